@@ -1,0 +1,33 @@
+# Quick start:
+#   make run    installs what is missing, builds and starts Dosanova
+#   make test   installs what is missing, builds and runs every test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: setup configure build run test bench sanitize clean
+
+setup:
+	./scripts/setup
+
+configure: setup
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/dnv next-alarm && $(BUILD)/bin/dnv day
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
+
+# AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tested.
+sanitize:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DDNV_SANITIZE=ON -DDNV_BUILD_BENCH=OFF"
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,133 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+namespace dnv {
+namespace {
+
+std::string parent_dir(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int write_all(int fd, const std::uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return 0;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 1;
+}
+
+void fsync_dir(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// One flock per folder, shared by the nested holders of this process; the
+// recursive mutex keeps other threads out while any holder lives.
+std::recursive_mutex g_store_mutex;
+struct FolderLock {
+    int fd = -1;
+    int depth = 0;
+};
+std::map<std::string, FolderLock> g_folder_locks;
+
+}  // namespace
+
+int read_whole_file(const std::string& path, Bytes& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    out.clear();
+    std::uint8_t chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return 0;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return 1;
+}
+
+std::string scratch_path_for(const std::string& path) { return path + ".tmp"; }
+
+int replace_file_atomically(const std::string& path, const Bytes& bytes) {
+    const std::string scratch = scratch_path_for(path);
+    int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    // Keep the permissions of the file being replaced.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(scratch.c_str(), path.c_str()) != 0) {
+        ::unlink(scratch.c_str());
+        return 0;
+    }
+    fsync_dir(parent_dir(path));
+    return 1;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+long long file_size(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+void store_lock_acquire(const std::string& path) {
+    g_store_mutex.lock();
+    const std::string dir = parent_dir(path);
+    FolderLock& lock = g_folder_locks[dir];
+    if (lock.depth++ > 0) return;
+    const std::string lock_path = dir + "/DNVStore.lock";
+    lock.fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Without a lock file (read-only folder) the mutex still serialises this
+    // process; no other process can write there either.
+    if (lock.fd >= 0) {
+        while (::flock(lock.fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+void store_lock_release(const std::string& path) {
+    const std::string dir = parent_dir(path);
+    auto it = g_folder_locks.find(dir);
+    if (it != g_folder_locks.end() && --it->second.depth == 0) {
+        if (it->second.fd >= 0) {
+            ::flock(it->second.fd, LOCK_UN);
+            ::close(it->second.fd);
+        }
+        g_folder_locks.erase(it);
+    }
+    g_store_mutex.unlock();
+}
+
+StoreLockGuard::StoreLockGuard(const std::string& path) : dir_(path) { store_lock_acquire(dir_); }
+StoreLockGuard::~StoreLockGuard() { store_lock_release(dir_); }
+
+}  // namespace dnv

@@ -1,0 +1,54 @@
+// Whole-file reads, atomic whole-file replacement and the store lock.
+//
+// Record files are small, so every change is made copy-on-write: the new
+// contents go to a scratch file beside the original (its name plus ".tmp"),
+// which is flushed to disk and then renamed over the original. A crash at
+// any moment leaves either the old file or the new one, never a mix; a stale
+// scratch file left by a crash is simply overwritten by the next write.
+//
+// Every read-modify-write of a data file holds the store lock of the file's
+// folder: a process-wide recursive mutex (threads of this program) plus an
+// advisory flock on "DNVStore.lock" in that folder (other processes, such as
+// the reminder appending to the log). The lock nests within one thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dnv {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Reads a whole file. 1 on success, 0 when it cannot be opened or read.
+int read_whole_file(const std::string& path, Bytes& out);
+
+// Replaces (or creates) path with exactly these bytes, atomically and
+// durably. 1 on success; 0 leaves the original untouched.
+int replace_file_atomically(const std::string& path, const Bytes& bytes);
+
+// Scratch path used by replace_file_atomically for path.
+std::string scratch_path_for(const std::string& path);
+
+bool file_exists(const std::string& path);
+
+// Size of a file in bytes, or -1 when it cannot be read.
+long long file_size(const std::string& path);
+
+// Holds the store lock for the folder of `path` while it lives.
+struct StoreLockGuard {
+    explicit StoreLockGuard(const std::string& path);
+    ~StoreLockGuard();
+    StoreLockGuard(const StoreLockGuard&) = delete;
+    StoreLockGuard& operator=(const StoreLockGuard&) = delete;
+
+private:
+    std::string dir_;
+};
+
+// The store lock as a pair of calls, for holders whose lifetime is not a
+// scope (an open record file). Each acquire is matched by one release.
+void store_lock_acquire(const std::string& path);
+void store_lock_release(const std::string& path);
+
+}  // namespace dnv

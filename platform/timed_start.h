@@ -1,0 +1,39 @@
+// The timed start: run a program at a local wall-clock moment.
+//
+// A request starts a detached waiting process (forked twice, own session)
+// that holds an exclusive lock on "DNVRemind.pid" in the data directory,
+// sleeps until the absolute local moment (CLOCK_REALTIME, TIMER_ABSTIME, so
+// suspend and clock changes are followed) and then execs the program with
+// DOSANOVA_DATA_DIR set to the data directory. Each request replaces the
+// pending one (the old waiter is stopped with SIGTERM); a cancel only stops
+// it. "DNVRemind.state" records the pending request for tests and tools.
+#pragma once
+
+#include <string>
+
+#include "platform/variant_time.h"
+
+namespace dnv {
+
+constexpr const char* TIMED_START_PID_FILE = "DNVRemind.pid";
+constexpr const char* TIMED_START_STATE_FILE = "DNVRemind.state";
+
+// Replaces any pending start with one of `program` at local moment `at` (a
+// moment in the past starts it at once). 1 on success, 0 on failure.
+int timed_start_request(const std::string& program, VariantTime at);
+
+// Stops any pending start. 1 when nothing is pending afterwards.
+int timed_start_cancel();
+
+struct TimedStartState {
+    bool pending = false;
+    VariantTime at = 0;
+    std::string program;
+    long pid = 0;
+};
+
+// What is pending now: pending is true only while a live waiter holds the
+// lock. 1 when the state could be determined.
+int timed_start_pending(TimedStartState& state);
+
+}  // namespace dnv

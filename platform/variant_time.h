@@ -1,0 +1,62 @@
+// Moments as OLE Automation dates, and their calendar conversions.
+//
+// A VariantTime is a double counting local-time days since 30 December 1899
+// (day 0). The whole part is the day number, the fraction the time of day.
+// Conversions follow OLE's rules: milliseconds are ignored on the way in and
+// a moment is rounded to the nearest second on the way out. Negative values
+// (before 1899-12-30) use OLE's sign convention: the whole part counts days
+// back, the fraction still counts forward from midnight (-1.25 is
+// 1899-12-29 06:00). Dates from year 100 to 9999 are accepted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dnv {
+
+using VariantTime = double;
+
+// A broken-down local calendar time, the shape of the platform's calendar
+// record. day_of_week is 0 = Sunday .. 6 = Saturday and is filled on output
+// (ignored on input).
+struct SystemTime {
+    int year = 1899;
+    int month = 12;       // 1..12
+    int day_of_week = 0;  // 0 = Sunday
+    int day = 30;         // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int milliseconds = 0;
+};
+
+// Calendar date of a day number, without the time of day.
+struct CivilDate {
+    int year;
+    int month;        // 1..12
+    int day;          // 1..31
+    int day_of_week;  // 0 = Sunday
+};
+
+// Returns 1 and sets out for a valid calendar time, 0 otherwise.
+int system_time_to_variant(const SystemTime& st, VariantTime& out);
+// Returns 1 and fills st, or 0 when v is outside the supported range or NaN.
+int variant_to_system_time(VariantTime v, SystemTime& st);
+
+// Day number <-> calendar date. Day 0 is 1899-12-30 (a Saturday).
+CivilDate civil_from_day(int day);
+int day_from_civil(int year, int month, int day);
+bool is_leap_year(int year);
+int days_in_month(int year, int month);
+
+// Whole day of a moment: truncation toward zero, as the day fields store it.
+inline int whole_day(double v) { return static_cast<int>(v); }
+
+// "YYYY-MM-DD HH:MM[:SS]" or "YYYY-MM-DD" -> moment; 1 on success.
+int parse_moment(const std::string& text, VariantTime& out);
+// "YYYY-MM-DD HH:MM:SS" of a moment (rounded to the second).
+std::string format_moment(VariantTime v);
+// "YYYY-MM-DD" of a day number.
+std::string format_day(int day);
+
+}  // namespace dnv

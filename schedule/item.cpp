@@ -1,0 +1,162 @@
+#include "schedule/item.h"
+
+#include <cmath>
+
+#include "platform/data_dir.h"
+#include "schedule/next_alarm.h"
+#include "store/field_codec.h"
+#include "store/record_file.h"
+#include "store/record_writer.h"
+
+namespace dnv {
+
+ItemRecord current_item;
+int current_record = -1;
+
+namespace {
+
+std::string cut(std::string_view text, size_t max) {
+    return std::string(text.substr(0, std::min(text.size(), max)));
+}
+
+// Opens the master file for writing, creating it first when it is missing.
+RecordFileHandle open_master_for_writing() {
+    const std::string path = data_path(MASTER_FILE);
+    auto file = record_file_open(path, OPEN_READ_WRITE);
+    if (!file) {
+        record_file_create(path);
+        file = record_file_open(path, OPEN_READ_WRITE);
+    }
+    return file;
+}
+
+}  // namespace
+
+void item_reset() { current_item = ItemRecord{}; }
+
+void item_decode(const std::uint8_t* data, size_t size, ItemRecord& item) {
+    FieldCursor c(data, data + size);
+    item.name = cut(get_string(c), NAME_MAX_CHARS);
+    item.dose_verb = cut(get_string(c), DOSE_VERB_MAX);
+    item.dose_text = cut(get_string(c), DOSE_TEXT_MAX);
+    item.dose_unit = cut(get_string(c), DOSE_UNIT_MAX);
+    item.dose_site = cut(get_string(c), DOSE_SITE_MAX);
+    item.take_with = cut(get_string(c), TAKE_WITH_MAX);
+    item.purpose = cut(get_string(c), PURPOSE_MAX);
+    item.otc_or_no_log = get_i32(c);
+    item.as_needed = get_i32(c);
+    item.dose_amount = get_float(c);
+    item.frequency = get_i32(c);
+    item.next_due_day = get_i32(c);
+    item.next_due_time = get_double(c);
+    item.is_medication = get_i32(c);
+    item.due_offset = get_float(c);
+    item.start_day = get_i32(c);
+    item.last_day = get_i32(c);
+    for (double& t : item.dose_times) t = get_double(c);
+    item.repeat_type = get_i32(c);
+    item.repeat_end = get_i32(c);
+    item.repeat_every = get_i32(c);
+    item.repeat_weekdays = get_byte(c);
+    item.repeat_week_of_month = get_i32(c);
+    item.pill_count = static_cast<float>(get_i32(c));
+    item.pharmacy_phone = cut(get_string(c), PHARMACY_PHONE_MAX);
+    item.rx_number = cut(get_string(c), RX_NUMBER_MAX);
+    item.doctor = cut(get_string(c), DOCTOR_MAX);
+    item.doctor_phone = cut(get_string(c), DOCTOR_PHONE_MAX);
+    item.ndc = cut(get_string(c), NDC_MAX);
+    item.refills = cut(get_string(c), REFILLS_MAX);
+    item.refill_by = get_i32(c);
+    item.directions = cut(get_string(c), DIRECTIONS_MAX);
+    item.drug_notes = cut(get_string(c), DRUG_NOTES_MAX);
+}
+
+int item_read(int n, ItemRecord& item) {
+    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ);
+    if (!file) return 0;
+    Bytes record = record_file_read(*file, n);
+    record_file_close(file);
+    if (record.empty()) return 0;
+    item_decode(record.data(), record.size(), item);
+    return 1;
+}
+
+int item_read(int n) { return item_read(n, current_item); }
+
+void item_build(const ItemRecord& item, RecordBuilder& b) {
+    put_string(b, item.name);
+    put_string(b, item.dose_verb);
+    put_string(b, item.dose_text);
+    put_string(b, item.dose_unit);
+    put_string(b, item.dose_site);
+    put_string(b, item.take_with);
+    put_string(b, item.purpose);
+    put_i32(b, item.otc_or_no_log);
+    put_i32(b, item.as_needed);
+    put_float(b, item.dose_amount);
+    put_i32(b, item.frequency);
+    put_i32(b, item.next_due_day);
+    put_double(b, item.next_due_time);
+    put_i32(b, item.is_medication);
+    put_float(b, item.due_offset);
+    put_i32(b, item.start_day);
+    put_i32(b, item.last_day);
+    for (double t : item.dose_times) put_double(b, t);
+    put_i32(b, item.repeat_type);
+    put_i32(b, item.repeat_end);
+    put_i32(b, item.repeat_every);
+    put_byte(b, item.repeat_weekdays);
+    put_i32(b, item.repeat_week_of_month);
+    // Truncation toward zero; a count beyond int32 (never entered) saturates.
+    const double count = std::trunc(static_cast<double>(item.pill_count));
+    put_i32(b, std::isnan(count)          ? 0
+               : count >= 2147483647.0    ? INT32_MAX
+               : count <= -2147483648.0   ? INT32_MIN
+                                          : static_cast<std::int32_t>(count));
+    put_string(b, item.pharmacy_phone);
+    put_string(b, item.rx_number);
+    put_string(b, item.doctor);
+    put_string(b, item.doctor_phone);
+    put_string(b, item.ndc);
+    put_string(b, item.refills);
+    put_i32(b, item.refill_by);
+    put_string(b, item.directions);
+    put_string(b, item.drug_notes);
+}
+
+void item_build(RecordBuilder& builder) { item_build(current_item, builder); }
+
+int item_write(const ItemRecord& item, int record) {
+    auto file = open_master_for_writing();
+    if (!file) return 0;
+    RecordBuilder builder;
+    item_build(item, builder);
+    const int written = record_file_write(*file, record, builder);
+    record_file_close(file);
+    return written;
+}
+
+int item_save() {
+    const int written = item_write(current_item, current_record);
+    if (written > 0) current_record = written;
+    schedule_next_alarm();
+    return written;
+}
+
+int item_count() {
+    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ);
+    if (!file) return 0;
+    const int count = record_file_count(*file);
+    record_file_close(file);
+    return count;
+}
+
+int item_delete(int n) {
+    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ_WRITE);
+    if (!file) return 0;
+    const int ok = record_file_delete(*file, n);
+    record_file_close(file);
+    return ok;
+}
+
+}  // namespace dnv

@@ -1,0 +1,137 @@
+#include "store/record_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "platform/file_io.h"
+
+namespace dnv {
+namespace {
+
+constexpr std::uint8_t APPEND_MARK = 0x1A;
+
+int read_fd_whole(int fd, Bytes& out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return 0;
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        done += static_cast<size_t>(n);
+    }
+    return 1;
+}
+
+void set_count(Bytes& content, size_t count) {
+    content[76] = static_cast<std::uint8_t>(count >> 8);
+    content[77] = static_cast<std::uint8_t>(count);
+}
+
+std::uint8_t* entry_at(Bytes& content, size_t k0) {  // k0 is 0-based
+    return content.data() + RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * k0;
+}
+
+// Reads the file behind the caller's handle, lets `change` rewrite it, and
+// puts the result in place atomically. The handle is reopened on the new
+// file. Returns change's result, or 0 when nothing could be written.
+int rewrite(RecordFile& file, bool needs_valid_layout,
+            const std::function<int(Bytes&, const std::vector<RecordSpan>&)>& change) {
+    if (file.fd < 0 || file.mode != OPEN_READ_WRITE) return 0;
+    Bytes content;
+    if (!read_fd_whole(file.fd, content)) return 0;
+    std::vector<RecordSpan> spans;
+    if (!record_layout_parse(content, spans) && needs_valid_layout) return 0;
+    const int result = change(content, spans);
+    if (result == 0) return 0;
+    if (content.size() > UINT32_MAX) return 0;
+    if (!replace_file_atomically(file.path, content)) return 0;
+    int fd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return 0;  // the new file is in place; only the handle is lost
+    ::close(file.fd);
+    file.fd = fd;
+    return result;
+}
+
+}  // namespace
+
+int record_file_append(RecordFile& file, RecordBuilder& builder) {
+    Bytes record = std::move(builder.bytes);
+    builder.bytes.clear();
+    return rewrite(file, true, [&](Bytes& content, const std::vector<RecordSpan>& spans) {
+        const size_t count = spans.size();
+        if (count >= MAX_RECORD_COUNT) return 0;
+        const size_t list_end = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * count;
+        const std::uint32_t new_offset = static_cast<std::uint32_t>(content.size() + RECORD_ENTRY_SIZE);
+        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
+        store_be32(entry, new_offset);
+        content.insert(content.begin() + static_cast<long>(list_end), entry, entry + RECORD_ENTRY_SIZE);
+        for (size_t k = 0; k < count; ++k) store_be32(entry_at(content, k), spans[k].offset + 8);
+        content.insert(content.end(), record.begin(), record.end());
+        content.push_back(APPEND_MARK);
+        set_count(content, count + 1);
+        return static_cast<int>(count + 1);
+    });
+}
+
+int record_file_write(RecordFile& file, int n, RecordBuilder& builder) {
+    if (n == -1) return record_file_append(file, builder);
+    Bytes record = std::move(builder.bytes);
+    builder.bytes.clear();
+    if (n < 1) return 0;
+    return rewrite(file, true, [&](Bytes& content, const std::vector<RecordSpan>& spans) {
+        const size_t count = spans.size();
+        if (static_cast<size_t>(n) > count) return 0;
+        const RecordSpan& target = spans[static_cast<size_t>(n) - 1];
+        if (static_cast<size_t>(n) == count) {
+            content.resize(target.offset);
+            content.insert(content.end(), record.begin(), record.end());
+            return n;
+        }
+        const long long delta = static_cast<long long>(record.size()) - (target.end - target.offset);
+        content.erase(content.begin() + target.offset, content.begin() + target.end);
+        content.insert(content.begin() + target.offset, record.begin(), record.end());
+        for (size_t k = static_cast<size_t>(n); k < count; ++k)
+            store_be32(entry_at(content, k), static_cast<std::uint32_t>(spans[k].offset + delta));
+        return n;
+    });
+}
+
+int record_file_delete(RecordFile& file, int n) {
+    if (n < 1) return 0;
+    return rewrite(file, true, [&](Bytes& content, const std::vector<RecordSpan>& spans) {
+        const size_t count = spans.size();
+        if (static_cast<size_t>(n) > count) return 0;
+        const size_t gone = static_cast<size_t>(n) - 1;
+        const RecordSpan& target = spans[gone];
+        const std::uint32_t length = target.end - target.offset;
+        // Cut the record's bytes first: they lie behind the list entry.
+        content.erase(content.begin() + target.offset, content.begin() + target.end);
+        const size_t entry_pos = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * gone;
+        content.erase(content.begin() + static_cast<long>(entry_pos),
+                      content.begin() + static_cast<long>(entry_pos + RECORD_ENTRY_SIZE));
+        for (size_t k = 0, slot = 0; k < count; ++k) {
+            if (k == gone) continue;
+            const std::uint32_t shift = k < gone ? 8 : length + 8;
+            store_be32(entry_at(content, slot), spans[k].offset - shift);
+            store_be32(entry_at(content, slot) + 4, spans[k].attributes);
+            ++slot;
+        }
+        set_count(content, count - 1);
+        return 1;
+    });
+}
+
+int record_file_truncate(RecordFile& file, size_t length) {
+    return rewrite(file, false, [&](Bytes& content, const std::vector<RecordSpan>&) {
+        if (length < content.size()) content.resize(length);
+        return 1;
+    });
+}
+
+}  // namespace dnv

@@ -1,0 +1,47 @@
+// Changing the records of a record file.
+//
+// Each operation takes a file opened with OPEN_READ_WRITE (so the caller
+// holds the store lock from its open to its close) and rebuilds the whole
+// file copy-on-write: the new bytes are written to a scratch file beside the
+// record file, flushed and renamed over it, so a crash at any moment leaves
+// the file as it was before or as it is after, never in between. The
+// caller's RecordFile then refers to the new file, still open.
+//
+// The bytes of the result are exactly those of the in-place algorithms the
+// format was designed around:
+//   replace n < count  record n's bytes become the new ones; the records
+//                      behind it move by the difference and their offsets
+//                      with them.
+//   replace n = count  the file ends right after the new bytes (any 0x1A of
+//                      the last append is gone).
+//   append             every offset grows by 8 for the new list entry; the
+//                      new record lands at the old file length + 8, followed
+//                      by one 0x1A; its entry's second word is 0.
+//   delete n           the entry and the record's bytes go; earlier records
+//                      move 8 to the front, later ones 8 + its length.
+//   truncate           the file keeps its first `length` bytes.
+//
+// Every operation that takes a builder consumes it: the builder is empty
+// afterwards, whether the write succeeded or not. Operations on a file that
+// breaks the container's invariants change nothing and return 0.
+#pragma once
+
+#include "store/record_file.h"
+
+namespace dnv {
+
+// Replaces record n (1 <= n <= count) and returns n; appends for n = -1 and
+// returns the new record's number; any other n writes nothing and returns 0.
+int record_file_write(RecordFile& file, int n, RecordBuilder& builder);
+
+// Appends the builder's bytes as the last record; returns the new record
+// count (the new record's number), or 0. A file of 65535 records is full.
+int record_file_append(RecordFile& file, RecordBuilder& builder);
+
+// Removes record n (1 <= n <= count): 1; any other n changes nothing: 0.
+int record_file_delete(RecordFile& file, int n);
+
+// Keeps the first `length` bytes of the file: 1, or 0 on failure.
+int record_file_truncate(RecordFile& file, size_t length);
+
+}  // namespace dnv
