@@ -1,0 +1,321 @@
+// The record container: reading, every writer's exact bytes, damaged files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "store/record_file.h"
+#include "store/record_writer.h"
+#include "support/store_fixtures.h"
+#include "support/test_support.h"
+
+namespace dnv {
+namespace {
+
+using test::Block;
+using test::container;
+
+class RecordFileTest : public test::DataDirTest {
+protected:
+    std::string file_path() const { return path("DNVTest.pdb"); }
+
+    // Opens the test file read-write, creating it first when missing.
+    RecordFileHandle open_rw() {
+        auto f = record_file_open(file_path(), OPEN_READ_WRITE);
+        if (!f) {
+            record_file_create(file_path());
+            f = record_file_open(file_path(), OPEN_READ_WRITE);
+        }
+        return f;
+    }
+
+    int append(const std::string& text) {
+        auto f = open_rw();
+        RecordBuilder b;
+        b.bytes.assign(text.begin(), text.end());
+        int n = record_file_append(*f, b);
+        EXPECT_EQ(b.length(), 0u) << "the builder is consumed";
+        record_file_close(f);
+        return n;
+    }
+
+    int write(int n, const std::string& text) {
+        auto f = open_rw();
+        RecordBuilder b;
+        b.bytes.assign(text.begin(), text.end());
+        int r = record_file_write(*f, n, b);
+        EXPECT_EQ(b.length(), 0u) << "the builder is consumed";
+        record_file_close(f);
+        return r;
+    }
+
+    int remove(int n) {
+        auto f = open_rw();
+        int r = record_file_delete(*f, n);
+        record_file_close(f);
+        return r;
+    }
+
+    Bytes bytes() const { return test::read_bytes(file_path()); }
+
+    std::vector<std::string> records() const {
+        std::vector<std::string> out;
+        auto f = record_file_open(file_path(), OPEN_READ);
+        if (!f) return out;
+        for (int k = 1; k <= record_file_count(*f); ++k) {
+            Bytes r = record_file_read(*f, k);
+            out.emplace_back(r.begin(), r.end());
+        }
+        return out;
+    }
+};
+
+TEST_F(RecordFileTest, CreateMakesAnEmptyHeaderOnce) {
+    ASSERT_EQ(record_file_create(file_path()), 1);
+    Bytes fresh = bytes();
+    EXPECT_EQ(fresh, container({}));
+    EXPECT_EQ(fresh.size(), 78u);
+    EXPECT_TRUE(std::all_of(fresh.begin(), fresh.begin() + 76, [](auto b) { return b == '0'; }));
+
+    test::write_bytes(file_path(), container({{"kept"}}));
+    EXPECT_EQ(record_file_create(file_path()), 0);
+    EXPECT_EQ(bytes(), container({{"kept"}})) << "an existing file is left untouched";
+}
+
+TEST_F(RecordFileTest, OpenNeverCreates) {
+    EXPECT_EQ(record_file_open(file_path(), OPEN_READ), nullptr);
+    EXPECT_EQ(record_file_open(file_path(), OPEN_READ_WRITE), nullptr);
+    EXPECT_FALSE(file_exists(file_path()));
+    EXPECT_EQ(record_file_open(file_path(), 3), nullptr) << "only the two modes exist";
+}
+
+TEST_F(RecordFileTest, AppendToEmptyFileLandsAtOffset86) {
+    EXPECT_EQ(append("abc"), 1);
+    Bytes b = bytes();
+    EXPECT_EQ(b.size(), 86u + 3 + 1);
+    EXPECT_EQ(test::hex(Bytes(b.begin() + 76, b.begin() + 86)), "00 01 00 00 00 56 00 00 00 00");
+    EXPECT_EQ(b.back(), 0x1A);
+    EXPECT_EQ(b, container({{"abc\x1A"}}));
+}
+
+TEST_F(RecordFileTest, AppendThirdMovesEarlierOffsetsBy8) {
+    append("first");
+    append("second");
+    const Bytes before = bytes();
+    EXPECT_EQ(append("third"), 3);
+    const Bytes after = bytes();
+    EXPECT_EQ(after, container({{"first\x1A"}, {"second\x1A"}, {"third\x1A"}}));
+    auto offset = [](const Bytes& f, int k) { return load_be32(f.data() + 78 + 8 * (k - 1)); };
+    EXPECT_EQ(offset(after, 1), offset(before, 1) + 8);
+    EXPECT_EQ(offset(after, 2), offset(before, 2) + 8);
+    EXPECT_EQ(offset(after, 3), before.size() + 8);
+}
+
+TEST_F(RecordFileTest, ReadsRecordsWithTheirTrailingMarks) {
+    append("one");
+    append("two");
+    auto f = record_file_open(file_path(), OPEN_READ);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(record_file_count(*f), 2);
+    EXPECT_EQ(record_file_read(*f, 1), (Bytes{'o', 'n', 'e', 0x1A}));
+    EXPECT_EQ(record_file_length(*f, 2), 4u);
+    EXPECT_TRUE(record_file_read(*f, 3).empty());
+    EXPECT_TRUE(record_file_read(*f, 0).empty());
+    EXPECT_TRUE(record_file_read(*f, -1).empty());
+    EXPECT_EQ(record_file_close(f), 1);
+    EXPECT_EQ(f, nullptr);
+}
+
+struct WriteCase {
+    const char* what;
+    std::vector<Block> start;
+    int n;
+    std::string data;
+    int result;
+    std::vector<Block> expected;  // empty: file unchanged
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
+
+class RecordWriteTable : public RecordFileTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(RecordWriteTable, GivesTheExactBytes) {
+    const WriteCase& c = GetParam();
+    test::write_bytes(file_path(), container(c.start));
+    EXPECT_EQ(write(c.n, c.data), c.result) << c.what;
+    const Bytes expected = container(c.expected.empty() && c.result == 0 ? c.start : c.expected);
+    EXPECT_EQ(test::hex(bytes()), test::hex(expected)) << c.what;
+}
+
+const std::string TEN(10, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Replace, RecordWriteTable,
+    ::testing::Values(
+        WriteCase{"last, shorter: cut after the new bytes", {{"aa\x1A"}, {"bbbb\x1A"}}, 2, "c", 2, {{"aa\x1A"}, {"c"}}},
+        WriteCase{"last, longer: file grows", {{"aa\x1A"}, {"b\x1A"}}, 2, "cccccc", 2, {{"aa\x1A"}, {"cccccc"}}},
+        WriteCase{"2 of 4, 10 longer",
+                  {{"r1"}, {"r2"}, {"r3", 7}, {"r4\x1A", 9}}, 2, "r2" + TEN, 2,
+                  {{"r1"}, {"r2" + TEN}, {"r3", 7}, {"r4\x1A", 9}}},
+        WriteCase{"2 of 4, 10 shorter",
+                  {{"r1"}, {"r2" + TEN}, {"r3"}, {"r4\x1A"}}, 2, "r2", 2, {{"r1"}, {"r2"}, {"r3"}, {"r4\x1A"}}},
+        WriteCase{"1 of 2, same length", {{"ab"}, {"cd"}}, 1, "xy", 1, {{"xy"}, {"cd"}}},
+        WriteCase{"-1 appends", {{"ab"}}, -1, "cd", 2, {{"ab"}, {"cd\x1A"}}},
+        WriteCase{"count + 1 writes nothing", {{"ab"}, {"cd"}}, 3, "zz", 0, {}},
+        WriteCase{"0 writes nothing", {{"ab"}}, 0, "zz", 0, {}},
+        WriteCase{"-2 writes nothing", {{"ab"}}, -2, "zz", 0, {}}));
+
+struct DeleteCase {
+    const char* what;
+    std::vector<Block> start;
+    int n;
+    int result;
+    std::vector<Block> expected;
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.what; }
+
+class RecordDeleteTable : public RecordFileTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(RecordDeleteTable, GivesTheExactBytes) {
+    const DeleteCase& c = GetParam();
+    test::write_bytes(file_path(), container(c.start));
+    EXPECT_EQ(remove(c.n), c.result) << c.what;
+    EXPECT_EQ(test::hex(bytes()), test::hex(container(c.result ? c.expected : c.start))) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delete, RecordDeleteTable,
+    ::testing::Values(DeleteCase{"the only record", {{"only\x1A"}}, 1, 1, {}},
+                      DeleteCase{"first of 3, attributes move with their entries",
+                                 {{"one", 1}, {"two", 2}, {"three\x1A", 3}}, 1, 1, {{"two", 2}, {"three\x1A", 3}}},
+                      DeleteCase{"middle of 3", {{"one"}, {"two", 5}, {"three"}}, 2, 1, {{"one"}, {"three"}}},
+                      DeleteCase{"last of 3", {{"one"}, {"two\x1A"}, {"three\x1A"}}, 3, 1, {{"one"}, {"two\x1A"}}},
+                      DeleteCase{"beyond the count", {{"one"}}, 2, 0, {}},
+                      DeleteCase{"record 0", {{"one"}}, 0, 0, {}}));
+
+TEST_F(RecordFileTest, DeletingRecordOneMovesTheRestToTheFront) {
+    test::write_bytes(file_path(), container({{"one"}, {"two"}, {"three"}}));
+    const Bytes before = bytes();
+    remove(1);
+    const Bytes after = bytes();
+    auto offset = [](const Bytes& f, int k) { return load_be32(f.data() + 78 + 8 * (k - 1)); };
+    EXPECT_EQ(offset(after, 1), offset(before, 2) - 8 - 3);
+    EXPECT_EQ(offset(after, 2), offset(before, 3) - 8 - 3);
+}
+
+TEST_F(RecordFileTest, EmptyRecordReadsAsMissing) {
+    test::write_bytes(file_path(), container({{"a"}, {""}, {"c"}}));
+    auto f = record_file_open(file_path(), OPEN_READ);
+    EXPECT_TRUE(record_file_read(*f, 2).empty());
+    EXPECT_EQ(record_file_read(*f, 3), (Bytes{'c'}));
+}
+
+TEST_F(RecordFileTest, TruncateKeepsThePrefix) {
+    test::write_bytes(file_path(), container({{"abc"}, {"defg"}}));
+    const Bytes before = bytes();
+    auto f = open_rw();
+    EXPECT_EQ(record_file_truncate(*f, before.size() - 2), 1);
+    // The handle now shows the new file.
+    EXPECT_EQ(record_file_read(*f, 2), (Bytes{'d', 'e'}));
+    record_file_close(f);
+    EXPECT_EQ(bytes(), Bytes(before.begin(), before.end() - 2));
+}
+
+TEST_F(RecordFileTest, WritersNeedAReadWriteOpen) {
+    test::write_bytes(file_path(), container({{"abc"}}));
+    auto f = record_file_open(file_path(), OPEN_READ);
+    RecordBuilder b;
+    put_string(b, "new");
+    EXPECT_EQ(record_file_append(*f, b), 0);
+    EXPECT_EQ(b.length(), 0u);
+    EXPECT_EQ(record_file_delete(*f, 1), 0);
+    EXPECT_EQ(bytes(), container({{"abc"}}));
+}
+
+TEST_F(RecordFileTest, AFullFileRefusesAnAppend) {
+    std::vector<Block> blocks(MAX_RECORD_COUNT, Block{"r"});
+    const Bytes full = container(blocks);
+    test::write_bytes(file_path(), full);
+    EXPECT_EQ(append("one too many"), 0);
+    EXPECT_EQ(bytes(), full) << "the count must not wrap to 0";
+    EXPECT_EQ(write(MAX_RECORD_COUNT, "s"), MAX_RECORD_COUNT) << "replacing still works";
+}
+
+TEST_F(RecordFileTest, NoScratchFileStaysBehind) {
+    append("a");
+    append("b");
+    write(1, "c");
+    remove(2);
+    EXPECT_FALSE(file_exists(path("Temp.pdb")));
+    EXPECT_FALSE(file_exists(scratch_path_for(file_path())));
+}
+
+// Damaged files read as missing records and are never changed by a writer.
+struct DamagedCase {
+    const char* what;
+    Bytes file;
+    int count;                // what record_file_count says
+    std::vector<int> present; // record numbers that still read
+};
+
+Bytes with_entry_offset(Bytes file, int k, std::uint32_t offset) {
+    store_be32(file.data() + 78 + 8 * (k - 1), offset);
+    return file;
+}
+
+Bytes with_count(Bytes file, int count) {
+    file[76] = static_cast<std::uint8_t>(count >> 8);
+    file[77] = static_cast<std::uint8_t>(count);
+    return file;
+}
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.what; }
+
+class DamagedFileTable : public RecordFileTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFileTable, ReadsSafelyAndRefusesWrites) {
+    const DamagedCase& c = GetParam();
+    test::write_bytes(file_path(), c.file);
+    auto f = record_file_open(file_path(), OPEN_READ_WRITE);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(record_file_count(*f), c.count) << c.what;
+    for (int k = 1; k <= std::max(c.count, 3) + 1; ++k) {
+        const bool expected = std::find(c.present.begin(), c.present.end(), k) != c.present.end();
+        EXPECT_EQ(!record_file_read(*f, k).empty(), expected) << c.what << ": record " << k;
+    }
+    RecordBuilder b;
+    put_string(b, "x");
+    EXPECT_EQ(record_file_append(*f, b), 0) << c.what;
+    EXPECT_EQ(record_file_delete(*f, 1), 0) << c.what;
+    record_file_close(f);
+    EXPECT_EQ(bytes(), c.file) << c.what << ": a writer must not touch a damaged file";
+}
+
+const Bytes GOOD = container({{"one"}, {"two"}, {"three"}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, DamagedFileTable,
+    ::testing::Values(
+        DamagedCase{"shorter than the header", Bytes(40, '0'), 0, {}},
+        DamagedCase{"count beyond the list", with_count(Bytes(GOOD.begin(), GOOD.begin() + 100), 3), 3, {}},
+        DamagedCase{"offset past the end", with_entry_offset(GOOD, 2, 5000), 3, {3}},
+        DamagedCase{"offsets out of order", with_entry_offset(GOOD, 3, 100), 3, {1}},
+        DamagedCase{"offset inside the list", with_entry_offset(GOOD, 1, 80), 3, {2, 3}}));
+
+TEST_F(RecordFileTest, EveryPrefixOfAFileReadsWithoutHarm) {
+    const Bytes whole = container({{"alpha"}, {"beta\x1A"}, {"gamma"}});
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        test::write_bytes(file_path(), Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        auto f = record_file_open(file_path(), OPEN_READ);
+        ASSERT_TRUE(f);
+        const int count = record_file_count(*f);
+        EXPECT_TRUE(count == 0 || count == 3) << cut;
+        for (int k = 1; k <= 3; ++k) {
+            Bytes r = record_file_read(*f, k);
+            EXPECT_LE(r.size(), 6u) << "cut " << cut << " record " << k;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dnv
