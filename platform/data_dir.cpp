@@ -19,20 +19,16 @@ std::string strip_trailing_slash(std::string dir) {
     return dir;
 }
 
-std::string user_data_dir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/dosanova";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/dosanova";
+std::string env_or_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 std::string resolve() {
-    if (!g_override.empty()) return g_override;
-    if (const char* env = std::getenv("DOSANOVA_DATA_DIR"); env && *env)
-        return strip_trailing_slash(env);
-    std::string exe = executable_dir();
-    if (!exe.empty() && ::access(exe.c_str(), W_OK) == 0) return exe;
-    return user_data_dir();
+    const std::string exe = executable_dir();
+    const bool writable = !exe.empty() && ::access(exe.c_str(), W_OK) == 0;
+    return choose_data_dir(g_override, env_or_empty("DOSANOVA_DATA_DIR"), exe, writable,
+                           env_or_empty("XDG_DATA_HOME"), env_or_empty("HOME"));
 }
 
 }  // namespace
@@ -42,6 +38,18 @@ std::string executable_dir() {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     return exe.parent_path().string();
+}
+
+std::string choose_data_dir(const std::string& override_dir, const std::string& env_dir,
+                            const std::string& exe_dir, bool exe_dir_writable,
+                            const std::string& xdg_data_home, const std::string& home) {
+    if (!override_dir.empty()) return override_dir;
+    if (!env_dir.empty()) return strip_trailing_slash(env_dir);
+    if (!exe_dir.empty() && exe_dir_writable) return exe_dir;
+    // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (!xdg_data_home.empty() && xdg_data_home[0] == '/')
+        return strip_trailing_slash(xdg_data_home) + "/dosanova";
+    return (home.empty() ? std::string("/tmp") : strip_trailing_slash(home)) + "/.local/share/dosanova";
 }
 
 void set_data_dir(const std::string& dir) {

@@ -25,4 +25,11 @@ void set_data_dir(const std::string& dir);
 // Folder of the running executable, without a trailing separator.
 std::string executable_dir();
 
+// The rule itself, on its inputs: an in-process override, DOSANOVA_DATA_DIR,
+// the executable's folder and whether it can be written, XDG_DATA_HOME and
+// HOME (empty strings for unset values).
+std::string choose_data_dir(const std::string& override_dir, const std::string& env_dir,
+                            const std::string& exe_dir, bool exe_dir_writable,
+                            const std::string& xdg_data_home, const std::string& home);
+
 }  // namespace dnv

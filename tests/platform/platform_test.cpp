@@ -1,0 +1,143 @@
+// Calendar conversions, the clock, the data folder, text and time pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "platform/text.h"
+#include "platform/time_format.h"
+#include "platform/variant_time.h"
+#include "support/test_support.h"
+
+namespace dnv {
+namespace {
+
+struct DateCase {
+    int year, month, day, weekday;
+    int day_number;
+};
+
+TEST(VariantTime, DayNumbersOfKnownDates) {
+    const DateCase cases[] = {
+        {1899, 12, 30, 6, 0},     {1899, 12, 31, 0, 1},     {1900, 1, 1, 1, 2},
+        {1900, 3, 1, 4, 61},      {2000, 2, 29, 2, 36585},  {2026, 3, 1, 0, 46082},
+        {2026, 12, 15, 2, 46371}, {2084, 12, 31, 0, 67572}, {1899, 12, 29, 5, -1},
+    };
+    for (const DateCase& c : cases) {
+        EXPECT_EQ(day_from_civil(c.year, c.month, c.day), c.day_number) << c.year << "-" << c.month << "-" << c.day;
+        const CivilDate back = civil_from_day(c.day_number);
+        EXPECT_EQ(back.year, c.year);
+        EXPECT_EQ(back.month, c.month);
+        EXPECT_EQ(back.day, c.day);
+        EXPECT_EQ(back.day_of_week, c.weekday) << c.day_number;
+    }
+}
+
+TEST(VariantTime, ConversionsFollowOleRules) {
+    SystemTime st{2026, 3, 0, 1, 20, 30, 15, 999};
+    VariantTime v = 0;
+    ASSERT_EQ(system_time_to_variant(st, v), 1);
+    EXPECT_DOUBLE_EQ(v, 46082 + (20 * 3600 + 30 * 60 + 15) / 86400.0) << "milliseconds are ignored";
+
+    SystemTime out;
+    // 0.4 s before 08:00 rounds up to 08:00:00, and 0.4 s before midnight to the next day.
+    ASSERT_EQ(variant_to_system_time(46082 + (8 * 3600 - 0.4) / 86400.0, out), 1);
+    EXPECT_EQ(out.hour, 8);
+    EXPECT_EQ(out.minute, 0);
+    EXPECT_EQ(out.second, 0);
+    ASSERT_EQ(variant_to_system_time(46083 - 0.4 / 86400.0, out), 1);
+    EXPECT_EQ(out.day, 2);
+    EXPECT_EQ(out.hour, 0);
+    EXPECT_EQ(out.day_of_week, 1);
+
+    // Before day 0 the fraction still counts forward from midnight.
+    ASSERT_EQ(variant_to_system_time(-1.25, out), 1);
+    EXPECT_EQ(out.day, 29);
+    EXPECT_EQ(out.hour, 6);
+}
+
+TEST(VariantTime, InvalidInputsAreRefused) {
+    VariantTime v = 123;
+    EXPECT_EQ(system_time_to_variant(SystemTime{2026, 2, 0, 29, 0, 0, 0, 0}, v), 0);
+    EXPECT_EQ(system_time_to_variant(SystemTime{2026, 13, 0, 1, 0, 0, 0, 0}, v), 0);
+    EXPECT_EQ(system_time_to_variant(SystemTime{2026, 1, 0, 1, 24, 0, 0, 0}, v), 0);
+    EXPECT_EQ(v, 123);
+    SystemTime st;
+    EXPECT_EQ(variant_to_system_time(NAN, st), 0);
+    EXPECT_EQ(variant_to_system_time(1e12, st), 0);
+}
+
+TEST(VariantTime, ParsesAndFormatsMoments) {
+    VariantTime v = 0;
+    ASSERT_EQ(parse_moment("2026-03-01 08:00", v), 1);
+    EXPECT_EQ(format_moment(v), "2026-03-01 08:00:00");
+    ASSERT_EQ(parse_moment("2026-03-01 08:00:30", v), 1);
+    EXPECT_EQ(format_moment(v), "2026-03-01 08:00:30");
+    ASSERT_EQ(parse_moment("2026-03-01", v), 1);
+    EXPECT_EQ(v, 46082.0);
+    for (const char* bad : {"", "2026-02-30 08:00", "2026-03-01 25:00", "tomorrow", "2026-03-01 08:00x",
+                            "2026-03-01 8"})
+        EXPECT_EQ(parse_moment(bad, v), 0) << bad;
+}
+
+TEST(Clock, AFixedMomentStandsUntilReleased) {
+    set_fixed_now(46082.5);
+    EXPECT_EQ(now_variant(), 46082.5);
+    set_fixed_now(std::nullopt);
+    const VariantTime wall = now_variant();
+    EXPECT_GT(wall, 46000.0);
+    EXPECT_EQ(wall * 86400.0, std::round(wall * 86400.0)) << "milliseconds are dropped";
+}
+
+TEST(DataDir, ChoosesByPrecedence) {
+    EXPECT_EQ(choose_data_dir("/o", "/env", "/exe", true, "/xdg", "/home/u"), "/o");
+    EXPECT_EQ(choose_data_dir("", "/env/", "/exe", true, "/xdg", "/home/u"), "/env");
+    EXPECT_EQ(choose_data_dir("", "", "/exe", true, "/xdg", "/home/u"), "/exe");
+    EXPECT_EQ(choose_data_dir("", "", "/usr/bin", false, "/xdg", "/home/u"), "/xdg/dosanova");
+    EXPECT_EQ(choose_data_dir("", "", "/usr/bin", false, "relative", "/home/u"), "/home/u/.local/share/dosanova");
+    EXPECT_EQ(choose_data_dir("", "", "/usr/bin", false, "", "/home/u"), "/home/u/.local/share/dosanova");
+}
+
+TEST(DataDir, DataPathJoinsFolderAndName) {
+    const std::string dir = test::make_temp_dir();
+    set_data_dir(dir + "/nested/");
+    EXPECT_EQ(data_path("DNVMst.pdb"), dir + "/nested/DNVMst.pdb");
+    EXPECT_TRUE(file_exists(dir + "/nested")) << "the folder is made on first use";
+    set_data_dir("");
+    test::remove_tree(dir);
+}
+
+TEST(Text, Windows1252RoundTrip) {
+    EXPECT_EQ(cp1252_to_utf8("1\xBD \xBC \x80"), "1½ ¼ €");
+    EXPECT_EQ(utf8_to_cp1252("1½ ¼ € Zoë"), "1\xBD \xBC \x80 Zo\xEB");
+    EXPECT_EQ(utf8_to_cp1252("日本"), "??") << "outside Windows-1252";
+    EXPECT_EQ(utf8_to_cp1252("a\xC3"), "a?") << "a cut sequence";
+    EXPECT_EQ(utf8_to_cp1252("\xFF" "b"), "?b");
+    EXPECT_EQ(cp1252_to_utf8("\x81"), "?") << "an undefined byte";
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all.push_back(static_cast<char>(b));
+    EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
+}
+
+TEST(TimeFormat, Pictures) {
+    const VariantTime sunday_evening = day_from_civil(2026, 3, 1) + (20 * 60 + 5) / 1440.0;
+    const VariantTime dec_morning = day_from_civil(2026, 12, 15) + (9 * 60 + 30) / 1440.0;
+    const struct {
+        VariantTime v;
+        const char* picture;
+        const char* text;
+    } cases[] = {
+        {sunday_evening, "h:mm tt", "8:05 PM"},    {sunday_evening, "h:mmt", "8:05P"},
+        {sunday_evening, "h:mm t", "8:05 P"},      {sunday_evening, " H:mm", " 20:05"},
+        {sunday_evening, "MM'/'dd'/'yy", "03/01/26"}, {sunday_evening, "M/dd/yy", "3/01/26"},
+        {sunday_evening, "ddd M/d/yy", "Sun 3/1/26"}, {dec_morning, "M-dd-yy", "12-15-26"},
+        {dec_morning, "M/dd/yyyy", "12/15/2026"},  {dec_morning, "h:mmt", "9:30A"},
+        {0.0, "h:mm tt", "12:00 AM"},              {0.5, "h:mmt", "12:00P"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_picture(c.v, c.picture), c.text) << c.picture;
+}
+
+}  // namespace
+}  // namespace dnv
