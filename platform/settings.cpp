@@ -1,0 +1,118 @@
+#include "platform/settings.h"
+
+#include <ini.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include "platform/data_dir.h"
+#include "platform/file_io.h"
+
+namespace dnv {
+namespace {
+
+std::mutex g_settings_mutex;
+std::optional<Settings> g_settings;
+
+std::string trim(std::string text) {
+    const char* space = " \t\r\n";
+    text.erase(0, text.find_first_not_of(space));
+    const size_t last = text.find_last_not_of(space);
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+bool parse_port(const char* value, int& port) {
+    char* end = nullptr;
+    const long v = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || v < 1 || v > 65535) return false;
+    port = static_cast<int>(v);
+    return true;
+}
+
+struct ParseState {
+    Settings* settings;
+    std::string error;
+    int line = 0;
+};
+
+int on_value(void* user, const char* section, const char* name, const char* value) {
+    auto* state = static_cast<ParseState*>(user);
+    if (*section && std::strcmp(section, "dosanova") != 0) return 1;  // other sections are not ours
+    Settings& s = *state->settings;
+    const std::string key = name;
+    if (key == "banner_password") {
+        s.banner_password = value;
+    } else if (key == "share_note_url") {
+        s.share_note_url = value;
+    } else if (key == "sound_dir") {
+        s.sound_dir = value;
+    } else if (key == "peers") {
+        s.peers.clear();
+        std::string list = value;
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t comma = list.find(',', start);
+            const std::string peer = trim(list.substr(start, comma - start));
+            if (!peer.empty()) s.peers.push_back(peer);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    } else if (key == "obex_port" || key == "peer_port") {
+        int& port = key == "obex_port" ? s.obex_port : s.peer_port;
+        if (!parse_port(value, port)) {
+            state->error = key + " = \"" + value + "\" is not a port number (1 to 65535)";
+            return 0;
+        }
+    } else if (key == "listen_address") {
+        s.listen_address = value;
+    }
+    return 1;  // unknown keys are left for newer versions
+}
+
+}  // namespace
+
+int settings_read(const std::string& path, Settings& out, std::string& error) {
+    if (!file_exists(path)) return 1;
+    ParseState state{&out, {}, 0};
+    const int result = ini_parse(path.c_str(), on_value, &state);
+    if (result == 0) return 1;
+    if (result < 0)
+        error = "cannot read " + path;
+    else
+        error = path + " line " + std::to_string(result) + (state.error.empty() ? ": not a setting" : ": " + state.error);
+    return 0;
+}
+
+const Settings& settings() {
+    std::lock_guard lock(g_settings_mutex);
+    if (!g_settings) {
+        Settings s;
+        const char* env = std::getenv("DOSANOVA_CONFIG");
+        const std::string path = env && *env ? env : data_path(SETTINGS_FILE);
+        std::string error;
+        if (!settings_read(path, s, error)) {
+            // A broken file must not stop reminders: defaults stand in, and
+            // the reason goes to the terminal.
+            std::fprintf(stderr, "dosanova: %s; using the default settings\n", error.c_str());
+            s = Settings{};
+        }
+        g_settings = s;
+    }
+    return *g_settings;
+}
+
+void settings_reset() {
+    std::lock_guard lock(g_settings_mutex);
+    g_settings.reset();
+}
+
+std::string sound_folder() {
+    const Settings& s = settings();
+    return s.sound_dir.empty() ? data_path("sounds") : s.sound_dir;
+}
+
+}  // namespace dnv
