@@ -141,3 +141,42 @@ TEST(TimeFormat, Pictures) {
 
 }  // namespace
 }  // namespace dnv
+
+#include <fstream>
+
+#include "platform/settings.h"
+
+namespace dnv {
+namespace {
+
+TEST(Settings, DefaultsWhenTheFileIsMissing) {
+    Settings s;
+    std::string error;
+    EXPECT_EQ(settings_read("/nonexistent/Dosanova.ini", s, error), 1);
+    EXPECT_EQ(s.banner_password, "Brindlewox7");
+    EXPECT_EQ(s.obex_port, 650);
+    EXPECT_TRUE(s.peers.empty());
+}
+
+TEST(Settings, ReadsKeysAndReportsBadValues) {
+    const std::string dir = test::make_temp_dir();
+    const std::string file = dir + "/Dosanova.ini";
+    std::ofstream(file) << "; installation\n[dosanova]\nbanner_password = Open Sesame\n"
+                           "peers = 127.0.0.1:7000 , phone.local,\nobex_port=6500\n[other]\nobex_port=1\n";
+    Settings s;
+    std::string error;
+    ASSERT_EQ(settings_read(file, s, error), 1) << error;
+    EXPECT_EQ(s.banner_password, "Open Sesame");
+    EXPECT_EQ(s.peers, (std::vector<std::string>{"127.0.0.1:7000", "phone.local"}));
+    EXPECT_EQ(s.obex_port, 6500) << "keys of other sections are not ours";
+
+    std::ofstream(file) << "peer_port = ninety\n";
+    Settings bad;
+    EXPECT_EQ(settings_read(file, bad, error), 0);
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("peer_port"), std::string::npos) << error;
+    test::remove_tree(dir);
+}
+
+}  // namespace
+}  // namespace dnv
