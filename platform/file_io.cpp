@@ -104,7 +104,7 @@ void store_lock_acquire(const std::string& path) {
     const std::string dir = parent_dir(path);
     FolderLock& lock = g_folder_locks[dir];
     if (lock.depth++ > 0) return;
-    const std::string lock_path = dir + "/DNVStore.lock";
+    const std::string lock_path = dir + "/" + STORE_LOCK_FILE;
     lock.fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // Without a lock file (read-only folder) the mutex still serialises this
     // process; no other process can write there either.

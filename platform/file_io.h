@@ -20,6 +20,9 @@ namespace dnv {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The file in each data folder whose flock stands for the store lock.
+constexpr const char* STORE_LOCK_FILE = "DNVStore.lock";
+
 // Reads a whole file. 1 on success, 0 when it cannot be opened or read.
 int read_whole_file(const std::string& path, Bytes& out);
 

@@ -1,5 +1,6 @@
 #include "schedule/next_alarm.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -72,7 +73,10 @@ int access_file_read(const std::string& path, int& record) {
     return 1;
 }
 
-std::string reminder_program_path() { return executable_dir() + "/" + REMINDER_PROGRAM; }
+std::string reminder_program_path() {
+    if (const char* env = std::getenv("DOSANOVA_REMINDER"); env && *env) return env;
+    return executable_dir() + "/" + REMINDER_PROGRAM;
+}
 
 AlarmChoice schedule_next_alarm() {
     const AlarmChoice choice = choose_next_alarm(now_variant());

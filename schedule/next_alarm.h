@@ -46,7 +46,9 @@ std::string access_file_bytes(int record);
 // not a run of UTF-16LE digits.
 int access_file_read(const std::string& path, int& record);
 
-// Full path of the reminder program.
+// Full path of the reminder program: DOSANOVA_REMINDER when set (another
+// reminder, or a harmless program for tests), else dosanova-remind beside
+// the main executable.
 std::string reminder_program_path();
 
 }  // namespace dnv

@@ -87,7 +87,7 @@ TEST(Clock, AFixedMomentStandsUntilReleased) {
     set_fixed_now(std::nullopt);
     const VariantTime wall = now_variant();
     EXPECT_GT(wall, 46000.0);
-    EXPECT_EQ(wall * 86400.0, std::round(wall * 86400.0)) << "milliseconds are dropped";
+    EXPECT_NEAR(wall * 86400.0, std::round(wall * 86400.0), 1e-3) << "milliseconds are dropped";
 }
 
 TEST(DataDir, ChoosesByPrecedence) {

@@ -1,6 +1,13 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +18,8 @@
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/timed_start.h"
+
+extern char** environ;
 
 namespace dnv::test {
 
@@ -31,6 +40,9 @@ void remove_tree(const std::string& dir) {
 void DataDirTest::SetUp() {
     dir_ = make_temp_dir();
     set_data_dir(dir_);
+    // Alarms handed over by a test start a harmless program, not the
+    // reminder (whose moments in the test calendar have long passed).
+    ::setenv("DOSANOVA_REMINDER", "/bin/true", 1);
     VariantTime noon;
     parse_moment("2026-03-01 12:00", noon);
     set_fixed_now(noon);
@@ -38,6 +50,7 @@ void DataDirTest::SetUp() {
 
 void DataDirTest::TearDown() {
     timed_start_cancel();
+    ::unsetenv("DOSANOVA_REMINDER");
     set_fixed_now(std::nullopt);
     set_data_dir("");
     remove_tree(dir_);
@@ -76,6 +89,70 @@ Bytes from_hex(const std::string& text) {
 std::string bin_dir() {
     if (const char* env = std::getenv("DNV_BIN_DIR"); env && *env) return env;
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DOSANOVA_", 9) != 0) environment.emplace_back(*e);
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& s : environment) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    ProgramRun run;
+    int out_pipe[2], err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) return run;
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        ::close(out_pipe[0]);
+        ::close(out_pipe[1]);
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    if (spawned == 0) {
+        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+        std::string* sinks[2] = {&run.out, &run.err};
+        int open_count = 2;
+        while (open_count > 0) {
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                char buf[4096];
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    sinks[i]->append(buf, static_cast<size_t>(n));
+                } else {
+                    fds[i].fd = -1;
+                    --open_count;
+                }
+            }
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    return run;
 }
 
 }  // namespace dnv::test

@@ -36,4 +36,15 @@ Bytes from_hex(const std::string& text);
 // Folder of the built programs (dnv, dosanova-remind).
 std::string bin_dir();
 
+struct ProgramRun {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end with our environment less every DOSANOVA_*
+// setting, plus `env` ("NAME=value" entries), and collects what it prints.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});
+
 }  // namespace dnv::test

@@ -1,1 +1,252 @@
-int main() { return 0; }
+// dnv: the command-line tool over Dosanova's data files.
+//
+//   dnv dump FILE [--as KIND] [--json]
+//   dnv day [YYYY-MM-DD] [--json]
+//   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
+//   dnv next-alarm [--json]
+//
+// Every subcommand takes --data-dir DIR and --now "YYYY-MM-DD HH:MM[:SS]".
+// Exit codes: 0 done, 1 the data could not be read, 2 bad arguments.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "platform/file_io.h"
+#include "platform/text.h"
+#include "platform/time_format.h"
+#include "platform/timed_start.h"
+#include "schedule/item.h"
+#include "schedule/next_alarm.h"
+#include "schedule/occurrence.h"
+#include "store/record_file.h"
+#include "tools/dnv/dump.h"
+#include "views/day_list.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using namespace dnv;
+
+constexpr int EXIT_DATA = 1;
+constexpr int EXIT_USAGE = 2;
+
+const char* const USAGE =
+    "usage: dnv COMMAND [ARGS] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM\"]\n"
+    "  dump FILE [--as items|log|prefs|picks|emergency|access] [--json]\n"
+    "                      decode a data file field by field\n"
+    "  day [YYYY-MM-DD] [--json]\n"
+    "                      the day's medication dose rows, earliest first\n"
+    "  next-due RECORD --at \"YYYY-MM-DD HH:MM\" [--json]\n"
+    "                      when a stored item is next due from that moment (not saved)\n"
+    "  next-alarm [--json] choose the next alarm and hand it to the reminder\n";
+
+struct Args {
+    std::string command;
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;  // --name value
+    bool json = false;
+};
+
+int fail(int code, const std::string& message) {
+    std::fprintf(stderr, "dnv: %s\n", message.c_str());
+    return code;
+}
+
+// Splits argv into the command, positional words and options. Options with
+// a value are named in `with_value`.
+bool parse_args(int argc, char** argv, Args& args, std::string& error) {
+    static const char* const WITH_VALUE[] = {"--data-dir", "--now", "--at", "--as"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--json") {
+            args.json = true;
+        } else if (word == "-h" || word == "--help") {
+            args.command = "help";
+            return true;
+        } else if (word.rfind("--", 0) == 0) {
+            std::string name = word, value;
+            const size_t eq = word.find('=');
+            if (eq != std::string::npos) {
+                name = word.substr(0, eq);
+                value = word.substr(eq + 1);
+            }
+            bool known = false;
+            for (const char* w : WITH_VALUE) known = known || name == w;
+            if (!known) {
+                error = "unknown option " + name;
+                return false;
+            }
+            if (eq == std::string::npos) {
+                if (i + 1 >= argc) {
+                    error = name + " needs a value";
+                    return false;
+                }
+                value = argv[++i];
+            }
+            args.options[name] = value;
+        } else if (args.command.empty()) {
+            args.command = word;
+        } else {
+            args.positional.push_back(word);
+        }
+    }
+    return true;
+}
+
+std::string day_text(int day) { return day == NO_DAY ? "none" : format_day(day); }
+
+std::string clock_text(double fraction) {
+    if (fraction < 0) return "none";
+    return format_picture(fraction, "H:mm:ss");
+}
+
+int cmd_dump(const Args& args) {
+    if (args.positional.size() != 1) return fail(EXIT_USAGE, "dump needs one FILE");
+    std::string path = args.positional[0];
+    // A bare file name means the one in the data folder.
+    if (path.find('/') == std::string::npos && !file_exists(path)) path = data_path(path);
+    tool::FileKind kind = tool::kind_from_name(path);
+    if (auto as = args.options.find("--as"); as != args.options.end()) {
+        kind = tool::kind_from_option(as->second);
+        if (kind == tool::FileKind::UNKNOWN) return fail(EXIT_USAGE, "--as " + as->second + " is not a kind of data file");
+    }
+    std::vector<json> records;
+    std::string error;
+    if (!tool::dump_file(path, kind, records, error)) return fail(EXIT_DATA, error);
+    for (const json& r : records) {
+        if (args.json) {
+            std::cout << r.dump() << "\n";
+        } else {
+            if (r.contains("record")) std::cout << "record " << r["record"] << "\n";
+            std::cout << tool::dump_text(r);
+        }
+    }
+    if (!args.json && records.empty()) std::cout << "(no records)\n";
+    return 0;
+}
+
+int cmd_day(const Args& args) {
+    if (args.positional.size() > 1) return fail(EXIT_USAGE, "day takes at most one date");
+    int day = whole_day(now_variant());
+    if (!args.positional.empty()) {
+        VariantTime v;
+        if (!parse_moment(args.positional[0], v) || args.positional[0].size() != 10)
+            return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a date (YYYY-MM-DD)");
+        day = whole_day(v);
+    }
+    std::vector<DayEntry> rows;
+    if (!fill_day_med_rows(day, rows) && !file_exists(data_path(MASTER_FILE))) rows.clear();
+    if (args.json) {
+        for (const DayEntry& row : rows) {
+            json out;
+            out["text"] = cp1252_to_utf8(day_row_text(row));
+            out["time_of_day"] = row.time_of_day;
+            out["time"] = format_picture(row.time_of_day, "h:mmt");
+            out["name"] = cp1252_to_utf8(row.name);
+            out["dot"] = row.dot;
+            out["record"] = row.record;
+            std::cout << out.dump() << "\n";
+        }
+        return 0;
+    }
+    std::cout << format_picture(day, "ddd M/d/yy") << "\n";
+    if (rows.empty()) std::cout << "  (no doses)\n";
+    for (const DayEntry& row : rows)
+        std::cout << (row.dot ? "* " : "  ") << cp1252_to_utf8(day_row_text(row)) << "  [#" << row.record << "]\n";
+    return 0;
+}
+
+int cmd_next_due(const Args& args) {
+    if (args.positional.size() != 1) return fail(EXIT_USAGE, "next-due needs one RECORD number");
+    char* end = nullptr;
+    const long record = std::strtol(args.positional[0].c_str(), &end, 10);
+    if (*end != '\0' || record < 1 || record > MAX_RECORD_COUNT)
+        return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a record number");
+    auto at = args.options.find("--at");
+    if (at == args.options.end()) return fail(EXIT_USAGE, "next-due needs --at \"YYYY-MM-DD HH:MM\"");
+    VariantTime moment;
+    if (!parse_moment(at->second, moment)) return fail(EXIT_USAGE, "\"" + at->second + "\" is not a moment");
+    ItemRecord item;
+    if (!item_read(static_cast<int>(record), item))
+        return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + data_path(MASTER_FILE));
+    compute_next_due(item, moment);
+    const bool by_rule = !(item.as_needed == 1 || item.frequency == FREQ_AS_NEEDED);
+    if (args.json) {
+        json out;
+        out["record"] = record;
+        out["name"] = cp1252_to_utf8(item.name);
+        out["next_due_day"] = item.next_due_day;
+        out["next_due_date"] = item.next_due_day == NO_DAY ? json(nullptr) : json(format_day(item.next_due_day));
+        out["next_due_time"] = item.next_due_time;
+        out["next_due_clock"] = item.next_due_time < 0 ? json(nullptr) : json(clock_text(item.next_due_time));
+        out["scheduled_by_rule"] = by_rule;
+        std::cout << out.dump() << "\n";
+        return 0;
+    }
+    std::cout << "item " << record << ": " << cp1252_to_utf8(item.name) << "\n";
+    if (!by_rule) std::cout << "  taken as needed: its timing follows the doses taken, not a rule\n";
+    std::cout << "  next due day:  " << day_text(item.next_due_day) << " (" << item.next_due_day << ")\n"
+              << "  next due time: " << clock_text(item.next_due_time) << " (" << item.next_due_time << ")\n";
+    return 0;
+}
+
+int cmd_next_alarm(const Args& args) {
+    if (!args.positional.empty()) return fail(EXIT_USAGE, "next-alarm takes no arguments");
+    const AlarmChoice choice = schedule_next_alarm();
+    TimedStartState pending;
+    timed_start_pending(pending);
+    if (args.json) {
+        json out;
+        out["record"] = choice.record;
+        out["name"] = choice.record ? json(cp1252_to_utf8(choice.name)) : json(nullptr);
+        out["moment"] = choice.record ? json(format_moment(choice.moment)) : json(nullptr);
+        out["variant_time"] = choice.moment;
+        out["pending"] = pending.pending;
+        std::cout << out.dump() << "\n";
+        return 0;
+    }
+    if (choice.record == 0) {
+        std::cout << "nothing is due; any pending reminder start is cancelled\n";
+    } else {
+        std::cout << "record " << choice.record << " (" << cp1252_to_utf8(choice.name) << ") at "
+                  << format_moment(choice.moment) << "\n";
+        std::cout << (pending.pending ? "  reminder start pending\n" : "  reminder start could not be scheduled\n");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    std::string error;
+    if (!parse_args(argc, argv, args, error)) {
+        std::fputs(USAGE, stderr);
+        return fail(EXIT_USAGE, error);
+    }
+    if (args.command.empty() || args.command == "help") {
+        std::fputs(USAGE, args.command.empty() ? stderr : stdout);
+        return args.command.empty() ? EXIT_USAGE : 0;
+    }
+    if (auto dir = args.options.find("--data-dir"); dir != args.options.end()) {
+        if (dir->second.empty()) return fail(EXIT_USAGE, "--data-dir needs a folder");
+        set_data_dir(dir->second);
+    }
+    if (auto now = args.options.find("--now"); now != args.options.end()) {
+        VariantTime v;
+        if (!parse_moment(now->second, v)) return fail(EXIT_USAGE, "--now \"" + now->second + "\" is not a moment");
+        set_fixed_now(v);
+    }
+    if (args.command == "dump") return cmd_dump(args);
+    if (args.command == "day") return cmd_day(args);
+    if (args.command == "next-due") return cmd_next_due(args);
+    if (args.command == "next-alarm") return cmd_next_alarm(args);
+    std::fputs(USAGE, stderr);
+    return fail(EXIT_USAGE, "unknown command \"" + args.command + "\"");
+}

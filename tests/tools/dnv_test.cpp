@@ -1,0 +1,203 @@
+// The dnv command-line tool, run as a person runs it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "prefs/preferences.h"
+#include "schedule/item.h"
+#include "schedule/next_alarm.h"
+#include "store/record_file.h"
+#include "store/record_writer.h"
+#include "support/store_fixtures.h"
+#include "support/test_support.h"
+
+namespace dnv {
+namespace {
+
+using json = nlohmann::json;
+
+const int DAY = 46082;  // Sunday 2026-03-01
+
+ItemRecord twice_daily(const std::string& name) {
+    ItemRecord it;
+    it.name = name;
+    it.frequency = 2;
+    it.start_day = DAY - 10;
+    it.repeat_type = REPEAT_DAILY;
+    it.dose_times = {8.0 / 24, 20.0 / 24, 0, 0, 0, 0};
+    it.next_due_day = DAY;
+    it.next_due_time = 20.0 / 24;
+    return it;
+}
+
+class DnvTest : public test::DataDirTest {
+protected:
+    test::ProgramRun dnv(std::vector<std::string> args) {
+        args.push_back("--data-dir");
+        args.push_back(dir());
+        return test::run_program(test::bin_dir() + "/dnv", args, {"DOSANOVA_REMINDER=/bin/true"});
+    }
+    static std::vector<json> lines(const std::string& out) {
+        std::vector<json> result;
+        size_t start = 0;
+        while (start < out.size()) {
+            const size_t end = out.find('\n', start);
+            result.push_back(json::parse(out.substr(start, end - start)));
+            start = end == std::string::npos ? out.size() : end + 1;
+        }
+        return result;
+    }
+};
+
+TEST_F(DnvTest, DumpsItemsAsOneJsonObjectPerRecord) {
+    ItemRecord it = twice_daily("Vitamin D 1\xBD"  "000IU");  // 0xBD is one half
+    item_write(it, -1);
+    item_write(twice_daily("Zinc"), -1);
+    const auto run = dnv({"dump", path(MASTER_FILE), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto records = lines(run.out);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["record"], 1);
+    EXPECT_EQ(records[0]["name"], "Vitamin D 1½000IU");
+    EXPECT_EQ(records[0]["frequency"], 2);
+    EXPECT_EQ(records[0]["dose_times"][1], 20.0 / 24);
+    EXPECT_EQ(records[0]["next_due_day"], DAY);
+    EXPECT_EQ(records[0]["trailing_bytes"], 1) << "the append mark";
+    EXPECT_EQ(records[1]["name"], "Zinc");
+}
+
+TEST_F(DnvTest, DumpsTheOtherFiles) {
+    Preferences p;
+    p.pin = "4321";
+    prefs_save(p);
+    const auto prefs = dnv({"dump", "DNVPref.pdb", "--json"});
+    ASSERT_EQ(prefs.status, 0) << prefs.err;
+    EXPECT_EQ(lines(prefs.out)[0]["banner"], "Steady Care@for@Every Day");
+    EXPECT_EQ(lines(prefs.out)[0]["pin"], "****") << "the PIN is never printed";
+    EXPECT_EQ(prefs.out.find("4321"), std::string::npos);
+
+    const std::string access = access_file_bytes(12);
+    test::write_bytes(path(ACCESS_FILE), Bytes(access.begin(), access.end()));
+    const auto hand_off = dnv({"dump", path(ACCESS_FILE)});
+    ASSERT_EQ(hand_off.status, 0) << hand_off.err;
+    EXPECT_NE(hand_off.out.find("item_record: 12"), std::string::npos) << hand_off.out;
+
+    RecordBuilder log;
+    put_i32(log, DAY);
+    put_double(log, 0.5);
+    put_float(log, 0.5f);
+    put_double(log, -1.0);
+    put_string(log, "Aspirin");
+    put_byte(log, 'M');
+    put_string(log, "");
+    put_string(log, "");
+    put_byte(log, 'D');
+    put_i32(log, 3);
+    test::write_bytes(path("DNV-Log.pdb"), test::container({{std::string(log.bytes.begin(), log.bytes.end())}}));
+    const auto entries = dnv({"dump", path("DNV-Log.pdb"), "--json"});
+    ASSERT_EQ(entries.status, 0) << entries.err;
+    EXPECT_EQ(lines(entries.out)[0]["status"], "M");
+    EXPECT_EQ(lines(entries.out)[0]["item_index"], 3);
+
+    test::write_bytes(path("DNVDwn.pdb"), test::container({{std::string("Take@Give\0", 10)}}));
+    const auto picks = dnv({"dump", path("DNVDwn.pdb"), "--json"});
+    EXPECT_EQ(lines(picks.out)[0]["entries"], json::array({"Take", "Give"}));
+}
+
+TEST_F(DnvTest, DumpRefusesWhatItCannotRead) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"dump", "/nonexistent/DNVMst.pdb"}, 1, "no such file"},
+        {{"dump", "notes.txt"}, 1, "--as"},
+        {{"dump", "DNVMst.pdb", "--as", "recipes"}, 2, "not a kind"},
+        {{"dump"}, 2, "one FILE"},
+    };
+    for (const auto& c : cases) {
+        const auto run = dnv(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[c.args.size() - 1];
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+    }
+    test::write_bytes(path(MASTER_FILE), Bytes(30, '0'));
+    const auto damaged = dnv({"dump", path(MASTER_FILE)});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("not a well-formed record file"), std::string::npos) << damaged.err;
+}
+
+TEST_F(DnvTest, DayListsDoseRowsInTimeOrder) {
+    item_write(twice_daily("Aspirin 81mg"), -1);
+    ItemRecord todo = twice_daily("Walk");
+    todo.is_medication = 0;
+    item_write(todo, -1);
+    ItemRecord noon = twice_daily("Noon pill");
+    noon.frequency = 1;
+    noon.dose_times = {0.5, 0, 0, 0, 0, 0};
+    noon.next_due_time = 0.5;
+    item_write(noon, -1);
+
+    const auto run = dnv({"day", "2026-03-01", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 3u) << "to-dos are not listed";
+    EXPECT_EQ(rows[0]["text"], " 8:00A Aspirin 81mg");
+    EXPECT_EQ(rows[0]["dot"], 0);
+    EXPECT_EQ(rows[1]["text"], "12:00P Noon pill");
+    EXPECT_EQ(rows[1]["record"], 3);
+    EXPECT_EQ(rows[2]["text"], " 8:00P Aspirin 81mg");
+    EXPECT_EQ(rows[2]["dot"], 1);
+
+    const auto text = dnv({"day", "2026-03-02"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("Mon 3/2/26"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("* "), std::string::npos) << "no dot on tomorrow's page";
+
+    const auto bad = dnv({"day", "2026-02-30"});
+    EXPECT_EQ(bad.status, 2);
+}
+
+TEST_F(DnvTest, NextDueComputesWithoutSaving) {
+    item_write(twice_daily("Aspirin"), -1);
+    const Bytes before = test::read_bytes(path(MASTER_FILE));
+    const auto run = dnv({"next-due", "1", "--at", "2026-03-01 20:01", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json out = lines(run.out)[0];
+    EXPECT_EQ(out["next_due_date"], "2026-03-02");
+    EXPECT_EQ(out["next_due_day"], DAY + 1);
+    EXPECT_EQ(out["next_due_clock"], "8:00:00");
+    EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), before);
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } bad[] = {
+        {{"next-due", "2", "--at", "2026-03-01 08:00"}, 1},
+        {{"next-due", "1"}, 2},
+        {{"next-due", "1", "--at", "soon"}, 2},
+        {{"next-due", "one", "--at", "2026-03-01 08:00"}, 2},
+    };
+    for (const auto& c : bad) EXPECT_EQ(dnv(c.args).status, c.status) << c.args[1];
+}
+
+TEST_F(DnvTest, NextAlarmChoosesAndHandsOver) {
+    item_write(twice_daily("Aspirin"), -1);
+    const auto run = dnv({"next-alarm", "--now", "2026-03-01 12:00", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json out = lines(run.out)[0];
+    EXPECT_EQ(out["record"], 1);
+    EXPECT_EQ(out["moment"], "2026-03-01 20:00:00");
+    EXPECT_EQ(test::hex(test::read_bytes(path(ACCESS_FILE))), "31 00");
+}
+
+TEST_F(DnvTest, BadArgumentsGetOneLineAndStatus2) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"frobnicate"}, {"day", "--colour"}, {"day", "--now", "yesterday"}, {"day", "--now"}}) {
+        const auto run = dnv(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_NE(run.err.find("dnv: "), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace dnv

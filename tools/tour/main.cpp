@@ -1,0 +1,95 @@
+// dnv-tour: opens every registered screen with sample data and writes it as
+// NNN-name.png.
+//
+//   dnv-tour [--out DIR] [--only TEXT] [--scale N] [--list]
+//
+// DIR defaults to "screens" beside the folder of the executable (build/screens
+// for build/bin/dnv-tour). The tour renders off screen unless QT_QPA_PLATFORM
+// says otherwise, in a fresh temporary data folder with the clock fixed at
+// 2026-03-01 09:30, so no data of the user's is read or changed.
+//
+// Screens join the tour through the registration functions called below.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "kit/demo_screen.h"
+#include "kit/screen.h"
+#include "kit/tour.h"
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "platform/variant_time.h"
+
+namespace {
+
+void register_stops() {
+    dnv::kit::demo::register_demo_tour();
+    // Each subsystem adds its screens here, e.g. dnv::register_shell_tour();
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: dnv-tour [--out DIR] [--only TEXT] [--scale N] [--list]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out_dir = (std::filesystem::path(dnv::executable_dir()).parent_path() / "screens").string();
+    std::string only;
+    bool list = false;
+    double scale = 1.0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc) {
+            out_dir = argv[++i];
+        } else if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else if (arg == "--scale" && i + 1 < argc) {
+            scale = std::atof(argv[++i]);
+        } else if (arg == "--list") {
+            list = true;
+        } else {
+            return usage();
+        }
+    }
+
+    register_stops();
+    if (list) {
+        for (const auto& stop : dnv::kit::tour_stops()) std::printf("%s\n", stop.name.c_str());
+        return 0;
+    }
+
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string why;
+    if (!dnv::kit::gui_available(&why)) {
+        std::fprintf(stderr, "dnv-tour: %s\n", why.c_str());
+        return 1;
+    }
+    if (scale != 1.0 && !dnv::kit::set_scale(scale)) {
+        std::fprintf(stderr, "dnv-tour: --scale must lie between 0.5 and 8\n");
+        return 2;
+    }
+
+    std::string data = (std::filesystem::temp_directory_path() / "dnv-tour-XXXXXX").string();
+    if (!::mkdtemp(data.data())) {
+        std::fprintf(stderr, "dnv-tour: cannot make a temporary data folder\n");
+        return 1;
+    }
+    dnv::set_data_dir(data);
+    dnv::VariantTime now = 0;
+    dnv::parse_moment("2026-03-01 09:30", now);
+    dnv::set_fixed_now(now);
+
+    const int failures = dnv::kit::run_tour(out_dir, only);
+
+    dnv::set_fixed_now(std::nullopt);
+    dnv::set_data_dir("");
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    if (failures) std::fprintf(stderr, "dnv-tour: %d failure(s)\n", failures);
+    return failures ? 1 : 0;
+}
