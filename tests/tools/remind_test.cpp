@@ -1,14 +1,8 @@
 // dosanova-remind run as the timed start runs it: a separate process that
 // finds the data folder through DOSANOVA_DATA_DIR.
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,71 +11,17 @@
 #include "schedule/next_alarm.h"
 #include "support/test_support.h"
 
-extern char** environ;
-
 namespace dnv {
 namespace {
 
-struct RemindRun {
-    int status = -1;  // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+using RemindRun = test::ProgramRun;
 
-// Runs the built dosanova-remind with DOSANOVA_DATA_DIR=dir and, when
-// given, DOSANOVA_NOW=now; the rest of the environment is ours.
+// Runs the built dosanova-remind as the timed start does: with
+// DOSANOVA_DATA_DIR=dir and, when given, DOSANOVA_NOW=now.
 RemindRun run_remind(const std::string& dir, const std::string& now) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DOSANOVA_", 9) != 0) env.emplace_back(*e);
-    }
-    env.push_back("DOSANOVA_DATA_DIR=" + dir);
+    std::vector<std::string> env{"DOSANOVA_DATA_DIR=" + dir};
     if (!now.empty()) env.push_back("DOSANOVA_NOW=" + now);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    const std::string program = test::bin_dir() + "/dosanova-remind";
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
-
-    RemindRun run;
-    int out_pipe[2], err_pipe[2];
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
-    if (rc == 0) {
-        // Both pipes until both are closed; the outputs are a line or two.
-        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-        std::string* sinks[2] = {&run.out, &run.err};
-        int open_count = 2;
-        while (open_count > 0 && ::poll(fds, 2, -1) >= 0) {
-            for (int i = 0; i < 2; ++i) {
-                if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-                char buf[512];
-                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-                if (n > 0) {
-                    sinks[i]->append(buf, static_cast<size_t>(n));
-                } else {
-                    fds[i].fd = -1;
-                    --open_count;
-                }
-            }
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    } else {
-        ADD_FAILURE() << "cannot run " << program << ": " << std::strerror(rc);
-    }
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    return run;
+    return test::run_program(test::bin_dir() + "/dosanova-remind", {}, env);
 }
 
 std::string read_text(const std::string& path) {

@@ -1,0 +1,128 @@
+// The day's medication rows: which doses are listed, in what order, with
+// which green dots and texts.
+#include <gtest/gtest.h>
+
+#include "platform/variant_time.h"
+#include "schedule/item.h"
+#include "schedule/occurrence.h"
+#include "support/test_support.h"
+#include "views/day_list.h"
+
+namespace dnv {
+namespace {
+
+const int MON = day_from_civil(2026, 3, 2);
+
+double at(int hour, int minute = 0) { return (hour * 60 + minute) / 1440.0; }
+
+ItemRecord med(const std::string& name) {
+    ItemRecord it;
+    it.name = name;
+    it.start_day = MON - 7;
+    it.repeat_type = REPEAT_DAILY;
+    return it;
+}
+
+ItemRecord hourly(const std::string& name, double first, double hours, double span) {
+    ItemRecord it = med(name);
+    it.frequency = FREQ_HOURLY;
+    it.dose_times = {first, hours, span, 0, 0, 0};
+    return it;
+}
+
+// Row texts of one item on one day, sorted, with "*" marking a dot.
+std::vector<std::string> texts(const ItemRecord& item, int day) {
+    std::vector<DayEntry> rows;
+    day_rows_of_item(item, 1, day, rows);
+    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.time_of_day < b.time_of_day; });
+    std::vector<std::string> out;
+    for (const DayEntry& r : rows) out.push_back((r.dot ? "*" : "") + day_row_text(r));
+    return out;
+}
+
+TEST(DayRows, TwiceDailyDotsOnlyTheNextDose) {
+    ItemRecord it = med("Aspirin");
+    it.frequency = 2;
+    it.dose_times = {at(20), at(8), 0, 0, 0, 0};  // stored unsorted: the list sorts by time
+    it.next_due_day = MON;
+    it.next_due_time = at(20);
+    EXPECT_EQ(texts(it, MON), (std::vector<std::string>{" 8:00A Aspirin", "* 8:00P Aspirin"}));
+    EXPECT_EQ(texts(it, MON + 1), (std::vector<std::string>{" 8:00A Aspirin", " 8:00P Aspirin"}));
+}
+
+TEST(DayRows, ItemsThatAreNotDueOrNotRoutineMedicationsGiveNoRow) {
+    ItemRecord weekly = med("Weekly");
+    weekly.repeat_type = REPEAT_WEEKLY;
+    weekly.repeat_weekdays = 1 << 3;  // Wednesdays
+    ItemRecord todo = med("Walk");
+    todo.is_medication = 0;
+    ItemRecord prn = med("Prn");
+    prn.as_needed = 1;
+    prn.frequency = 3;
+    prn.next_due_day = MON;
+    ItemRecord as_needed = med("As needed");
+    as_needed.frequency = FREQ_AS_NEEDED;
+    ItemRecord odd = med("Odd");
+    odd.frequency = 9;
+    for (const ItemRecord* it : {&weekly, &todo, &prn, &as_needed, &odd})
+        EXPECT_TRUE(texts(*it, MON).empty()) << it->name;
+    EXPECT_EQ(texts(weekly, MON + 2).size(), 1u);
+}
+
+TEST(DayRows, HourlyAsNeededShowsItsNextAllowedDoseOnThatDayOnly) {
+    ItemRecord it = hourly("Ibuprofen", at(9, 30), 4, MON);
+    it.as_needed = 1;
+    it.next_due_day = MON;
+    it.next_due_time = at(13, 30);
+    EXPECT_EQ(texts(it, MON), (std::vector<std::string>{"* 1:30P Ibuprofen"}));
+    EXPECT_TRUE(texts(it, MON + 1).empty());
+}
+
+TEST(DayRows, HourlyToMidnightStopsAtMidnight) {
+    ItemRecord it = hourly("Drops", at(22), 1, 12.0);
+    EXPECT_EQ(texts(it, MON), (std::vector<std::string>{"10:00P Drops", "11:00P Drops"}));
+}
+
+TEST(DayRows, AroundTheClockCarriesYesterdaysChainPastMidnight) {
+    ItemRecord it = hourly("Drip", at(22), 1, 24.0);
+    it.start_day = MON;
+    it.next_due_day = MON + 1;
+    it.next_due_time = at(3);
+    const auto first = texts(it, MON);
+    EXPECT_EQ(first, (std::vector<std::string>{"10:00P Drip", "11:00P Drip"}));
+    const auto second = texts(it, MON + 1);
+    ASSERT_EQ(second.size(), 24u);
+    EXPECT_EQ(second[0], "12:00A Drip");
+    EXPECT_EQ(second[3], "* 3:00A Drip");
+    EXPECT_EQ(second[21], " 9:00P Drip");
+    EXPECT_EQ(second[22], "10:00P Drip");
+    EXPECT_EQ(std::count_if(second.begin(), second.end(), [](auto& t) { return t[0] == '*'; }), 1);
+}
+
+TEST(DayRows, RowTextsLineUpOneAndTwoDigitHours) {
+    EXPECT_EQ(day_row_text({static_cast<float>(at(10, 30)), "Name", 1, 0}), "10:30A Name");
+    EXPECT_EQ(day_row_text({static_cast<float>(at(9, 30)), "Name", 1, 0}), " 9:30A Name");
+}
+
+class DayListFileTest : public test::DataDirTest {};
+
+TEST_F(DayListFileTest, FillsFromTheMasterFileInTimeOrder) {
+    std::vector<DayEntry> rows{{0.1f, "stale", 9, 0}};
+    EXPECT_EQ(fill_day_med_rows(MON, rows), 0) << "no master file";
+    EXPECT_EQ(rows.size(), 1u) << "the list keeps what it had";
+
+    ItemRecord noon = med("Noon");
+    noon.dose_times[0] = at(12);
+    ItemRecord early = med("Early");
+    early.dose_times[0] = at(6);
+    item_write(noon, -1);
+    item_write(early, -1);
+    ASSERT_EQ(fill_day_med_rows(MON, rows), 1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Early");
+    EXPECT_EQ(rows[0].record, 2);
+    EXPECT_EQ(rows[1].record, 1);
+}
+
+}  // namespace
+}  // namespace dnv
