@@ -50,23 +50,29 @@ std::map<std::string, FolderLock> g_folder_locks;
 
 }  // namespace
 
-int read_whole_file(const std::string& path, Bytes& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+int read_fd_whole(int fd, Bytes& out) {
     out.clear();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
     std::uint8_t chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return 0;
         }
-        if (n == 0) break;
+        if (n == 0) return 1;
         out.insert(out.end(), chunk, chunk + n);
+        at += n;
     }
+}
+
+int read_whole_file(const std::string& path, Bytes& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int ok = read_fd_whole(fd, out);
     ::close(fd);
-    return 1;
+    return ok;
 }
 
 std::string scratch_path_for(const std::string& path) { return path + ".tmp"; }

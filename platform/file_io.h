@@ -25,6 +25,8 @@ constexpr const char* STORE_LOCK_FILE = "DNVStore.lock";
 
 // Reads a whole file. 1 on success, 0 when it cannot be opened or read.
 int read_whole_file(const std::string& path, Bytes& out);
+// Reads the whole file behind an open descriptor, from its start.
+int read_fd_whole(int fd, Bytes& out);
 
 // Replaces (or creates) path with exactly these bytes, atomically and
 // durably. 1 on success; 0 leaves the original untouched.

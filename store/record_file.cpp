@@ -4,47 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "platform/file_io.h"
 
 namespace dnv {
 namespace {
 
-int read_at(int fd, std::uint8_t* buf, size_t size, off_t at) {
-    while (size > 0) {
-        ssize_t n = ::pread(fd, buf, size, at);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return 0;
-        }
-        if (n == 0) return 0;
-        buf += n;
-        size -= static_cast<size_t>(n);
-        at += n;
-    }
-    return 1;
-}
-
-long long fd_size(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return -1;
-    return static_cast<long long>(st.st_size);
-}
-
 // Offset and end of record n, checked against the file; 0 when unusable.
-int locate(const RecordFile& file, int n, std::uint32_t& offset, std::uint32_t& end) {
-    const int count = record_file_count(file);
+int locate(const Bytes& content, int n, std::uint32_t& offset, std::uint32_t& end) {
+    if (content.size() < RECORD_HEADER_SIZE) return 0;
+    const int count = (content[76] << 8) | content[77];
     if (n < 1 || n > count) return 0;
-    const long long size = fd_size(file.fd);
-    const long long list_end = static_cast<long long>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * count);
+    const size_t size = content.size();
+    const size_t list_end = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * static_cast<size_t>(count);
     if (size < list_end) return 0;  // the count claims more entries than the file holds
-    std::uint8_t entry[RECORD_ENTRY_SIZE * 2];
-    const size_t want = n < count ? sizeof entry : RECORD_ENTRY_SIZE;
-    if (!read_at(file.fd, entry, want, static_cast<off_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * (n - 1))))
-        return 0;
+    const std::uint8_t* entry = content.data() + RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * static_cast<size_t>(n - 1);
     offset = load_be32(entry);
-    long long stop = n < count ? load_be32(entry + RECORD_ENTRY_SIZE) : size;
+    const size_t stop = n < count ? load_be32(entry + RECORD_ENTRY_SIZE) : size;
     if (offset < list_end || stop < offset || stop > size) return 0;
     end = static_cast<std::uint32_t>(stop);
     return 1;
@@ -91,23 +67,31 @@ int record_file_close(RecordFileHandle& file) {
     return ok;
 }
 
+const Bytes* record_file_content(const RecordFile& file) {
+    if (!file.loaded) {
+        if (file.fd < 0 || !read_fd_whole(file.fd, file.content)) return nullptr;
+        file.loaded = true;
+    }
+    return &file.content;
+}
+
 int record_file_count(const RecordFile& file) {
-    std::uint8_t count[2];
-    if (file.fd < 0 || !read_at(file.fd, count, 2, 76)) return 0;
-    return (count[0] << 8) | count[1];
+    const Bytes* content = record_file_content(file);
+    if (!content || content->size() < RECORD_HEADER_SIZE) return 0;
+    return ((*content)[76] << 8) | (*content)[77];
 }
 
 Bytes record_file_read(const RecordFile& file, int n) {
+    const Bytes* content = record_file_content(file);
     std::uint32_t offset = 0, end = 0;
-    if (!locate(file, n, offset, end) || end == offset) return {};
-    Bytes record(end - offset);
-    if (!read_at(file.fd, record.data(), record.size(), offset)) return {};
-    return record;
+    if (!content || !locate(*content, n, offset, end) || end == offset) return {};
+    return Bytes(content->begin() + offset, content->begin() + end);
 }
 
 size_t record_file_length(const RecordFile& file, int n) {
+    const Bytes* content = record_file_content(file);
     std::uint32_t offset = 0, end = 0;
-    if (!locate(file, n, offset, end)) return 0;
+    if (!content || !locate(*content, n, offset, end)) return 0;
     return end - offset;
 }
 

@@ -21,7 +21,11 @@
 //   2. offset(1) >= 78 + 8*count, and offset(k) <= offset(k + 1) <= length.
 //
 // Reads take no lock: every write replaces the whole file by a rename, so an
-// open file always shows one complete version. Opening for OPEN_READ_WRITE
+// open file always shows one complete version. A handle reads that version
+// into memory on its first read and answers every later read from there:
+// the version behind an open handle never changes, so the copy is exact,
+// and a scan of every record costs one read of the file instead of several
+// system calls a record. Opening for OPEN_READ_WRITE
 // takes the store lock (see platform/file_io.h) until record_file_close, so
 // a read-modify-write between open and close is never interleaved with
 // another writer, in this process or another.
@@ -46,6 +50,9 @@ struct RecordFile {
     int mode = OPEN_READ;
     std::string path;
     bool holds_lock = false;
+    // The file's bytes, read on first use (see above).
+    mutable Bytes content;
+    mutable bool loaded = false;
 
     RecordFile() = default;
     RecordFile(const RecordFile&) = delete;
@@ -91,5 +98,9 @@ struct RecordSpan {
 };
 
 int record_layout_parse(const Bytes& file, std::vector<RecordSpan>& spans);
+
+// The bytes of the version behind an open handle (read on first use); null
+// when they cannot be read.
+const Bytes* record_file_content(const RecordFile& file);
 
 }  // namespace dnv

@@ -14,20 +14,6 @@ namespace {
 
 constexpr std::uint8_t APPEND_MARK = 0x1A;
 
-int read_fd_whole(int fd, Bytes& out) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return 0;
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        done += static_cast<size_t>(n);
-    }
-    return 1;
-}
-
 void set_count(Bytes& content, size_t count) {
     content[76] = static_cast<std::uint8_t>(count >> 8);
     content[77] = static_cast<std::uint8_t>(count);
@@ -43,8 +29,9 @@ std::uint8_t* entry_at(Bytes& content, size_t k0) {  // k0 is 0-based
 int rewrite(RecordFile& file, bool needs_valid_layout,
             const std::function<int(Bytes&, const std::vector<RecordSpan>&)>& change) {
     if (file.fd < 0 || file.mode != OPEN_READ_WRITE) return 0;
-    Bytes content;
-    if (!read_fd_whole(file.fd, content)) return 0;
+    const Bytes* current = record_file_content(file);
+    if (!current) return 0;
+    Bytes content = *current;
     std::vector<RecordSpan> spans;
     if (!record_layout_parse(content, spans) && needs_valid_layout) return 0;
     const int result = change(content, spans);
@@ -55,6 +42,8 @@ int rewrite(RecordFile& file, bool needs_valid_layout,
     if (fd < 0) return 0;  // the new file is in place; only the handle is lost
     ::close(file.fd);
     file.fd = fd;
+    file.content = std::move(content);
+    file.loaded = true;
     return result;
 }
 
