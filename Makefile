@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build run test bench sanitize clean
+.PHONY: setup configure build run test bench screens sanitize clean
 
 setup:
 	./scripts/setup
@@ -21,6 +21,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The screenshot tour: a PNG of every screen in $(BUILD)/screens.
+screens: build
+	QT_QPA_PLATFORM=offscreen cmake --build $(BUILD) --target screens
 
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b; done

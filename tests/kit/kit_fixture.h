@@ -1,0 +1,75 @@
+// Shared by the kit's tests: off-screen rendering, a driver per test that
+// must end without failures or unused scripts, and image helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kit/canvas.h"
+#include "kit/driver.h"
+#include "kit/geometry.h"
+
+namespace dnv::kit::fixture {
+
+// Tests render off screen, also when started by hand.
+inline const bool kOffscreen = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return true;
+}();
+
+class DriverTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
+        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
+    }
+    // Failures a test expects: taken so that TearDown sees only the others.
+    std::string take_failures() {
+        std::string all;
+        for (const std::string& f : driver.take_failures()) all += f + "\n";
+        return all;
+    }
+
+    Driver driver;
+};
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Smallest rectangle holding every pixel of `area` that differs from `background`.
+inline Rect ink_box(const Image& img, Rect area, Color background = WHITE) {
+    Rect box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (!(img.at(x, y) == background)) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+inline int count_pixels(const Image& img, Rect area, Color c) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) n += img.at(x, y) == c;
+    return n;
+}
+
+}  // namespace dnv::kit::fixture
+
+namespace dnv::kit {
+inline std::ostream& operator<<(std::ostream& os, Color c) {
+    return os << "rgb(" << int(c.red) << "," << int(c.green) << "," << int(c.blue) << ")";
+}
+inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
+    return os << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
+}
+inline std::ostream& operator<<(std::ostream& os, Point p) { return os << "(" << p.x << "," << p.y << ")"; }
+inline std::ostream& operator<<(std::ostream& os, Size s) { return os << s.width << "x" << s.height; }
+}  // namespace dnv::kit
