@@ -1,0 +1,1 @@
+// Keeps the screens library non-empty while its folders fill up.
