@@ -35,11 +35,7 @@ RecordBuilder record_of(size_t size, int seed) {
 }
 
 int append_one(const std::string& file, size_t size, int seed) {
-    auto f = record_file_open(file, OPEN_READ_WRITE);
-    if (!f) {
-        record_file_create(file);
-        f = record_file_open(file, OPEN_READ_WRITE);
-    }
+    auto f = record_file_open_or_create(file);
     RecordBuilder b = record_of(size, seed);
     const int n = record_file_append(*f, b);
     record_file_close(f);

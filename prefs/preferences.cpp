@@ -12,8 +12,6 @@ Preferences preferences;
 
 namespace {
 
-std::string cut(std::string_view text, size_t max) { return std::string(text.substr(0, std::min(text.size(), max))); }
-
 void build_six(const Preferences& p, RecordBuilder& b) {
     put_string(b, p.alarm_sound);
     put_float(b, p.day_start);
@@ -29,13 +27,12 @@ int prefs_ensure_file() {
     const std::string path = data_path(PREFS_FILE);
     auto file = record_file_open(path, OPEN_READ_WRITE);
     if (file) return 1;
-    // Holding the store lock across create and append keeps a second
-    // process from seeing the file without its record.
+    // Holding the store lock across create and append keeps two starts from
+    // both adding a default record.
     StoreLockGuard guard(path);
     file = record_file_open(path, OPEN_READ_WRITE);
     if (file) return 1;
-    record_file_create(path);
-    file = record_file_open(path, OPEN_READ_WRITE);
+    file = record_file_open_or_create(path);
     if (!file) return 0;
     RecordBuilder b;
     build_six(Preferences{}, b);
@@ -48,17 +45,14 @@ int prefs_ensure_file() {
 }
 
 int prefs_load(Preferences& prefs) {
-    auto file = record_file_open(data_path(PREFS_FILE), OPEN_READ);
-    if (!file) return 0;
-    const Bytes record = record_file_read(*file, 1);
-    record_file_close(file);
+    const Bytes record = record_file_read_at(data_path(PREFS_FILE), 1);
     if (record.empty()) return 0;
     FieldCursor c(record);
-    prefs.alarm_sound = cut(get_string(c), ALARM_SOUND_MAX);
+    prefs.alarm_sound = get_text(c, ALARM_SOUND_MAX);
     prefs.day_start = get_float(c);
     prefs.day_end = get_float(c);
-    prefs.pin = cut(get_string(c), PIN_MAX);
-    prefs.banner = cut(get_string(c), BANNER_MAX);
+    prefs.pin = get_text(c, PIN_MAX);
+    prefs.banner = get_text(c, BANNER_MAX);
     prefs.mute_until = get_double(c);
     return 1;
 }
@@ -85,10 +79,7 @@ int prefs_save(const Preferences& prefs) {
 int prefs_save() { return prefs_save(preferences); }
 
 int prefs_read_pin(std::string& pin) {
-    auto file = record_file_open(data_path(PREFS_FILE), OPEN_READ);
-    if (!file) return 0;
-    const Bytes record = record_file_read(*file, 1);
-    record_file_close(file);
+    const Bytes record = record_file_read_at(data_path(PREFS_FILE), 1);
     // A file without its record is as good as none: it must not lock the
     // user out with a PIN nobody can type.
     if (record.empty()) return 0;

@@ -15,34 +15,19 @@ int current_record = -1;
 
 namespace {
 
-std::string cut(std::string_view text, size_t max) {
-    return std::string(text.substr(0, std::min(text.size(), max)));
-}
-
-// Opens the master file for writing, creating it first when it is missing.
-RecordFileHandle open_master_for_writing() {
-    const std::string path = data_path(MASTER_FILE);
-    auto file = record_file_open(path, OPEN_READ_WRITE);
-    if (!file) {
-        record_file_create(path);
-        file = record_file_open(path, OPEN_READ_WRITE);
-    }
-    return file;
-}
-
 }  // namespace
 
 void item_reset() { current_item = ItemRecord{}; }
 
 void item_decode(const std::uint8_t* data, size_t size, ItemRecord& item) {
     FieldCursor c(data, data + size);
-    item.name = cut(get_string(c), NAME_MAX_CHARS);
-    item.dose_verb = cut(get_string(c), DOSE_VERB_MAX);
-    item.dose_text = cut(get_string(c), DOSE_TEXT_MAX);
-    item.dose_unit = cut(get_string(c), DOSE_UNIT_MAX);
-    item.dose_site = cut(get_string(c), DOSE_SITE_MAX);
-    item.take_with = cut(get_string(c), TAKE_WITH_MAX);
-    item.purpose = cut(get_string(c), PURPOSE_MAX);
+    item.name = get_text(c, NAME_MAX_CHARS);
+    item.dose_verb = get_text(c, DOSE_VERB_MAX);
+    item.dose_text = get_text(c, DOSE_TEXT_MAX);
+    item.dose_unit = get_text(c, DOSE_UNIT_MAX);
+    item.dose_site = get_text(c, DOSE_SITE_MAX);
+    item.take_with = get_text(c, TAKE_WITH_MAX);
+    item.purpose = get_text(c, PURPOSE_MAX);
     item.otc_or_no_log = get_i32(c);
     item.as_needed = get_i32(c);
     item.dose_amount = get_float(c);
@@ -60,22 +45,19 @@ void item_decode(const std::uint8_t* data, size_t size, ItemRecord& item) {
     item.repeat_weekdays = get_byte(c);
     item.repeat_week_of_month = get_i32(c);
     item.pill_count = static_cast<float>(get_i32(c));
-    item.pharmacy_phone = cut(get_string(c), PHARMACY_PHONE_MAX);
-    item.rx_number = cut(get_string(c), RX_NUMBER_MAX);
-    item.doctor = cut(get_string(c), DOCTOR_MAX);
-    item.doctor_phone = cut(get_string(c), DOCTOR_PHONE_MAX);
-    item.ndc = cut(get_string(c), NDC_MAX);
-    item.refills = cut(get_string(c), REFILLS_MAX);
+    item.pharmacy_phone = get_text(c, PHARMACY_PHONE_MAX);
+    item.rx_number = get_text(c, RX_NUMBER_MAX);
+    item.doctor = get_text(c, DOCTOR_MAX);
+    item.doctor_phone = get_text(c, DOCTOR_PHONE_MAX);
+    item.ndc = get_text(c, NDC_MAX);
+    item.refills = get_text(c, REFILLS_MAX);
     item.refill_by = get_i32(c);
-    item.directions = cut(get_string(c), DIRECTIONS_MAX);
-    item.drug_notes = cut(get_string(c), DRUG_NOTES_MAX);
+    item.directions = get_text(c, DIRECTIONS_MAX);
+    item.drug_notes = get_text(c, DRUG_NOTES_MAX);
 }
 
 int item_read(int n, ItemRecord& item) {
-    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ);
-    if (!file) return 0;
-    Bytes record = record_file_read(*file, n);
-    record_file_close(file);
+    const Bytes record = record_file_read_at(data_path(MASTER_FILE), n);
     if (record.empty()) return 0;
     item_decode(record.data(), record.size(), item);
     return 1;
@@ -127,7 +109,7 @@ void item_build(const ItemRecord& item, RecordBuilder& b) {
 void item_build(RecordBuilder& builder) { item_build(current_item, builder); }
 
 int item_write(const ItemRecord& item, int record) {
-    auto file = open_master_for_writing();
+    auto file = record_file_open_or_create(data_path(MASTER_FILE));
     if (!file) return 0;
     RecordBuilder builder;
     item_build(item, builder);

@@ -52,6 +52,11 @@ std::string_view get_string(FieldCursor& c) {
     return text;
 }
 
+std::string get_text(FieldCursor& c, size_t max) {
+    const std::string_view text = get_string(c);
+    return std::string(text.substr(0, std::min(text.size(), max)));
+}
+
 void put_byte(RecordBuilder& b, unsigned value) {
     b.bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
 }

@@ -43,6 +43,9 @@ double get_double(FieldCursor& c);
 // cursor moves past the zero. A string cut off by the record's end yields
 // the characters that are there.
 std::string_view get_string(FieldCursor& c);
+// A string field copied out and cut to `max` characters, for fields whose
+// stored text may be longer than the screens accept.
+std::string get_text(FieldCursor& c, size_t max);
 
 // The bytes of one record under construction. Each builder owns its bytes
 // and their count; writing a record consumes the builder and empties it.

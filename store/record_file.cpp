@@ -58,6 +58,23 @@ RecordFileHandle record_file_open(const std::string& path, int mode) {
     return file;
 }
 
+RecordFileHandle record_file_open_or_create(const std::string& path) {
+    auto file = record_file_open(path, OPEN_READ_WRITE);
+    if (!file) {
+        record_file_create(path);
+        file = record_file_open(path, OPEN_READ_WRITE);
+    }
+    return file;
+}
+
+Bytes record_file_read_at(const std::string& path, int n) {
+    auto file = record_file_open(path, OPEN_READ);
+    if (!file) return {};
+    Bytes record = record_file_read(*file, n);
+    record_file_close(file);
+    return record;
+}
+
 int record_file_close(RecordFileHandle& file) {
     if (!file) return 0;
     int ok = 1;

@@ -70,6 +70,14 @@ int record_file_create(const std::string& path);
 // opened in that mode. Never creates a file.
 RecordFileHandle record_file_open(const std::string& path, int mode);
 
+// The usual start of a writer: opens the file for OPEN_READ_WRITE, creating
+// it empty first when it does not exist. Null when neither works.
+RecordFileHandle record_file_open_or_create(const std::string& path);
+
+// Reads record n of the file at path and closes it again: the bytes, or
+// empty when the file or the record is missing.
+Bytes record_file_read_at(const std::string& path, int n);
+
 // Closes the file and releases the store lock of a read-write open.
 // 1 on success, 0 when the close failed. A null handle gives 0.
 int record_file_close(RecordFileHandle& file);

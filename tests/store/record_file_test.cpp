@@ -20,11 +20,7 @@ protected:
 
     // Opens the test file read-write, creating it first when missing.
     RecordFileHandle open_rw() {
-        auto f = record_file_open(file_path(), OPEN_READ_WRITE);
-        if (!f) {
-            record_file_create(file_path());
-            f = record_file_open(file_path(), OPEN_READ_WRITE);
-        }
+        auto f = record_file_open_or_create(file_path());
         return f;
     }
 

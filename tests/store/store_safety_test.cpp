@@ -21,11 +21,7 @@ namespace {
 using test::Block;
 
 int append_text(const std::string& path, const std::string& text) {
-    auto f = record_file_open(path, OPEN_READ_WRITE);
-    if (!f) {
-        record_file_create(path);
-        f = record_file_open(path, OPEN_READ_WRITE);
-    }
+    auto f = record_file_open_or_create(path);
     if (!f) return 0;
     RecordBuilder b;
     b.bytes.assign(text.begin(), text.end());
