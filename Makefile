@@ -16,8 +16,10 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# ARGS passes options to the program, e.g. ARGS="--scale 2" or
+# ARGS="--data-dir ~/dosanova".
 run: build
-	$(BUILD)/bin/dnv next-alarm && $(BUILD)/bin/dnv day
+	$(BUILD)/bin/dosanova $(ARGS)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -23,7 +23,12 @@
 #include <QStyleFactory>
 #include <QWindow>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -626,10 +631,38 @@ static bool env_set(const char* name) {
     return v && *v;
 }
 
+// Whether the X server of DISPLAY answers on its local socket. Qt aborts
+// the whole program when it cannot connect, so a DISPLAY left over from a
+// closed session must read as "no display". Displays on other hosts
+// (ssh forwarding) are taken on trust.
+static bool x11_display_reachable(const std::string& display) {
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return false;
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return true;
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    for (bool abstract : {true, false}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        // The abstract name comes first: X servers listen on both.
+        const size_t offset = abstract ? 1 : 0;
+        std::memcpy(addr.sun_path + offset, path.c_str(), path.size());
+        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0;
+        ::close(fd);
+        if (connected) return true;
+    }
+    return false;
+}
+
 bool gui_available(std::string* why) {
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     const std::string platforms = qpa ? qpa : "";
-    const bool x11 = env_set("DISPLAY");
+    const bool x11 = env_set("DISPLAY") && x11_display_reachable(std::getenv("DISPLAY"));
     const bool wayland = env_set("WAYLAND_DISPLAY");
     bool ok = false;
     if (platforms.empty()) {
@@ -654,7 +687,10 @@ bool gui_available(std::string* why) {
     }
     if (!ok && why) {
         *why = platforms.empty() || platforms == "xcb" || platforms.rfind("wayland", 0) == 0
-                   ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen runs without one)"
+                   ? (env_set("DISPLAY") ? "no display: the X server of DISPLAY=" + std::string(std::getenv("DISPLAY")) +
+                                                " does not answer"
+                                          : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen "
+                                            "runs without one)")
                    : "no display for QT_QPA_PLATFORM=" + platforms;
     }
     return ok;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "kit/geometry.h"
+
 namespace dnv {
 
 constexpr int ASK_ERROR = 0;
@@ -16,6 +18,19 @@ constexpr int ASK_QUESTION = 3;
 // symbol in the title bar opens the take-now tips.
 int ask_box(const std::string& caption, const std::string& message, int icon, const std::string& first_button,
             const std::string& second_button, bool tips);
+
+// Where the last box shown sat and where its parts were, as the screen
+// placed them: the box in device pixels, the rest in its client pixels.
+// Lines are the message's lines as counted for the sizing (1..11).
+struct AskBoxLayout {
+    int lines = 0;
+    kit::Rect box;
+    kit::Rect message;
+    kit::Rect first;
+    kit::Rect second;
+    bool second_shown = false;
+};
+AskBoxLayout last_ask_box_layout();
 
 void register_ask_box_tour();
 

@@ -91,7 +91,9 @@ int prefs_read_pin(std::string& pin) {
     return 1;
 }
 
-bool pin_is_set(const std::string& pin) { return pin != NO_PIN; }
+// An empty PIN field (a damaged record; the screens never store one) locks
+// nothing: an empty entry would "match" it anyway.
+bool pin_is_set(const std::string& pin) { return !pin.empty() && pin != NO_PIN; }
 
 std::array<std::string, 3> banner_lines(const std::string& banner) {
     std::array<std::string, 3> lines;

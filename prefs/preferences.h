@@ -65,7 +65,7 @@ int prefs_save();  // `preferences`
 // file or it holds no record (the lock then lets the program start).
 int prefs_read_pin(std::string& pin);
 
-// True when a PIN is set (anything but "NIL").
+// True when a PIN is set (anything but "NIL" or nothing).
 bool pin_is_set(const std::string& pin);
 
 // The banner's three lines: before the first "@", between the first and the

@@ -12,10 +12,6 @@
 #include "kit_fixture.h"
 #include "support/test_support.h"
 
-// Under LeakSanitizer (make sanitize): fontconfig keeps a cache it never
-// frees; that is the library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace dnv::kit {
 namespace {
 

@@ -215,15 +215,18 @@ TEST(GuiAvailable, NeedsADisplayOrAPlatformWithoutOne) {
     };
     const Case cases[] = {
         {nullptr, nullptr, nullptr, false},
-        {nullptr, ":0", nullptr, true},
+        // A display on another host (ssh forwarding) is taken on trust; a
+        // local one must answer, or Qt would abort the program.
+        {nullptr, "remotehost:0", nullptr, true},
+        {nullptr, ":97", nullptr, false},
         {nullptr, nullptr, "wayland-0", true},
         {"offscreen", nullptr, nullptr, true},
         {"offscreen:fontengine=freetype", nullptr, nullptr, true},
         {"minimal", nullptr, nullptr, true},
         {"xcb", nullptr, "wayland-0", false},
-        {"xcb", ":1", nullptr, true},
-        {"wayland", ":0", nullptr, false},
-        {"wayland;xcb", ":0", nullptr, true},
+        {"xcb", "remotehost:1", nullptr, true},
+        {"wayland", "remotehost:0", nullptr, false},
+        {"wayland;xcb", "remotehost:0", nullptr, true},
         {"", nullptr, nullptr, false},
     };
     EnvGuard qpa("QT_QPA_PLATFORM"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");

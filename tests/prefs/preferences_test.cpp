@@ -110,6 +110,7 @@ TEST_F(PreferencesTest, ReadPinReportsAMissingFile) {
     EXPECT_EQ(pin, "0420");
     EXPECT_TRUE(pin_is_set(pin));
     EXPECT_FALSE(pin_is_set(NO_PIN));
+    EXPECT_FALSE(pin_is_set(""));
 }
 
 TEST(Banner, LinesAndJoin) {

@@ -21,6 +21,11 @@
 
 extern char** environ;
 
+// Under LeakSanitizer (make sanitize): fontconfig keeps a cache it never
+// frees at exit; that is the library's, not ours. Every test binary links
+// this file, so the suppression is said once here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace dnv::test {
 
 std::string make_temp_dir() {

@@ -1,0 +1,50 @@
+#include "kit/desktop.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <map>
+#include <utility>
+
+#include "kit/qt_internal.h"
+
+namespace dnv::kit {
+namespace {
+
+std::map<int, QSocketNotifier*> g_watches;
+int g_next_watch = 0;
+
+}  // namespace
+
+int watch_fd(int fd, std::function<void()> on_readable) {
+    if (fd < 0) return 0;
+    QApplication* app = ensure_app();
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [fn = std::move(on_readable)] {
+                         if (fn) fn();
+                     });
+    const int id = ++g_next_watch;
+    g_watches[id] = notifier;
+    return id;
+}
+
+void unwatch_fd(int watch) {
+    auto it = g_watches.find(watch);
+    if (it == g_watches.end()) return;
+    it->second->setEnabled(false);
+    delete it->second;
+    g_watches.erase(it);
+}
+
+void bring_to_front() {
+    QWidget* dev = device_window();
+    if (!dev->isVisible()) return;
+    if (dev->windowState() & Qt::WindowMinimized)
+        dev->setWindowState((dev->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    dev->raise();
+    dev->activateWindow();
+}
+
+}  // namespace dnv::kit

@@ -1,0 +1,26 @@
+// The program's ties to the desktop around its screens: a file descriptor
+// watched from the event loop (the single-instance socket), and bringing the
+// device window to the front when another start asks for it.
+//
+// No Qt type here; both work in whatever loop runs, a screen's nested one
+// included, always on the user-interface thread.
+#pragma once
+
+#include <functional>
+
+namespace dnv::kit {
+
+// Calls on_readable on the user-interface thread each time `fd` has input
+// waiting (for a listening socket: a connection), from any screen's loop.
+// on_readable must take what is waiting, or it is called again at once.
+// Starts the GUI if needed. Returns a watch id > 0, or 0 for a negative fd.
+int watch_fd(int fd, std::function<void()> on_readable);
+// Stops a watch; do it before closing the descriptor. Unknown ids are ignored.
+void unwatch_fd(int watch);
+
+// Brings the device window to the front of the desktop: restores it when
+// minimised, raises it and asks for the keyboard focus. Does nothing while
+// no screen is open (the window then shows with the next screen).
+void bring_to_front();
+
+}  // namespace dnv::kit

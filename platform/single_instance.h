@@ -1,0 +1,69 @@
+// One running program per data directory ("DosanovaMutex").
+//
+// Two files in the data directory stand for the guard:
+//
+//   DosanovaMutex.lock   an empty file. The running instance holds an
+//                        exclusive flock on it; the lock, not the file, says
+//                        that an instance runs, so a crashed instance (whose
+//                        lock the kernel dropped) never blocks a new start.
+//                        The file is never removed: a removed and recreated
+//                        file would let two processes lock two inodes.
+//   DosanovaMutex.sock   a Unix-domain stream socket on which the running
+//                        instance listens (mode 0600: the user's own
+//                        processes only). A socket file found by the process
+//                        that has just taken the lock is left over from a
+//                        crash and is replaced.
+//
+// A later start finds the lock held, connects, sends the request line
+// "front\n" and waits briefly for the answer "front N\n" (N: the requests
+// the running instance has served, this one included). The running instance
+// answers from single_instance_serve(), called by its event loop whenever
+// the listening socket is readable, and then brings its window to the front.
+//
+// A data directory whose socket path would not fit a socket address (108
+// bytes) is reached through /proc/self/fd/<directory descriptor>/.
+//
+// No Qt here: the program's event loop watches listen_fd (kit/desktop.h).
+#pragma once
+
+#include <string>
+
+namespace dnv {
+
+constexpr const char* SINGLE_INSTANCE_NAME = "DosanovaMutex";
+constexpr const char* SINGLE_INSTANCE_LOCK_FILE = "DosanovaMutex.lock";
+constexpr const char* SINGLE_INSTANCE_SOCKET_FILE = "DosanovaMutex.sock";
+
+// Results of single_instance_acquire.
+constexpr int INSTANCE_ERROR = 0;    // the guard could not be set up (folder not writable, ...)
+constexpr int INSTANCE_FIRST = 1;    // this process is the running instance now
+constexpr int INSTANCE_RUNNING = 2;  // another instance runs; it was asked to come to the front
+
+struct SingleInstance {
+    std::string dir;     // the data directory guarded
+    int lock_fd = -1;    // holds the flock while this process is the instance
+    int listen_fd = -1;  // the listening socket (non-blocking), -1 when none could be made
+    int served = 0;      // requests answered so far
+};
+
+// Takes the guard of `dir` for this process, or, when another process holds
+// it, asks that one to come to the front (waiting at most about three
+// seconds for its answer) and reports INSTANCE_RUNNING. A process that holds
+// the lock but could not listen still counts as the running instance.
+int single_instance_acquire(const std::string& dir, SingleInstance& instance);
+
+// Answers every connection waiting on the listening socket. Returns how
+// many of them asked for the front (the caller then raises its window).
+// Connections that send anything else are closed unanswered.
+int single_instance_serve(SingleInstance& instance);
+
+// Stops listening, removes the socket file and drops the lock. Safe to call
+// on an instance that was never acquired or is already released.
+void single_instance_release(SingleInstance& instance);
+
+// Asks the instance running on `dir` to come to the front. 1 when it
+// answered (its count of served requests in *served, if given), 0 when no
+// instance answered within `wait_ms` milliseconds.
+int single_instance_notify(const std::string& dir, int* served = nullptr, int wait_ms = 3000);
+
+}  // namespace dnv

@@ -1,0 +1,101 @@
+// The main screen: the program's main window between tasks.
+//
+// It shows the product title, the banner's three lines, four picture
+// buttons (medication list, day schedule, log, 911 view), the medical symbol
+// that opens the welcome tips, and the alarm mute. Its menu bar carries the
+// program's commands. The screen is full screen with the menu bar at the
+// bottom; all rectangles below are client pixels.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "kit/geometry.h"
+#include "kit/screen.h"
+#include "platform/variant_time.h"
+
+namespace dnv {
+
+constexpr int MAIN_SCREEN_DIALOG = 100;  // names the main screen to the test driver
+constexpr int MAIN_TITLE = 605;          // picture 130, the product title
+constexpr int MUTE_LIST = 608;           // the alarm-mute list box, shown on demand
+
+// Commands of the main window: its menu bar and the Ctrl+Q shortcut.
+constexpr int CMD_CLOSE = 1;  // Ctrl+Q: ends without the orderly clean-up
+constexpr int CMD_TODO_LIST = 40004;
+constexpr int CMD_EDIT_911 = 40005;
+constexpr int CMD_HELP = 40006;
+constexpr int CMD_SHARE_INFO = 40007;
+constexpr int CMD_BEAM_LOG = 40008;
+constexpr int CMD_BEAM_ITEMS = 40009;
+constexpr int CMD_ABOUT = 40010;
+constexpr int CMD_PREFERENCES = 40018;
+constexpr int CMD_TODAY = 40020;
+constexpr int CMD_EXIT = 40040;  // the orderly exit
+
+// The tap regions. A point is inside when left < x < right and
+// top < y < bottom (the edges belong to no region).
+//
+//   REGION  LEFT  TOP  RIGHT  BOTTOM  OPENS ON RELEASE
+//   1          2  200     77     219  medication list
+//   2          2  225     77     243  day schedule
+//   3        160  200    235     218  log list
+//   4        160  225    235     243  911 view
+//   6         88  155    150     217  welcome tips (tips text 16)
+//   mute     195  170    235     186  shows the alarm-mute list; no press needed
+constexpr int REGION_NONE = 0;
+constexpr int REGION_MEDS = 1;
+constexpr int REGION_SCHEDULE = 2;
+constexpr int REGION_LOG = 3;
+constexpr int REGION_911 = 4;
+constexpr int REGION_TIPS = 6;
+constexpr kit::Rect MUTE_REGION{195, 170, 235, 186};
+
+// The rectangle of a region (empty for any other number).
+kit::Rect main_region_rect(int region);
+// The region a point falls in, tested in the order 1, 2, 3, 4, 6; 0 for none.
+int main_region_at(kit::Point p);
+
+// The alarm-mute entries, in the list's order: index 0 is "Off", 4 is "On",
+// 1 to 3 a mute of that many hours.
+constexpr std::array<const char*, 5> MUTE_ENTRIES = {"Off", "1 hr", "2 hr", "3 hr", "On"};
+
+// Now, with the seconds set to zero.
+VariantTime now_whole_minute();
+
+// The entry that shows a stored mute_until at moment `now` (seconds zero):
+// MUTE_OFF 0, MUTE_ON 4; a timed mute by the hours left, worked out in
+// single precision as the stored form has always been read (the mute
+// moment and the difference each rounded to a float, so the boundaries move
+// by a few minutes): at most 0 -> 0, at most 1 -> 1, at most 2 -> 2, at most
+// 3 -> 3, more than 3 (a clock set back) -> 0.
+int mute_entry_index(double mute_until, VariantTime now);
+
+// Stores the mute of entry `index` into the preferences file: reads the
+// record, sets mute_until (Off: MUTE_OFF, On: MUTE_ON, n hours: now with the
+// seconds zeroed + n x HOUR_FRACTION) and writes it. 1 when it was written.
+int store_alarm_mute(int index);
+
+// The main screen's state.
+struct MainScreen {
+    std::array<std::string, 3> banner;  // UTF-8, read once when the screen opens
+    std::string mute_text = "Off";      // shown beside the mute icon; no countdown
+    int pressed = REGION_NONE;          // the region drawn pressed
+    kit::Rect highlight;                // its rectangle (all zero when none)
+    kit::Rect released;                 // the region released last
+    kit::Cursor exit_cursor = kit::CURSOR_ARROW;  // the cursor before the orderly exit's wait cursor
+    // The regions whose screens were asked for, in order (regions 1 to 4
+    // open screens that join later; 6 opens the tips).
+    std::vector<int> opened;
+};
+
+// Paints the main screen.
+void paint_main_screen(kit::Canvas& c, const MainScreen& st);
+
+// Runs the main screen until "Exit" (returns CMD_EXIT, the wait cursor shown
+// and the cursor before it in st.exit_cursor) or Ctrl+Q (returns CMD_CLOSE).
+// The desktop window's close button asks for the orderly exit.
+int run_main_screen(MainScreen& st);
+
+}  // namespace dnv

@@ -1,0 +1,184 @@
+// The program's entry: options, the display check, the single instance,
+// start-up, the PIN lock, the main screen and the orderly exit.
+#include "shell/shell.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "kit/desktop.h"
+#include "kit/screen.h"
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "platform/single_instance.h"
+#include "platform/variant_time.h"
+#include "prefs/preferences.h"
+#include "prefs/prefs_screen.h"
+#include "shell/main_screen.h"
+#include "shell/startup.h"
+
+namespace dnv {
+namespace {
+
+namespace kit = dnv::kit;
+
+constexpr const char* USAGE = "usage: dosanova [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM\"]";
+
+struct Options {
+    std::optional<double> scale;
+    std::string data_dir;
+    std::optional<VariantTime> now;
+    bool help = false;
+};
+
+// A factor from 0.5 to 8, the whole text a number.
+bool parse_scale(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (!end || *end != '\0' || !(v >= 0.5 && v <= 8.0)) return false;
+    out = v;
+    return true;
+}
+
+// The folder as an absolute path, created when missing; false when it is
+// not a folder that can be written.
+bool prepare_data_dir(const std::string& text, std::string& out) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::absolute(text, ec);
+    if (ec || text.empty()) return false;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return false;
+    out = dir.lexically_normal().string();
+    return true;
+}
+
+// 1 when the options are good; 0 with a one-line message in `error`.
+int parse_options(int argc, char** argv, Options& opts, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            opts.help = true;
+            continue;
+        }
+        if (arg != "--scale" && arg != "--data-dir" && arg != "--now") {
+            error = "unknown option '" + arg + "'; " + USAGE;
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value; " + USAGE;
+            return 0;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--scale") {
+            double factor = 0;
+            if (!parse_scale(value, factor)) {
+                error = "--scale takes a factor from 0.5 to 8, not '" + value + "'";
+                return 0;
+            }
+            opts.scale = factor;
+        } else if (arg == "--data-dir") {
+            std::string dir;
+            if (!prepare_data_dir(value, dir)) {
+                error = "--data-dir '" + value + "' is not a folder that can be created or written";
+                return 0;
+            }
+            opts.data_dir = dir;
+        } else {
+            VariantTime moment = 0;
+            if (!parse_moment(value, moment)) {
+                error = "--now takes a moment as \"YYYY-MM-DD HH:MM\", not '" + value + "'";
+                return 0;
+            }
+            opts.now = moment;
+        }
+    }
+    return 1;
+}
+
+std::string no_display_line(const std::string& why, const char* program) {
+    return "dosanova: " + why + "; run it under a desktop, or with a virtual display: xvfb-run " + program;
+}
+
+}  // namespace
+
+int run_shell(const std::function<void()>& release_instance) {
+    const kit::Cursor before = kit::show_wait_cursor();
+    prefs_ensure_file();
+    // The pick-list file ("DNVDwn.pdb", ensure_pick_lists) and the infrared
+    // receive server (the receive_server thread) start here, under the same
+    // wait cursor, once those parts of the program exist.
+    kit::restore_cursor(before);
+
+    // Nothing of the main screen exists before the PIN is accepted.
+    if (pin_lock() != 0) return SHELL_PIN_CANCELLED;
+
+    MainScreen st;
+    const int end = run_main_screen(st);
+    if (end == CMD_EXIT) {
+        // The orderly exit, with the wait cursor the screen showed: the
+        // infrared receive server stops here once it exists (its thread
+        // ended, its two sockets closed); then the single instance goes.
+        if (release_instance) release_instance();
+        kit::restore_cursor(st.exit_cursor);
+    }
+    return end;
+}
+
+int dosanova_main(int argc, char** argv) {
+    const char* program = argc > 0 && argv[0] ? argv[0] : "dosanova";
+    Options opts;
+    std::string error;
+    if (!parse_options(argc, argv, opts, error)) {
+        std::fprintf(stderr, "dosanova: %s\n", error.c_str());
+        return 2;
+    }
+    if (opts.help) {
+        std::printf("%s\n", USAGE);
+        return 0;
+    }
+    if (!opts.data_dir.empty()) set_data_dir(opts.data_dir);
+    if (opts.now) set_fixed_now(opts.now);
+
+    // Without a display Qt would abort; say so in one line instead.
+    if (std::string why; !kit::gui_available(&why)) {
+        std::fprintf(stderr, "%s\n", no_display_line(why, program).c_str());
+        return 1;
+    }
+    if (opts.scale) kit::set_scale(*opts.scale);
+
+    // One instance per data folder: a second start asks the running one to
+    // come to the front and ends.
+    SingleInstance instance;
+    const std::string dir = data_dir();
+    const int guard = single_instance_acquire(dir, instance);
+    if (guard == INSTANCE_RUNNING) return 0;
+    if (guard == INSTANCE_ERROR)
+        std::fprintf(stderr, "dosanova: cannot lock %s/%s; starting without the single-instance guard\n",
+                     dir.c_str(), SINGLE_INSTANCE_LOCK_FILE);
+
+    static int qt_argc = 1;
+    static char* qt_argv[] = {const_cast<char*>(program), nullptr};
+    kit::init_app(qt_argc, qt_argv);
+    kit::set_window_title("Dosanova");
+    const int watch = kit::watch_fd(instance.listen_fd, [&instance] {
+        if (single_instance_serve(instance) > 0) kit::bring_to_front();
+    });
+
+    run_shell([&] {
+        kit::unwatch_fd(watch);
+        single_instance_release(instance);
+    });
+    // Ctrl+Q and a cancelled PIN end without the orderly clean-up: the lock
+    // and the socket go with the process.
+    kit::unwatch_fd(watch);
+    return 0;
+}
+
+}  // namespace dnv

@@ -1,0 +1,60 @@
+// The main screen's stops in the screenshot tour.
+#include "kit/driver.h"
+#include "kit/screen.h"
+#include "kit/tour.h"
+#include "platform/clock.h"
+#include "prefs/preferences.h"
+#include "schedule/occurrence.h"
+#include "shell/main_screen.h"
+#include "shell/shell.h"
+
+namespace dnv {
+namespace {
+
+namespace kit = dnv::kit;
+
+// Sample preferences: the default banner and a mute ending in 90 minutes,
+// which shows as "2 hr".
+void sample_preferences() {
+    Preferences p;
+    p.mute_until = now_whole_minute() + 1.5 * HOUR_FRACTION;
+    prefs_save(p);
+}
+
+int open_main_screen() {
+    MainScreen st;
+    return run_main_screen(st);
+}
+
+}  // namespace
+
+void register_shell_tour() {
+    kit::tour_add("main-screen", [] {
+        sample_preferences();
+        open_main_screen();
+    });
+    kit::tour_add_scripted("main-screen-mute-list", [](kit::Driver& d) {
+        sample_preferences();
+        d.on(MAIN_SCREEN_DIALOG).tap(215, 178).shot("main-screen-mute-list").end(kit::END_TOUR);
+        open_main_screen();
+    });
+    kit::tour_add_scripted("main-screen-tips-pressed", [](kit::Driver& d) {
+        sample_preferences();
+        // Pressed, shot, then slid off so that the release opens nothing.
+        d.on(MAIN_SCREEN_DIALOG)
+            .pen_down(119, 186)
+            .shot("main-screen-tips-pressed")
+            .pen_move(119, 280)
+            .pen_up(119, 280)
+            .end(kit::END_TOUR);
+        open_main_screen();
+    });
+    kit::tour_add_scripted("main-screen-menu", [](kit::Driver& d) {
+        sample_preferences();
+        d.on(MAIN_SCREEN_DIALOG).tap_device(25, 307).end(kit::END_TOUR);
+        d.on(kit::POPUP_MENU).shot("main-screen-menu").tap(200, 20);
+        open_main_screen();
+    });
+}
+
+}  // namespace dnv

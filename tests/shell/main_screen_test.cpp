@@ -1,0 +1,458 @@
+// The main screen driven as a person would: its tap regions and their
+// strict bounds, the pressed pictures, the alarm mute shown and stored, the
+// menu, and the start-up around it (PIN lock, exit, Ctrl+Q).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "help/tips.h"
+#include "kit/driver.h"
+#include "kit/kit_fixture.h"
+#include "kit/pictures.h"
+#include "kit/screen.h"
+#include "platform/clock.h"
+#include "platform/file_io.h"
+#include "platform/variant_time.h"
+#include "prefs/preferences.h"
+#include "schedule/occurrence.h"
+#include "shell/main_screen.h"
+#include "shell/startup.h"
+#include "store/record_file.h"
+#include "support/test_support.h"
+
+namespace dnv {
+namespace {
+
+namespace kit = dnv::kit;
+
+constexpr int TIPS_DIALOG = 136;  // Tips: text 1036, "Done" 1030
+constexpr int TIPS_TEXT = 1036;
+constexpr int TIPS_DONE = 1030;
+constexpr int ABOUT_DIALOG = 143;  // "OK" 1030
+constexpr int PREFERENCES_DIALOG = 137;  // "OK" 1094
+constexpr int PREFERENCES_OK = 1094;
+constexpr int PIN_BACKGROUND = 141;
+constexpr int PIN_KEYPAD = 140;  // digits 1002..1010 are "1".."9", "Cancel" 1097
+constexpr int PIN_CANCEL = 1097;
+
+// Column x = 195 just below the mute icon: the list box's left border when
+// it is shown, bare background otherwise.
+constexpr kit::Rect LIST_BORDER_COLUMN{195, 187, 196, 200};
+
+VariantTime moment(const std::string& text) {
+    VariantTime v = 0;
+    EXPECT_EQ(parse_moment(text, v), 1) << text;
+    return v;
+}
+
+// The eight big-endian bytes of a double, as the record holds them.
+std::string double_hex(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    Bytes out;
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
+    return test::hex(out);
+}
+
+// Pixels of `img` at `at` that differ from picture `number` (or from its
+// inverse, each colour channel 255 - value: the picture exclusive-or'ed
+// onto the white background).
+int picture_mismatches(const kit::Image& img, int number, kit::Point at, bool inverted = false) {
+    const kit::Image pic = kit::picture_image(number);
+    int bad = 0;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            kit::Color want = pic.at(x, y);
+            if (inverted)
+                want = {static_cast<std::uint8_t>(255 - want.red), static_cast<std::uint8_t>(255 - want.green),
+                        static_cast<std::uint8_t>(255 - want.blue)};
+            bad += !(img.at(at.x + x, at.y + y) == want);
+        }
+    return bad;
+}
+
+bool list_shown(const kit::Image& img) {
+    return kit::fixture::count_pixels(img, LIST_BORDER_COLUMN, kit::BLACK) == LIST_BORDER_COLUMN.height();
+}
+bool list_hidden(const kit::Image& img) {
+    return kit::fixture::count_pixels(img, LIST_BORDER_COLUMN, kit::WHITE) == LIST_BORDER_COLUMN.height();
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, Bytes> snapshot(const std::string& dir) {
+    std::map<std::string, Bytes> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().filename().string()] = test::read_bytes(e.path().string());
+    return files;
+}
+
+class MainScreenTest : public test::DataDirTest {
+protected:
+    void SetUp() override {
+        test::DataDirTest::SetUp();
+        preferences = Preferences{};
+    }
+    void TearDown() override {
+        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
+        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
+        EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW);
+        test::DataDirTest::TearDown();
+    }
+    static void save_prefs(double mute_until, const std::string& banner = Preferences{}.banner) {
+        Preferences p;
+        p.alarm_sound = "Chimes";
+        p.banner = banner;
+        p.mute_until = mute_until;
+        ASSERT_EQ(prefs_save(p), 1);
+    }
+    std::string stored_mute_hex() {
+        const Bytes r = record_file_read_at(path(PREFS_FILE), 1);
+        if (r.size() < 8) return "(no record)";
+        return test::hex(Bytes(r.end() - 8, r.end()));
+    }
+    bool opened(int dialog) const {
+        const auto& o = driver.openings();
+        return std::any_of(o.begin(), o.end(), [dialog](const kit::Opening& x) { return x.dialog == dialog; });
+    }
+
+    kit::Driver driver;
+};
+
+// ---- Regions ----
+
+TEST_F(MainScreenTest, RegionsHaveStrictBounds) {
+    struct Case {
+        kit::Point p;
+        int region;
+    };
+    const Case cases[] = {
+        {{3, 201}, REGION_MEDS},        {{76, 218}, REGION_MEDS},       {{2, 210}, REGION_NONE},
+        {{40, 200}, REGION_NONE},       {{77, 210}, REGION_NONE},       {{40, 219}, REGION_NONE},
+        {{40, 234}, REGION_SCHEDULE},   {{40, 243}, REGION_NONE},       {{200, 210}, REGION_LOG},
+        {{200, 218}, REGION_NONE},      {{200, 234}, REGION_911},       {{235, 234}, REGION_NONE},
+        {{119, 186}, REGION_TIPS},      {{89, 156}, REGION_TIPS},       {{88, 186}, REGION_NONE},
+        {{119, 217}, REGION_NONE},      {{215, 178}, REGION_NONE},      {{120, 100}, REGION_NONE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(main_region_at(c.p), c.region) << c.p;
+    EXPECT_TRUE(MUTE_REGION.contains_strict({196, 171}));
+    EXPECT_FALSE(MUTE_REGION.contains_strict({195, 178}));
+    EXPECT_FALSE(MUTE_REGION.contains_strict({215, 186}));
+}
+
+TEST_F(MainScreenTest, AScreenOpensOnlyOnReleaseInThePressedRegion) {
+    struct Case {
+        const char* name;
+        std::function<void(kit::Script&)> pen;
+        std::vector<int> opened;
+    };
+    const std::vector<Case> cases = {
+        {"tap region 1", [](kit::Script& s) { s.tap(40, 210); }, {REGION_MEDS}},
+        {"tap region 2", [](kit::Script& s) { s.tap(40, 234); }, {REGION_SCHEDULE}},
+        {"tap region 3", [](kit::Script& s) { s.tap(200, 210); }, {REGION_LOG}},
+        {"tap region 4", [](kit::Script& s) { s.tap(200, 234); }, {REGION_911}},
+        {"tap on region 1's left edge", [](kit::Script& s) { s.tap(2, 210); }, {}},
+        {"tap on region 1's top edge", [](kit::Script& s) { s.tap(40, 200); }, {}},
+        {"press in 1, release in 2",
+         [](kit::Script& s) { s.pen_down(40, 210).pen_move(40, 234).pen_up(40, 234); },
+         {}},
+        {"press in 1, slide out and back, release",
+         [](kit::Script& s) { s.pen_down(40, 210).pen_move(40, 222).pen_move(40, 210).pen_up(40, 210); },
+         {}},
+        {"press in 1, move within it, release",
+         [](kit::Script& s) { s.pen_down(40, 210).pen_move(60, 215).pen_up(60, 215); },
+         {REGION_MEDS}},
+        {"press outside, release in 3", [](kit::Script& s) { s.pen_down(120, 100).pen_up(200, 210); }, {}},
+    };
+    for (const Case& c : cases) {
+        kit::Script& script = driver.on(MAIN_SCREEN_DIALOG);
+        c.pen(script);
+        script.end(0);
+        MainScreen st;
+        run_main_screen(st);
+        EXPECT_EQ(st.opened, c.opened) << c.name;
+        EXPECT_EQ(st.pressed, REGION_NONE) << c.name;
+    }
+}
+
+TEST_F(MainScreenTest, AButtonIsDrawnPressedUntilThePenLeavesIt) {
+    struct Case {
+        kit::Point tap;
+        kit::Point at;
+        int normal;
+        int pressed;
+    };
+    const Case cases[] = {
+        {{40, 210}, {2, 200}, 104, 142},
+        {{40, 234}, {2, 225}, 105, 146},
+        {{200, 210}, {160, 200}, 107, 144},
+        {{200, 234}, {160, 225}, 106, 143},
+    };
+    for (const Case& c : cases) {
+        driver.on(MAIN_SCREEN_DIALOG)
+            .grab("before")
+            .pen_down(c.tap.x, c.tap.y)
+            .grab("down")
+            .pen_move(120, 100)
+            .grab("left")
+            .pen_up(120, 100)
+            .end(0);
+        MainScreen st;
+        run_main_screen(st);
+        EXPECT_EQ(picture_mismatches(driver.image("before"), c.normal, c.at), 0) << c.normal;
+        EXPECT_EQ(picture_mismatches(driver.image("down"), c.pressed, c.at), 0) << c.pressed;
+        EXPECT_EQ(picture_mismatches(driver.image("left"), c.normal, c.at), 0) << c.normal;
+        EXPECT_TRUE(st.opened.empty());
+    }
+}
+
+TEST_F(MainScreenTest, TheTipsSymbolIsDrawnInvertedWhilePressedAndOpensTheWelcomeTips) {
+    const kit::Point symbol{88, 155};
+    driver.on(MAIN_SCREEN_DIALOG)
+        .pen_down(119, 186)
+        .grab("pressed")
+        .pen_move(119, 230)  // off the symbol: the press is dropped
+        .grab("slid")
+        .pen_move(119, 186)
+        .pen_up(119, 186)  // back on it, but no longer pressed: nothing opens
+        .tap(119, 186)
+        .grab("after")
+        .end(0);
+    driver.on(TIPS_DIALOG).read(TIPS_TEXT, "tip").press(TIPS_DONE);
+    MainScreen st;
+    run_main_screen(st);
+    EXPECT_EQ(picture_mismatches(driver.image("pressed"), 133, symbol, true), 0);
+    EXPECT_EQ(picture_mismatches(driver.image("slid"), 133, symbol), 0);
+    EXPECT_EQ(picture_mismatches(driver.image("after"), 133, symbol), 0);
+    EXPECT_EQ(st.opened, std::vector<int>{REGION_TIPS});
+    EXPECT_EQ(driver.value("tip"), tip_text(TIP_WELCOME));
+}
+
+// ---- Title and banner ----
+
+TEST_F(MainScreenTest, TheTitleAndTheBannerLinesAreShown) {
+    save_prefs(MUTE_OFF, "Tom & Jerry@@third line");
+    driver.on(MAIN_SCREEN_DIALOG).grab("screen").end(0);
+    MainScreen st;
+    run_main_screen(st);
+    EXPECT_EQ(st.banner, (std::array<std::string, 3>{"Tom & Jerry", "", "third line"}));
+    const kit::Image img = driver.image("screen");
+    // The whole title picture, not only the 94 x 35 the control was given.
+    EXPECT_EQ(picture_mismatches(img, 130, {15, 8}), 0);
+    // Text over the banner background where there is a line, none where
+    // the line is empty.
+    const kit::Image background = kit::picture_image(131);
+    auto text_pixels = [&](int line) {
+        int n = 0;
+        for (int y = 65 + 21 * line; y < 85 + 21 * line; ++y)
+            for (int x = 28; x < 212; ++x) n += !(img.at(x, y) == background.at(x - 28, y - 57));
+        return n;
+    };
+    EXPECT_GT(text_pixels(0), 0);
+    EXPECT_EQ(text_pixels(1), 0);
+    EXPECT_GT(text_pixels(2), 0);
+}
+
+// ---- Alarm mute ----
+
+TEST_F(MainScreenTest, TheMuteRegionShowsTheListAndTheNextReleaseHidesIt) {
+    driver.on(MAIN_SCREEN_DIALOG)
+        .grab("start")
+        .tap(215, 178)
+        .grab("shown")
+        .tap(120, 100)
+        .grab("hidden")
+        .pen_down(120, 100)  // no press needed: a release in the region is enough
+        .pen_up(215, 178)
+        .grab("shown again")
+        .tap(20, 280)
+        .grab("hidden again")
+        .tap(195, 178)  // the region's left edge
+        .grab("edge")
+        .end(0);
+    MainScreen st;
+    run_main_screen(st);
+    EXPECT_TRUE(list_hidden(driver.image("start")));
+    EXPECT_TRUE(list_shown(driver.image("shown")));
+    EXPECT_TRUE(list_hidden(driver.image("hidden")));
+    EXPECT_TRUE(list_shown(driver.image("shown again")));
+    EXPECT_TRUE(list_hidden(driver.image("hidden again")));
+    EXPECT_TRUE(list_hidden(driver.image("edge")));
+    EXPECT_TRUE(st.opened.empty());
+}
+
+TEST_F(MainScreenTest, TheStoredMuteChoosesTheEntry) {
+    const VariantTime now = now_variant();  // 2026-03-01 12:00
+    const double minute = 1.0 / 1440;
+    struct Case {
+        const char* name;
+        double mute_until;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"off", MUTE_OFF, "Off"},
+        {"on", MUTE_ON, "On"},
+        {"90 minutes ahead", now + 90 * minute, "2 hr"},
+        {"30 minutes ahead", now + 30 * minute, "1 hr"},
+        {"ended 10 minutes ago", now - 10 * minute, "Off"},
+        {"3 hours ahead", now + 3 * HOUR_FRACTION, "3 hr"},
+        {"4 hours ahead: the clock was set back", now + 4 * HOUR_FRACTION, "Off"},
+        // In single precision the moment rounds up by about 1.7 minutes.
+        {"60 minutes ahead", now + HOUR_FRACTION, "2 hr"},
+    };
+    for (const Case& c : cases) {
+        save_prefs(c.mute_until);
+        driver.on(MAIN_SCREEN_DIALOG).read(MUTE_LIST, "entry").end(0);
+        MainScreen st;
+        run_main_screen(st);
+        EXPECT_EQ(driver.value("entry"), c.entry) << c.name;
+        EXPECT_EQ(st.mute_text, c.entry) << c.name;
+    }
+}
+
+TEST_F(MainScreenTest, MuteIndexEdgeCases) {
+    const VariantTime now = moment("2026-03-01 12:00");
+    EXPECT_EQ(mute_entry_index(now, now), 0) << "ends now";
+    EXPECT_EQ(mute_entry_index(std::nan(""), now), 0);
+    EXPECT_EQ(mute_entry_index(-3.0, now), 0) << "a value in the past, not a marker";
+    // Without the float rounding this would read "1 hr" (0.99999 hours).
+    EXPECT_EQ(mute_entry_index(now + HOUR_FRACTION, now), 2);
+}
+
+TEST_F(MainScreenTest, ChoosingAMuteStoresItAndHidesTheList) {
+    set_fixed_now(moment("2026-03-01 14:20:45"));
+    const VariantTime minute = moment("2026-03-01 14:20");
+    struct Case {
+        const char* entry;
+        double stored;
+    };
+    const Case cases[] = {
+        {"3 hr", minute + 3 * HOUR_FRACTION},
+        {"1 hr", minute + HOUR_FRACTION},
+        {"On", MUTE_ON},
+        {"Off", MUTE_OFF},
+    };
+    EXPECT_NEAR(cases[0].stored - minute, 0.1250001, 1e-12);
+    for (const Case& c : cases) {
+        save_prefs(c.stored == MUTE_ON ? MUTE_OFF : MUTE_ON);
+        driver.on(MAIN_SCREEN_DIALOG).tap(215, 178).pick(MUTE_LIST, c.entry).grab("chosen").end(0);
+        MainScreen st;
+        run_main_screen(st);
+        EXPECT_EQ(stored_mute_hex(), double_hex(c.stored)) << c.entry;
+        EXPECT_EQ(st.mute_text, c.entry);
+        EXPECT_TRUE(list_hidden(driver.image("chosen"))) << c.entry;
+        Preferences back;
+        ASSERT_EQ(prefs_load(back), 1);
+        EXPECT_EQ(back.alarm_sound, "Chimes") << "the other fields stay";
+        EXPECT_EQ(back.mute_until, c.stored);
+    }
+}
+
+TEST_F(MainScreenTest, AMuteThatCannotBeStoredIsReportedAndNotShown) {
+    save_prefs(MUTE_OFF);
+    const Bytes before = test::read_bytes(path(PREFS_FILE));
+    // A folder where the new file would be written first: the save fails.
+    std::filesystem::create_directory(scratch_path_for(path(PREFS_FILE)));
+    driver.on(MAIN_SCREEN_DIALOG).tap(215, 178).pick(MUTE_LIST, "On").read(MUTE_LIST, "entry").end(0);
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
+    MainScreen st;
+    run_main_screen(st);
+    ASSERT_TRUE(opened(kit::MESSAGE_BOX));
+    EXPECT_EQ(driver.openings()[1].text, "The alarm mute could not be saved.");
+    EXPECT_EQ(st.mute_text, "Off");
+    EXPECT_EQ(driver.value("entry"), "Off");
+    EXPECT_EQ(test::read_bytes(path(PREFS_FILE)), before);
+}
+
+// ---- Menu ----
+
+TEST_F(MainScreenTest, MenuCommandsOpenTheirScreens) {
+    driver.on(MAIN_SCREEN_DIALOG).menu(CMD_HELP).menu(CMD_ABOUT).menu(CMD_PREFERENCES).end(0);
+    driver.on(TIPS_DIALOG).read(TIPS_TEXT, "tip").press(TIPS_DONE);
+    driver.on(ABOUT_DIALOG).press(1030);
+    driver.on(PREFERENCES_DIALOG).press(PREFERENCES_OK);
+    MainScreen st;
+    run_main_screen(st);
+    EXPECT_EQ(driver.value("tip"), tip_text(TIP_MAIN_HELP));
+    EXPECT_TRUE(opened(ABOUT_DIALOG));
+    EXPECT_TRUE(opened(PREFERENCES_DIALOG));
+}
+
+TEST_F(MainScreenTest, CommandsOfScreensStillToComeOpenNothing) {
+    kit::Script& script = driver.on(MAIN_SCREEN_DIALOG);
+    for (int command : {CMD_TODAY, CMD_TODO_LIST, CMD_EDIT_911, CMD_SHARE_INFO, CMD_BEAM_LOG, CMD_BEAM_ITEMS})
+        script.menu(command);
+    script.end(0);
+    MainScreen st;
+    EXPECT_EQ(run_main_screen(st), 0) << "the screen stays open through every command";
+    for (const kit::Opening& o : driver.openings())
+        EXPECT_TRUE(o.dialog == MAIN_SCREEN_DIALOG || o.dialog == kit::POPUP_MENU) << o.name;
+}
+
+// ---- Start-up and exit ----
+
+TEST_F(MainScreenTest, ExitRunsTheOrderlyCleanUpAndCtrlQSkipsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(kit::Script&)> end;
+        int result;
+        int releases;
+    };
+    const std::vector<Case> cases = {
+        {"Exit", [](kit::Script& s) { s.menu(CMD_EXIT); }, CMD_EXIT, 1},
+        {"Ctrl+Q", [](kit::Script& s) { s.key(0, "Ctrl+Q"); }, CMD_CLOSE, 0},
+    };
+    for (const Case& c : cases) {
+        c.end(driver.on(MAIN_SCREEN_DIALOG));
+        int releases = 0;
+        kit::Cursor during = kit::CURSOR_ARROW;
+        EXPECT_EQ(run_shell([&] {
+                      ++releases;
+                      during = kit::current_cursor();
+                  }),
+                  c.result)
+            << c.name;
+        EXPECT_EQ(releases, c.releases) << c.name;
+        if (c.releases) {
+            EXPECT_EQ(during, kit::CURSOR_WAIT) << "the wait cursor shows while the exit cleans up";
+        }
+        EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW) << c.name;
+    }
+    EXPECT_TRUE(file_exists(path(PREFS_FILE))) << "start-up makes sure the preferences exist";
+}
+
+TEST_F(MainScreenTest, ACancelledPinEndsWithNothingShownOrChanged) {
+    Preferences p;
+    p.pin = "1234";
+    ASSERT_EQ(prefs_save(p), 1);
+    const auto before = snapshot(dir());
+    driver.on(PIN_BACKGROUND);
+    driver.on(PIN_KEYPAD).press(1002).press(PIN_CANCEL);
+    int releases = 0;
+    EXPECT_EQ(run_shell([&] { ++releases; }), SHELL_PIN_CANCELLED);
+    EXPECT_FALSE(opened(MAIN_SCREEN_DIALOG));
+    EXPECT_EQ(releases, 0);
+    EXPECT_EQ(snapshot(dir()), before);
+}
+
+TEST_F(MainScreenTest, TheRightPinOpensTheMainScreen) {
+    Preferences p;
+    p.pin = "1234";
+    ASSERT_EQ(prefs_save(p), 1);
+    driver.on(PIN_BACKGROUND);
+    driver.on(PIN_KEYPAD).press(1002).press(1003).press(1004).press(1005);
+    driver.on(MAIN_SCREEN_DIALOG).key(0, "Ctrl+Q");
+    EXPECT_EQ(run_shell({}), CMD_CLOSE);
+    ASSERT_TRUE(opened(MAIN_SCREEN_DIALOG));
+    EXPECT_EQ(driver.openings().back().dialog, MAIN_SCREEN_DIALOG) << "after the lock has closed";
+}
+
+}  // namespace
+}  // namespace dnv

@@ -1,0 +1,167 @@
+// The dosanova program run as a person runs it: its options, the line it
+// prints without a display, and a second start while one runs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/single_instance.h"
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace dnv {
+namespace {
+
+// Bounds a broken run; not a measurement.
+constexpr int PATIENCE_MS = 30000;
+
+std::string program() { return test::bin_dir() + "/dosanova"; }
+
+int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// Unsets environment variables for the life of the object.
+struct Unset {
+    explicit Unset(std::vector<std::string> names) : names_(std::move(names)) {
+        for (const auto& n : names_) {
+            const char* v = std::getenv(n.c_str());
+            saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+            ::unsetenv(n.c_str());
+        }
+    }
+    ~Unset() {
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (saved_[i]) ::setenv(names_[i].c_str(), saved_[i]->c_str(), 1);
+    }
+    std::vector<std::string> names_;
+    std::vector<std::optional<std::string>> saved_;
+};
+
+// The program running in the background off screen, ended by the destructor.
+struct Running {
+    explicit Running(const std::string& dir) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "DOSANOVA_", 9) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+                env.emplace_back(*e);
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<char*> envp;
+        for (auto& s : env) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> words{program(), "--data-dir", dir};
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Running() { stop(); }
+    // Ends it as a crash would (no clean-up of its own).
+    void stop() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+    }
+    pid_t pid = -1;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = test::make_temp_dir(); }
+    void TearDown() override { test::remove_tree(dir_); }
+    std::string dir_;
+};
+
+TEST_F(StartupTest, BadOptionsEndWithOneLineAndStatus2) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::string file = dir_ + "/plain";
+    test::write_bytes(file, {1});
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--scale"}, "--scale needs a value"},
+        {{"--scale", "9"}, "--scale takes a factor from 0.5 to 8, not '9'"},
+        {{"--scale", "2x"}, "not '2x'"},
+        {{"--now", "tomorrow"}, "--now takes a moment as \"YYYY-MM-DD HH:MM\", not 'tomorrow'"},
+        {{"--now", "2026-02-30 10:00"}, "not '2026-02-30 10:00'"},
+        {{"--data-dir", file}, "--data-dir '" + file + "' is not a folder"},
+        {{"--data-dir"}, "--data-dir needs a value"},
+    };
+    for (const Case& c : cases) {
+        const test::ProgramRun run = test::run_program(program(), c.args);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_EQ(line_count(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind("dosanova: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(StartupTest, WithoutADisplayItSaysSoInOneLine) {
+    const Unset no_display({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    const struct {
+        std::vector<std::string> env;
+        const char* says;
+    } cases[] = {
+        {{}, "dosanova: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        // A display left over from a closed session: Qt would abort on it.
+        {{"DISPLAY=:77"}, "dosanova: no display: the X server of DISPLAY=:77 does not answer"},
+    };
+    for (const auto& c : cases) {
+        const test::ProgramRun run = test::run_program(program(), {"--data-dir", dir_}, c.env);
+        EXPECT_EQ(run.status, 1) << "a normal exit, not an abort";
+        EXPECT_EQ(line_count(run.err), 1) << run.err;
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("with a virtual display: xvfb-run "), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(file_exists(dir_ + "/" + SINGLE_INSTANCE_LOCK_FILE)) << "nothing was started";
+    }
+}
+
+TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
+    Running first(dir_);
+    ASSERT_GT(first.pid, 0);
+    int served = 0;
+    ASSERT_EQ(single_instance_notify(dir_, &served, PATIENCE_MS), 1) << "the first start never came up";
+    EXPECT_EQ(served, 1);
+
+    const test::ProgramRun second = test::run_program(program(), {"--data-dir", dir_}, {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(second.out, "");
+    // The second start's request was the first one's second.
+    ASSERT_EQ(single_instance_notify(dir_, &served, PATIENCE_MS), 1);
+    EXPECT_EQ(served, 3);
+
+    // A crash leaves the socket file behind; the next start is not blocked.
+    first.stop();
+    ASSERT_TRUE(file_exists(dir_ + "/" + SINGLE_INSTANCE_SOCKET_FILE));
+    Running again(dir_);
+    ASSERT_GT(again.pid, 0);
+    ASSERT_EQ(single_instance_notify(dir_, &served, PATIENCE_MS), 1);
+    EXPECT_EQ(served, 1) << "a new instance answers";
+}
+
+}  // namespace
+}  // namespace dnv
