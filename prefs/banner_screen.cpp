@@ -21,6 +21,8 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_screen.h"
 
+#include <algorithm>
+
 namespace dnv {
 namespace {
 
@@ -73,6 +75,10 @@ void refuse_at_sign(kit::Screen& s, int id) {
     kit::select_text(s, id, caret - removed_before, caret - removed_before);
 }
 
+size_t utf8_length(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
 void banner_password_prompt() {
@@ -81,7 +87,11 @@ void banner_password_prompt() {
     def.name = "banner_password";
     def.placement = kit::at(kit::px(0, 60, 240, 90));
     def.controls = {
-        kit::edit(PASSWORD_BOX, PASSWORD_RECT, kit::PASSWORD, PASSWORD_LIMIT),
+        // An installation may set a longer password than the box usually
+        // takes; the box then takes that many, or the password could never
+        // be typed.
+        kit::edit(PASSWORD_BOX, PASSWORD_RECT, kit::PASSWORD,
+                  std::max(PASSWORD_LIMIT, static_cast<int>(utf8_length(settings().banner_password)))),
         kit::button(OK, "OK", kit::du(52, 35, 33, 12)),
     };
     def.on_init = [](kit::Screen& s) { kit::set_focus(s, PASSWORD_BOX); };

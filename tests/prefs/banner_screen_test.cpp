@@ -65,6 +65,19 @@ TEST_F(BannerScreenTest, PasswordIsTheInstallationSetting) {
     EXPECT_EQ(driver.openings()[2].dialog, EDITOR);
 }
 
+TEST_F(BannerScreenTest, AConfiguredPasswordLongerThanTheBoxCanStillBeTyped) {
+    const std::string long_password = "correct horse battery staple";  // 28 characters
+    {
+        std::ofstream ini(path("Dosanova.ini"));
+        ini << "[dosanova]\nbanner_password = " << long_password << "\n";
+    }
+    settings_reset();
+    editor_behind(long_password).press(OK);
+    banner_password_prompt();
+    ASSERT_EQ(driver.openings().size(), 2u);
+    EXPECT_EQ(driver.openings()[1].dialog, EDITOR);
+}
+
 TEST_F(BannerScreenTest, UnchangedOkRewritesTheSameBanner) {
     const Bytes before = record1();
     editor_behind("Brindlewox7").read(LINES[0], "1").read(LINES[1], "2").read(LINES[2], "3").press(OK);
