@@ -8,6 +8,7 @@
 #include "kit/driver.h"
 #include "kit/screen.h"
 #include "kit/tour.h"
+#include "platform/text.h"
 
 namespace dnv {
 namespace {
@@ -29,16 +30,6 @@ const char* const kAboutText =
     "A reminder for medications and health tasks: dose times, a log of every dose, "
     "pill supply and emergency information.";
 
-std::string cut_chars(const std::string& text, int n) {
-    int count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (count == n) return text.substr(0, i);
-            ++count;
-        }
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -55,7 +46,7 @@ void show_tip(int tip_id) {
         if (!strings.empty()) {
             // The first string is the box's text; each further one is
             // inserted at the end, with nothing between them.
-            kit::set_text(s, TIPS_TEXT, cut_chars(help_string(strings.front()), FIRST_STRING_CHARS));
+            kit::set_text(s, TIPS_TEXT, utf8_prefix(help_string(strings.front()), FIRST_STRING_CHARS));
             for (size_t i = 1; i < strings.size(); ++i) {
                 kit::select_text(s, TIPS_TEXT, 1 << 30, -1);  // the caret to the end
                 kit::replace_selection(s, TIPS_TEXT, help_string(strings[i]));

@@ -22,6 +22,7 @@
 #include "kit/pictures.h"
 #include "kit/screen.h"
 #include "kit/tour.h"
+#include "platform/text.h"
 #include "meds/ask_box.h"
 
 namespace dnv {
@@ -52,17 +53,6 @@ constexpr kit::FontSpec MESSAGE_FONT{"Tahoma", 12, 400};
 
 AskBoxLayout g_last_layout;
 
-// The first `n` characters (code points) of UTF-8 text.
-std::string cut_chars(const std::string& text, int n) {
-    int count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (count == n) return text.substr(0, i);
-            ++count;
-        }
-    }
-    return text;
-}
 
 // Splits at "\r\n" (a lone "\r" or "\n" breaks a line too).
 std::vector<std::string> paragraphs(const std::string& text) {
@@ -154,10 +144,10 @@ AskBoxLayout last_ask_box_layout() { return g_last_layout; }
 
 int ask_box(const std::string& caption_in, const std::string& message_in, int icon, const std::string& first_in,
             const std::string& second_in, bool tips) {
-    const std::string caption = cut_chars(caption_in, CAPTION_CHARS);
-    const std::string message = cut_chars(message_in, MESSAGE_CHARS);
-    const std::string first = cut_chars(first_in, BUTTON_CHARS);
-    const std::string second = cut_chars(second_in, BUTTON_CHARS);
+    const std::string caption = utf8_prefix(caption_in, CAPTION_CHARS);
+    const std::string message = utf8_prefix(message_in, MESSAGE_CHARS);
+    const std::string first = utf8_prefix(first_in, BUTTON_CHARS);
+    const std::string second = utf8_prefix(second_in, BUTTON_CHARS);
     const AskBoxLayout layout = layout_for(count_lines(message), !second.empty());
 
     kit::ScreenDef def;

@@ -10,6 +10,7 @@
 #include "kit/screen.h"
 #include "kit/tour.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "schedule/item.h"
 
 namespace dnv {
@@ -20,17 +21,6 @@ namespace {
 
 constexpr int TITLE_CHARS = 24;
 
-// The first `n` characters (code points) of UTF-8 text.
-std::string cut_chars(const std::string& text, int n) {
-    int count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (count == n) return text.substr(0, i);
-            ++count;
-        }
-    }
-    return text;
-}
 
 // A white box with a one-pixel frame, for the screens that are boxes over
 // the screen beneath (the box is 245 pixels wide: its right edge is the
@@ -198,7 +188,7 @@ constexpr int NOTES_KEPT = 99;
 // At most `n` characters of multi-line text ("\r\n" counts two); a line
 // break cut in half is dropped whole.
 std::string cut_notes(const std::string& text, int n) {
-    std::string out = cut_chars(text, n);
+    std::string out = utf8_prefix(text, n);
     if (!out.empty() && out.back() == '\r') out.pop_back();
     return out;
 }
@@ -206,7 +196,7 @@ std::string cut_notes(const std::string& text, int n) {
 }  // namespace
 
 double pick_time(const std::string& title_in, VariantTime time) {
-    const std::string title = cut_chars(title_in, TITLE_CHARS);
+    const std::string title = utf8_prefix(title_in, TITLE_CHARS);
     TimeState st = time_state(time);
     kit::ScreenDef def;
     def.dialog = PICK_TIME;
@@ -228,7 +218,7 @@ double pick_time(const std::string& title_in, VariantTime time) {
 }
 
 VariantTime pick_date(const std::string& title_in, VariantTime date) {
-    const std::string title = cut_chars(title_in, TITLE_CHARS);
+    const std::string title = utf8_prefix(title_in, TITLE_CHARS);
     VariantTime result = date;
     kit::ScreenDef def;
     def.dialog = PICK_DATE;
@@ -262,7 +252,7 @@ VariantTime pick_date(const std::string& title_in, VariantTime date) {
 }
 
 void text_prompt(const std::string& title_in, std::string& text, int limit) {
-    const std::string title = cut_chars(title_in, TITLE_CHARS);
+    const std::string title = utf8_prefix(title_in, TITLE_CHARS);
     std::string content = text;  // the box's content, kept as it changes
     bool ready = false;
     kit::ScreenDef def;
@@ -297,12 +287,12 @@ void text_prompt(const std::string& title_in, std::string& text, int limit) {
     };
     kit::run_screen(def);
     // No cancel: however the screen closed, the box's content is the answer.
-    text = cut_chars(content, TEXT_KEPT);
+    text = utf8_prefix(content, TEXT_KEPT);
     kit::lower_input_panel();
 }
 
 void notes_prompt(const std::string& title_in, std::string& text) {
-    const std::string title = cut_chars(title_in, TITLE_CHARS);
+    const std::string title = utf8_prefix(title_in, TITLE_CHARS);
     std::string content = text;
     bool ready = false;
     kit::ScreenDef def;

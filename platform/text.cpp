@@ -88,4 +88,22 @@ std::string utf8_to_cp1252(std::string_view text) {
     return out;
 }
 
+size_t utf8_length(std::string_view text) {
+    size_t count = 0;
+    for (char ch : text)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+std::string utf8_prefix(std::string_view text, size_t n) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == n) return std::string(text.substr(0, i));
+            ++count;
+        }
+    }
+    return std::string(text);
+}
+
 }  // namespace dnv

@@ -12,6 +12,7 @@
 //        - - - - - - - - -                      - - - - - - - - -
 //             [ OK 1025 ]                       [ line 2   1093 ]  ...
 //                                                     [ OK 1025 ]
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -20,8 +21,6 @@
 #include "platform/text.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_screen.h"
-
-#include <algorithm>
 
 namespace dnv {
 namespace {
@@ -73,10 +72,6 @@ void refuse_at_sign(kit::Screen& s, int id) {
     }
     kit::set_text(s, id, kept);
     kit::select_text(s, id, caret - removed_before, caret - removed_before);
-}
-
-size_t utf8_length(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
 }  // namespace

@@ -121,6 +121,13 @@ TEST(Text, Windows1252RoundTrip) {
     EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
 }
 
+TEST(Text, Utf8LengthsCountCharacters) {
+    EXPECT_EQ(utf8_length("1½ tab"), 6u);
+    EXPECT_EQ(utf8_prefix("1½ tab", 2), "1½") << "never cuts inside a character";
+    EXPECT_EQ(utf8_prefix("abc", 5), "abc");
+    EXPECT_EQ(utf8_prefix("abc", 0), "");
+}
+
 TEST(TimeFormat, Pictures) {
     const VariantTime sunday_evening = day_from_civil(2026, 3, 1) + (20 * 60 + 5) / 1440.0;
     const VariantTime dec_morning = day_from_civil(2026, 12, 15) + (9 * 60 + 30) / 1440.0;
