@@ -421,6 +421,16 @@ pid_t start_waiter(const WaiterPlan& plan) {
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
+    // Then wait for end of file: the waiter closes the pipe right after its
+    // report, so once this returns it holds nothing of this call any more.
+    if (got == sizeof waiter) {
+        char extra;
+        while (true) {
+            const ssize_t n = ::read(pipe_fds[0], &extra, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+        }
+    }
     ::close(pipe_fds[0]);
     return got == sizeof waiter ? waiter : 0;
 }
