@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 
@@ -56,6 +57,24 @@ VariantTime now_variant() {
     VariantTime v = 0;
     system_time_to_variant(wall_clock_local(), v);
     return v;
+}
+
+VariantTime now_whole_minute() {
+    const VariantTime now = now_variant();
+    SystemTime st;
+    VariantTime out = now;
+    if (!variant_to_system_time(now, st)) return now;
+    st.second = 0;
+    st.milliseconds = 0;
+    return system_time_to_variant(st, out) ? out : now;
+}
+
+void sleep_ms(int ms) {
+    struct timespec ts {};
+    ts.tv_sec = ms / 1000;
+    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
 }
 
 int local_moment_to_epoch(VariantTime v, long long& out) {

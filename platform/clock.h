@@ -14,6 +14,9 @@ namespace dnv {
 // The current local time as a VariantTime, milliseconds dropped.
 VariantTime now_variant();
 
+// Now, with the seconds set to zero.
+VariantTime now_whole_minute();
+
 // Fixes the clock at a moment (tests, --now), or returns it to the wall clock
 // with std::nullopt. Overrides DOSANOVA_NOW.
 void set_fixed_now(std::optional<VariantTime> moment);
@@ -25,5 +28,8 @@ SystemTime wall_clock_local();
 // zone rules in force (for handing a moment to the operating system).
 // Returns 0 and leaves out untouched when the moment cannot be converted.
 int local_moment_to_epoch(VariantTime v, long long& out);
+
+// Sleeps for ms milliseconds, resuming after signals.
+void sleep_ms(int ms);
 
 }  // namespace dnv

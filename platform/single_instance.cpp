@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace dnv {
 namespace {
 
@@ -61,11 +63,6 @@ long long monotonic_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void sleep_ms(int ms) {
-    timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 // Waits until fd is readable or the deadline passes; true when readable.
 bool wait_readable(int fd, long long deadline) {

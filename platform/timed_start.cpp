@@ -73,13 +73,6 @@ constexpr int STOP_POLL_MS = 5;
 // How long a new waiter tries to take the pid lock (it should be free).
 constexpr int LOCK_TRIES = 400;
 
-void sleep_ms(int ms) {
-    struct timespec ts {};
-    ts.tv_sec = ms / 1000;
-    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 int open_retry(const char* path, int flags, mode_t mode = 0) {
     int fd;

@@ -16,6 +16,11 @@ namespace dnv {
 
 using VariantTime = double;
 
+// One hour as a fraction of a day, in all hourly arithmetic (the hourly dose
+// series, the timed alarm mute): the decimal 0.0416667, slightly more than
+// 1/24, so that a series adding up to a whole day lands just past midnight.
+constexpr double HOUR_FRACTION = 0.0416667;
+
 // A broken-down local calendar time, the shape of the platform's calendar
 // record. day_of_week is 0 = Sunday .. 6 = Saturday and is filled on output
 // (ignored on input).

@@ -31,9 +31,6 @@ namespace dnv {
 constexpr int ON_OR_AFTER = 0;
 constexpr int AFTER = 1;
 
-// One hour as a fraction of a day, in all hourly arithmetic.
-constexpr double HOUR_FRACTION = 0.0416667;
-
 // The hourly intervals offered by the dose-time screen, in list order.
 inline constexpr int HOURLY_INTERVALS[7] = {1, 2, 3, 4, 6, 8, 12};
 

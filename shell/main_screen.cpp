@@ -14,7 +14,6 @@
 #include "platform/text.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_screen.h"
-#include "schedule/occurrence.h"
 
 namespace dnv {
 namespace {
@@ -209,16 +208,6 @@ int main_region_at(kit::Point p) {
     for (int region : {REGION_MEDS, REGION_SCHEDULE, REGION_LOG, REGION_911, REGION_TIPS})
         if (main_region_rect(region).contains_strict(p)) return region;
     return REGION_NONE;
-}
-
-VariantTime now_whole_minute() {
-    const VariantTime now = now_variant();
-    SystemTime st;
-    VariantTime out = now;
-    if (!variant_to_system_time(now, st)) return now;
-    st.second = 0;
-    st.milliseconds = 0;
-    return system_time_to_variant(st, out) ? out : now;
 }
 
 int mute_entry_index(double mute_until, VariantTime now) {

@@ -61,9 +61,6 @@ int main_region_at(kit::Point p);
 // 1 to 3 a mute of that many hours.
 constexpr std::array<const char*, 5> MUTE_ENTRIES = {"Off", "1 hr", "2 hr", "3 hr", "On"};
 
-// Now, with the seconds set to zero.
-VariantTime now_whole_minute();
-
 // The entry that shows a stored mute_until at moment `now` (seconds zero):
 // MUTE_OFF 0, MUTE_ON 4; a timed mute by the hours left, worked out in
 // single precision as the stored form has always been read (the mute

@@ -4,7 +4,6 @@
 #include "kit/tour.h"
 #include "platform/clock.h"
 #include "prefs/preferences.h"
-#include "schedule/occurrence.h"
 #include "shell/main_screen.h"
 #include "shell/shell.h"
 
