@@ -68,6 +68,11 @@ std::string data_dir() {
     return g_resolved;
 }
 
+std::string chosen_data_dir() {
+    std::lock_guard lock(g_dir_mutex);
+    return g_resolved.empty() ? resolve() : g_resolved;
+}
+
 std::string data_path(const std::string& name) { return data_dir() + "/" + name; }
 
 }  // namespace dnv

@@ -18,6 +18,10 @@ std::string data_path(const std::string& name);
 // use when it does not exist yet.
 std::string data_dir();
 
+// The data directory the rules choose, without creating it (for tools that
+// must not leave a folder behind when given a wrong one).
+std::string chosen_data_dir();
+
 // Sets the data directory for this process (tests, --data-dir); an empty
 // string returns to the default rules. Overrides DOSANOVA_DATA_DIR.
 void set_data_dir(const std::string& dir);

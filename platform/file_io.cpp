@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <random>
 
 namespace dnv {
 namespace {
@@ -37,6 +39,63 @@ void fsync_dir(const std::string& dir) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Scratch names: the file's name, this infix and random characters.
+constexpr const char* SCRATCH_INFIX = ".tmp-";
+constexpr size_t SCRATCH_RANDOM = 6;
+
+// An unnamed file in dir, open for writing; -1 where the file system has no
+// unnamed files.
+int open_unnamed(const std::string& dir) {
+    int fd;
+    do {
+        fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Gives the unnamed file behind fd a fresh unique name beside path.
+bool link_unique(int fd, const std::string& path, std::string& named) {
+    static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device entropy;
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = path + SCRATCH_INFIX;
+        for (size_t i = 0; i < SCRATCH_RANDOM; ++i) name.push_back(LETTERS[entropy() % (sizeof LETTERS - 1)]);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            named = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Writes the complete, flushed new contents to a scratch file of this
+// write's own beside path and names it in `scratch`: an unnamed file that
+// is linked once complete, or a uniquely named one from the start. False
+// (nothing left behind) when that way does not work.
+bool write_scratch(const std::string& dir, const std::string& path, const Bytes& bytes, mode_t mode, bool unnamed,
+                   std::string& scratch) {
+    std::string named;
+    int fd;
+    if (unnamed) {
+        fd = open_unnamed(dir);
+    } else {
+        named = path + SCRATCH_INFIX + std::string(SCRATCH_RANDOM, 'X');
+        fd = ::mkostemp(named.data(), O_CLOEXEC);
+    }
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0;
+    if (ok && unnamed) ok = link_unique(fd, path, named);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        if (!named.empty()) ::unlink(named.c_str());
+        return false;
+    }
+    scratch = std::move(named);
+    return true;
 }
 
 // One flock per folder, shared by the nested holders of this process; the
@@ -75,22 +134,20 @@ int read_whole_file(const std::string& path, Bytes& out) {
     return ok;
 }
 
-std::string scratch_path_for(const std::string& path) { return path + ".tmp"; }
-
 int replace_file_atomically(const std::string& path, const Bytes& bytes) {
-    const std::string scratch = scratch_path_for(path);
-    int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return 0;
+    const std::string dir = parent_dir(path);
     // Keep the permissions of the file being replaced.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(scratch.c_str(), path.c_str()) != 0) {
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    std::string scratch;
+    if (!write_scratch(dir, path, bytes, mode, true, scratch) &&
+        !write_scratch(dir, path, bytes, mode, false, scratch))
+        return 0;
+    if (::rename(scratch.c_str(), path.c_str()) != 0) {
         ::unlink(scratch.c_str());
         return 0;
     }
-    fsync_dir(parent_dir(path));
+    fsync_dir(dir);
     return 1;
 }
 

@@ -1,10 +1,16 @@
 // Whole-file reads, atomic whole-file replacement and the store lock.
 //
 // Record files are small, so every change is made copy-on-write: the new
-// contents go to a scratch file beside the original (its name plus ".tmp"),
+// contents go to a scratch file of this write's own in the same folder,
 // which is flushed to disk and then renamed over the original. A crash at
-// any moment leaves either the old file or the new one, never a mix; a stale
-// scratch file left by a crash is simply overwritten by the next write.
+// any moment leaves either the old file or the new one, never a mix. Two
+// writers of one file never share a scratch file, so neither can tear the
+// other's copy; the last rename wins whole.
+//
+// The scratch file is created unnamed (O_TMPFILE) where the file system
+// allows, and given a unique name ("<name>.tmp-XXXXXX") only for the rename,
+// so a writer killed while writing leaves nothing behind. Elsewhere it is a
+// uniquely named file from the start (mkostemp).
 //
 // Every read-modify-write of a data file holds the store lock of the file's
 // folder: a process-wide recursive mutex (threads of this program) plus an
@@ -31,9 +37,6 @@ int read_fd_whole(int fd, Bytes& out);
 // Replaces (or creates) path with exactly these bytes, atomically and
 // durably. 1 on success; 0 leaves the original untouched.
 int replace_file_atomically(const std::string& path, const Bytes& bytes);
-
-// Scratch path used by replace_file_atomically for path.
-std::string scratch_path_for(const std::string& path);
 
 bool file_exists(const std::string& path);
 

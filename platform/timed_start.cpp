@@ -10,11 +10,12 @@
 //                    process locks the same inode.
 //   DNVRemind.state  the pending request, one key=value a line:
 //                      pid=12345
-//                      at=2026-03-01 08:00:00
-//                      variant=46082.333333333336
+//                      at=2027-03-28 03:00:00+02:00
+//                      epoch=1806195600
 //                      program=/usr/lib/dosanova/dosanova-remind
-//                    "variant" is the requested moment exactly; "at" is for
-//                    people. Absent when nothing is pending.
+//                    "epoch" is the requested instant (seconds since the
+//                    Unix epoch); "at" is the same as local time with its
+//                    UTC offset, for people. Absent when nothing is pending.
 //
 // Invariants:
 //   1. Request, cancel and query hold the store lock of the data directory,
@@ -72,6 +73,8 @@ constexpr int STOP_WAIT_MS = 2000;
 constexpr int STOP_POLL_MS = 5;
 // How long a new waiter tries to take the pid lock (it should be free).
 constexpr int LOCK_TRIES = 400;
+// The last instant a request may name: 9999-12-31 23:59:59 UTC.
+constexpr Instant LAST_INSTANT = 253402300799;
 
 
 int open_retry(const char* path, int flags, mode_t mode = 0) {
@@ -143,17 +146,11 @@ bool stop_waiter(const std::string& pid_path) {
 
 // ---- State file -------------------------------------------------------------
 
-std::string format_variant(VariantTime v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
-}
-
-Bytes state_bytes(long pid, VariantTime at, const std::string& program) {
+Bytes state_bytes(long pid, Instant at, const std::string& program) {
     std::string text;
     text += "pid=" + std::to_string(pid) + "\n";
-    text += "at=" + format_moment(at) + "\n";
-    text += "variant=" + format_variant(at) + "\n";
+    text += "at=" + format_instant(at) + "\n";
+    text += "epoch=" + std::to_string(at) + "\n";
     text += "program=" + program + "\n";
     return Bytes(text.begin(), text.end());
 }
@@ -161,7 +158,7 @@ Bytes state_bytes(long pid, VariantTime at, const std::string& program) {
 struct StateFile {
     long pid = 0;
     bool has_at = false;
-    VariantTime at = 0;
+    Instant at = 0;
     std::string program;
 };
 
@@ -169,7 +166,6 @@ bool read_state_file(const std::string& path, StateFile& out) {
     Bytes bytes;
     if (!read_whole_file(path, bytes)) return false;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    bool has_variant = false;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t eol = text.find('\n', pos);
@@ -184,17 +180,11 @@ bool read_state_file(const std::string& path, StateFile& out) {
         const char* last = first + value.size();
         if (key == "pid") {
             std::from_chars(first, last, out.pid);
-        } else if (key == "variant") {
-            double v = 0;
-            auto [end, ec] = std::from_chars(first, last, v);
+        } else if (key == "epoch") {
+            Instant t = 0;
+            auto [end, ec] = std::from_chars(first, last, t);
             if (ec == std::errc() && end == last) {
-                out.at = v;
-                out.has_at = has_variant = true;
-            }
-        } else if (key == "at" && !has_variant) {
-            VariantTime v = 0;
-            if (parse_moment(std::string(value), v)) {
-                out.at = v;
+                out.at = t;
                 out.has_at = true;
             }
         } else if (key == "program") {
@@ -358,7 +348,7 @@ bool is_runnable(const std::string& program) {
     return ::stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(program.c_str(), X_OK) == 0;
 }
 
-bool build_plan(const std::string& program, long long wake_epoch, WaiterPlan& plan) {
+bool build_plan(const std::string& program, Instant wake_epoch, WaiterPlan& plan) {
     const std::string dir = absolute_path(data_dir());
     if (dir.empty()) return false;
     plan.program = program;
@@ -430,11 +420,11 @@ pid_t start_waiter(const WaiterPlan& plan) {
 
 }  // namespace
 
-int timed_start_request(const std::string& program, VariantTime at) {
+int timed_start_request(const std::string& program, Instant at) {
     // Check everything before the pending start is touched: a request that
     // cannot be carried out leaves it in place.
-    long long wake = 0;
-    if (!local_moment_to_epoch(at, wake)) return 0;
+    if (at < 0 || at > LAST_INSTANT) return 0;
+    const Instant wake = at;
     if (program.empty() || program.find('\n') != std::string::npos) return 0;
     const std::string exe = absolute_path(program);
     if (exe.empty() || !is_runnable(exe)) return 0;

@@ -2,8 +2,8 @@
 //
 // A request starts a detached waiting process (forked twice, own session)
 // that holds an exclusive lock on "DNVRemind.pid" in the data directory,
-// sleeps until the absolute local moment (CLOCK_REALTIME, TIMER_ABSTIME, so
-// suspend and clock changes are followed) and then execs the program with
+// sleeps until the instant (CLOCK_REALTIME, TIMER_ABSTIME, so suspend and
+// clock changes are followed) and then execs the program with
 // DOSANOVA_DATA_DIR set to the data directory. Each request replaces the
 // pending one (the old waiter is stopped with SIGTERM); a cancel only stops
 // it. "DNVRemind.state" records the pending request for tests and tools.
@@ -11,23 +11,26 @@
 
 #include <string>
 
-#include "platform/variant_time.h"
+#include "platform/clock.h"
 
 namespace dnv {
 
 constexpr const char* TIMED_START_PID_FILE = "DNVRemind.pid";
 constexpr const char* TIMED_START_STATE_FILE = "DNVRemind.state";
 
-// Replaces any pending start with one of `program` at local moment `at` (a
-// moment in the past starts it at once). 1 on success, 0 on failure.
-int timed_start_request(const std::string& program, VariantTime at);
+// Replaces any pending start with one of `program` at instant `at` (an
+// instant in the past starts it at once). 1 on success. 0 on failure: when
+// the request is refused before anything changed (a program that cannot
+// run, an instant beyond the year 9999) the pending start is left as it
+// was; when the new waiter cannot be started the old one is already gone.
+int timed_start_request(const std::string& program, Instant at);
 
 // Stops any pending start. 1 when nothing is pending afterwards.
 int timed_start_cancel();
 
 struct TimedStartState {
     bool pending = false;
-    VariantTime at = 0;
+    Instant at = 0;  // the pending instant
     std::string program;
     long pid = 0;
 };

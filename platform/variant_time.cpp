@@ -31,9 +31,6 @@ void civil_from_days_unix(int z, int& y, unsigned& m, unsigned& d) {
     y = static_cast<int>(yoe) + era * 400 + (m <= 2);
 }
 
-constexpr int MIN_YEAR = 100;
-constexpr int MAX_YEAR = 9999;
-
 }  // namespace
 
 bool is_leap_year(int year) {
@@ -61,7 +58,7 @@ CivilDate civil_from_day(int day) {
 }
 
 int system_time_to_variant(const SystemTime& st, VariantTime& out) {
-    if (st.year < MIN_YEAR || st.year > MAX_YEAR || st.month < 1 || st.month > 12 || st.day < 1 ||
+    if (st.year < FIRST_CALENDAR_YEAR || st.year > LAST_CALENDAR_YEAR || st.month < 1 || st.month > 12 || st.day < 1 ||
         st.day > days_in_month(st.year, st.month) || st.hour < 0 || st.hour > 23 || st.minute < 0 ||
         st.minute > 59 || st.second < 0 || st.second > 59)
         return 0;
@@ -85,9 +82,7 @@ int variant_to_system_time(VariantTime v, SystemTime& st) {
         seconds -= 86400;
         day += 1;
     }
-    const int min_day = day_from_civil(MIN_YEAR, 1, 1);
-    const int max_day = day_from_civil(MAX_YEAR, 12, 31);
-    if (day < min_day || day > max_day) return 0;
+    if (day < FIRST_CALENDAR_DAY || day > LAST_CALENDAR_DAY) return 0;
     const CivilDate c = civil_from_day(static_cast<int>(day));
     st.year = c.year;
     st.month = c.month;

@@ -9,6 +9,7 @@
 // 1899-12-29 06:00). Dates from year 100 to 9999 are accepted.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,19 @@ struct SystemTime {
     int second = 0;
     int milliseconds = 0;
 };
+
+// The calendar the conversions cover: years 100 to 9999, day numbers
+// FIRST_CALENDAR_DAY (0100-01-01) to LAST_CALENDAR_DAY (9999-12-31).
+constexpr int FIRST_CALENDAR_YEAR = 100;
+constexpr int LAST_CALENDAR_YEAR = 9999;
+constexpr int FIRST_CALENDAR_DAY = -657434;
+constexpr int LAST_CALENDAR_DAY = 2958465;
+
+inline bool day_in_calendar(int day) { return day >= FIRST_CALENDAR_DAY && day <= LAST_CALENDAR_DAY; }
+// A moment whose whole day can be taken and converted (finite, in range).
+inline bool moment_in_calendar(double x) {
+    return std::isfinite(x) && x > FIRST_CALENDAR_DAY - 1.0 && x < LAST_CALENDAR_DAY + 1.0;
+}
 
 // Calendar date of a day number, without the time of day.
 struct CivilDate {

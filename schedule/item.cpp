@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/data_dir.h"
-#include "schedule/next_alarm.h"
+#include "platform/file_io.h"
 #include "store/field_codec.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
@@ -12,10 +12,6 @@ namespace dnv {
 
 ItemRecord current_item;
 int current_record = -1;
-
-namespace {
-
-}  // namespace
 
 void item_reset() { current_item = ItemRecord{}; }
 
@@ -118,11 +114,23 @@ int item_write(const ItemRecord& item, int record) {
     return written;
 }
 
-int item_save() {
-    const int written = item_write(current_item, current_record);
-    if (written > 0) current_record = written;
-    schedule_next_alarm();
-    return written;
+MasterRead item_scan(const std::function<void(int, const ItemRecord&)>& visit) {
+    const std::string path = data_path(MASTER_FILE);
+    auto file = record_file_open(path, OPEN_READ);
+    if (!file) return file_exists(path) ? MasterRead::UNREADABLE : MasterRead::MISSING;
+    // One open for the whole scan: every record comes from one version of
+    // the file, even if a writer replaces it meanwhile.
+    if (!record_file_content(*file)) return MasterRead::UNREADABLE;
+    const int count = record_file_count(*file);
+    ItemRecord item;
+    for (int i = 1; i <= count; ++i) {
+        const Bytes record = record_file_read(*file, i);
+        if (record.empty()) continue;
+        item_decode(record.data(), record.size(), item);
+        visit(i, item);
+    }
+    record_file_close(file);
+    return MasterRead::READ;
 }
 
 int item_count() {

@@ -47,6 +47,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace dnv {
@@ -122,6 +123,9 @@ struct ItemRecord {
     bool operator==(const ItemRecord&) const = default;
 };
 
+// Whether the item is taken at one to six fixed daily times.
+inline bool item_has_fixed_times(const ItemRecord& item) { return item.frequency >= 1 && item.frequency <= 6; }
+
 struct RecordBuilder;
 
 // The item being edited and its record number (-1 while not stored yet).
@@ -151,13 +155,20 @@ void item_build(RecordBuilder& builder);  // current_item
 // Saves item as record `record` of the master file, or appends it when
 // `record` is -1; creates the file when missing. Returns the record number
 // written (the new number for an append), or 0 on failure. Does not choose
-// the next alarm: item_save does.
+// the next alarm: item_save (schedule/item_save.h) does.
 int item_write(const ItemRecord& item, int record);
 
-// Saving the item being edited: writes current_item as current_record (or
-// appends it), keeps the returned number as current_record when the write
-// succeeded, then chooses the next alarm. Returns the record number, or 0.
-int item_save();
+// How a read of the whole master file went.
+enum class MasterRead {
+    READ,        // every record that reads was visited
+    MISSING,     // there is no master file (yet): no items
+    UNREADABLE,  // the file exists but cannot be read
+};
+
+// Reads every item of the master file from one version of it and calls
+// visit(record number, item) for each record that reads (a damaged record
+// is skipped).
+MasterRead item_scan(const std::function<void(int, const ItemRecord&)>& visit);
 
 // Number of items in the master file (0 when it is missing).
 int item_count();

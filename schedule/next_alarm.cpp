@@ -1,14 +1,14 @@
 #include "schedule/next_alarm.h"
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
 #include "platform/timed_start.h"
-#include "schedule/item.h"
-#include "store/record_file.h"
 
 namespace dnv {
 
@@ -20,33 +20,42 @@ bool sorts_below(const std::string& a, const std::string& b) {
     return c != 0 ? c < 0 : a.size() < b.size();
 }
 
+// A due moment the calendar can place (a damaged record may hold NaN or a
+// moment thousands of years away).
+bool has_date(double moment) {
+    SystemTime st;
+    return variant_to_system_time(moment, st) == 1;
+}
+
 }  // namespace
 
-AlarmChoice choose_next_alarm(VariantTime now) {
-    AlarmChoice best;
-    best.moment = FAR_FUTURE_DAY;
-    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ);
-    if (file) {
-        // One open for the whole scan: every record comes from one version
-        // of the file, even if a writer replaces it meanwhile.
-        const int count = record_file_count(*file);
-        ItemRecord item;
-        for (int i = 1; i <= count; ++i) {
-            Bytes record = record_file_read(*file, i);
-            if (record.empty()) continue;
-            item_decode(record.data(), record.size(), item);
-            if (item.next_due_day == NO_DAY) continue;
-            const double due = static_cast<double>(item.due_offset) + item.next_due_day + item.next_due_time;
-            if (due < best.moment || (due == best.moment && sorts_below(best.name, item.name))) {
-                best.moment = due;
-                best.record = i;
-                best.name = item.name;
-            }
+int choose_next_alarm(AlarmChoice& best) {
+    best = AlarmChoice{};
+    const MasterRead read = item_scan([&](int i, const ItemRecord& item) {
+        if (item.next_due_day == NO_DAY) return;
+        const double due = static_cast<double>(item.due_offset) + item.next_due_day + item.next_due_time;
+        if (!has_date(due)) return;
+        if (due < best.moment || (due == best.moment && sorts_below(best.name, item.name))) {
+            best.moment = due;
+            best.record = i;
+            best.name = item.name;
         }
-        record_file_close(file);
+    });
+    // No master file: nothing is due. One that cannot be read says nothing.
+    if (read == MasterRead::UNREADABLE) {
+        best = AlarmChoice{};
+        return 0;
     }
-    if (best.record != 0 && best.moment - now <= MIN_LEAD) best.moment = now + MIN_LEAD;
-    return best;
+    return 1;
+}
+
+Instant alarm_wake_instant(VariantTime due, Instant now) {
+    Instant at = 0;
+    // A moment that cannot be placed on the time line is treated as due now:
+    // an early alarm is better than none.
+    if (!local_moment_to_epoch(due, at)) return now + MIN_LEAD_SECONDS;
+    if (static_cast<double>(at - now) <= MIN_LEAD * 86400.0) return now + MIN_LEAD_SECONDS;
+    return at;
 }
 
 std::string access_file_bytes(int record) {
@@ -79,15 +88,50 @@ std::string reminder_program_path() {
 }
 
 AlarmChoice schedule_next_alarm() {
-    const AlarmChoice choice = choose_next_alarm(now_variant());
+    AlarmChoice choice;
+    // A folder that cannot be written could take neither the hand-off file
+    // nor the record of the pending start: change nothing rather than half.
+    if (::access(data_dir().c_str(), W_OK) != 0) {
+        choice.outcome = HandOff::READ_ONLY;
+        return choice;
+    }
+    const std::string master = data_path(MASTER_FILE);
+    StoreLockGuard guard(master);
+    if (!choose_next_alarm(choice)) {
+        // Counting an unreadable master as empty would cancel a pending
+        // alarm that may well be right: leave everything as it is.
+        choice.outcome = HandOff::UNREADABLE;
+        return choice;
+    }
     const std::string bytes = access_file_bytes(choice.record);
     // A hand-off file that cannot be written still leaves the start scheduled.
-    replace_file_atomically(data_path(ACCESS_FILE), Bytes(bytes.begin(), bytes.end()));
-    if (choice.record != 0)
-        timed_start_request(reminder_program_path(), choice.moment);
-    else
-        timed_start_cancel();
+    choice.access_written = replace_file_atomically(data_path(ACCESS_FILE), Bytes(bytes.begin(), bytes.end())) == 1;
+    if (choice.record == 0) {
+        choice.outcome = timed_start_cancel() ? HandOff::NOTHING_DUE : HandOff::NOT_CANCELLED;
+        return choice;
+    }
+    choice.wake = alarm_wake_instant(choice.moment, now_instant());
+    if (timed_start_request(reminder_program_path(), choice.wake)) {
+        choice.outcome = choice.wake <= wall_clock_instant() ? HandOff::STARTED : HandOff::PENDING;
+    } else {
+        // A refused request may have left the previous start in place, and
+        // it would wake the reminder for a record "Access.pdb" no longer names.
+        choice.outcome = timed_start_cancel() ? HandOff::NOT_SCHEDULED : HandOff::NOT_CANCELLED;
+    }
     return choice;
+}
+
+std::string hand_off_text(const AlarmChoice& c) {
+    switch (c.outcome) {
+        case HandOff::NOTHING_DUE: return "nothing is due; no reminder start is pending";
+        case HandOff::PENDING: return "the reminder starts at " + format_instant(c.wake);
+        case HandOff::STARTED: return "the moment has passed; the reminder was started at once";
+        case HandOff::NOT_SCHEDULED: return "the reminder start could not be scheduled; nothing is pending";
+        case HandOff::NOT_CANCELLED: return "an earlier reminder start could not be stopped";
+        case HandOff::UNREADABLE: return "the master file cannot be read; nothing was changed";
+        case HandOff::READ_ONLY: return "the data folder cannot be written; nothing was changed";
+    }
+    return {};
 }
 
 }  // namespace dnv

@@ -9,11 +9,24 @@
 // "Access.pdb" (not a record file despite its name): the record number as
 // decimal digits in UTF-16LE, two bytes a digit, no terminator, no
 // byte-order mark; "0" when nothing is due. Record 12 is 31 00 32 00.
+//
+// One run at a time: a run holds the store lock of the data folder from its
+// read of the master file to the end of its request, so "Access.pdb", the
+// pending start and the master file always agree. A writer that changes the
+// master under the lock and hands off before releasing it (item_save) is
+// never overtaken by an older run.
+//
+// The wake instant: the due moment is a local time, made an instant by the
+// clock's rules (a time in the hour the clocks skip starts at the end of the
+// gap; a time in the hour they repeat starts at its first pass). A due
+// moment less than MIN_LEAD ahead, or past, starts MIN_LEAD_SECONDS after
+// the current instant, counted on the time line.
 #pragma once
 
 #include <string>
 
-#include "platform/variant_time.h"
+#include "platform/clock.h"
+#include "schedule/item.h"
 
 namespace dnv {
 
@@ -22,23 +35,51 @@ constexpr const char* ACCESS_FILE = "Access.pdb";
 constexpr const char* REMINDER_PROGRAM = "dosanova-remind";
 // Shortest lead between now and the scheduled start (about 15 seconds).
 constexpr double MIN_LEAD = 0.0001734495;
+// The lead given to an overdue item, on the time line.
+constexpr Instant MIN_LEAD_SECONDS = 15;
 
-struct AlarmChoice {
-    int record = 0;              // 0: nothing is due
-    VariantTime moment = 67572;  // FAR_FUTURE_DAY when nothing is due
-    std::string name;
+// How a hand-off ended. After every run either the new start is pending (or
+// has already begun), or nothing is pending.
+enum class HandOff {
+    NOTHING_DUE,    // nothing due: "0" handed off, any pending start cancelled
+    PENDING,        // the reminder starts at `wake`
+    STARTED,        // `wake` had already passed: the reminder started at once
+    NOT_SCHEDULED,  // the start could not be requested; nothing is pending
+    NOT_CANCELLED,  // an earlier start could not be stopped (its waiter lives on)
+    UNREADABLE,     // the master file exists but cannot be read: nothing changed
+    READ_ONLY,      // the data folder cannot be written: nothing changed
 };
 
-// The item due first as of `now`: the earliest due moment (due_offset +
-// next_due_day + next_due_time) of all items with a next due day; among
-// equal moments the name that sorts last (bytewise, unsigned), among equal
-// names the lowest record number. An overdue choice is moved to now +
-// MIN_LEAD. Reads the master file only.
-AlarmChoice choose_next_alarm(VariantTime now);
+struct AlarmChoice {
+    int record = 0;                         // 0: nothing is due
+    VariantTime moment = FAR_FUTURE_DAY;    // the chosen item's due moment, local
+    std::string name;
+    Instant wake = 0;                       // when the reminder starts (record != 0)
+    HandOff outcome = HandOff::NOTHING_DUE; // set by schedule_next_alarm
+    bool access_written = false;            // "Access.pdb" holds this choice
+};
+
+// The item due first: the earliest due moment (due_offset + next_due_day +
+// next_due_time) of all items with a next due day; among equal moments the
+// name that sorts last (bytewise, unsigned), among equal names the lowest
+// record number. Items whose due moment has no calendar date are skipped.
+// Reads the master file only. 1, or 0 when it exists but cannot be read
+// (choice left with nothing due).
+int choose_next_alarm(AlarmChoice& choice);
+
+// The instant to start the reminder for a local due moment, as of the
+// instant now: its own instant, or now + MIN_LEAD_SECONDS when that is no
+// more than MIN_LEAD ahead.
+Instant alarm_wake_instant(VariantTime due, Instant now);
 
 // Chooses the next alarm as of the program's clock, writes "Access.pdb" and
-// requests (or cancels) the reminder's timed start. Returns the choice.
+// requests (or cancels) the reminder's timed start, all under the store
+// lock. Returns the choice with its outcome.
 AlarmChoice schedule_next_alarm();
+
+// A line for people saying how a hand-off ended ("the reminder starts at
+// 2027-03-28 03:00:00+02:00", ...).
+std::string hand_off_text(const AlarmChoice& choice);
 
 // The bytes of "Access.pdb" for a record number.
 std::string access_file_bytes(int record);

@@ -7,22 +7,10 @@ namespace dnv {
 
 namespace {
 
-// Month lengths for add_months: February counts 28 days in every year.
+// Month lengths of the monthly rules: February counts 28 days in every year.
 constexpr int MONTH_LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 constexpr double SECONDS_PER_DAY = 86400.0;
-
-// The calendar conversions cover years 100 to 9999: day numbers
-// -657434 (0100-01-01) to 2958465 (9999-12-31).
-constexpr int FIRST_CALENDAR_DAY = -657434;
-constexpr int LAST_CALENDAR_DAY = 2958465;
-
-bool day_in_calendar(int day) { return day >= FIRST_CALENDAR_DAY && day <= LAST_CALENDAR_DAY; }
-
-// A moment whose whole day can be taken and converted.
-bool moment_in_calendar(double x) {
-    return std::isfinite(x) && x > FIRST_CALENDAR_DAY - 1.0 && x < LAST_CALENDAR_DAY + 1.0;
-}
 
 // Leap years for the repeat rules; year 0 never is one.
 bool leap_year(int year) { return year != 0 && is_leap_year(year); }
@@ -45,21 +33,6 @@ long long whole_seconds(double fraction) {
     return std::llround(std::clamp(fraction, -1.0e6, 1.0e6) * SECONDS_PER_DAY);
 }
 
-// The first time and the step of an hourly routine item's slot series:
-// p = entry 0 rounded to whole seconds, s = entry 1 hours. False when the
-// slot loops could not end within a day's worth of steps: the first time is
-// not a time of day, or the interval is not a number of at least one hour
-// (the dose-time screen only offers 1 to 12; an interval of 0 would never
-// advance). The slot operations then find no slot.
-bool hourly_series(const ItemRecord& item, double& p, double& s) {
-    const double first = item.dose_times[0];
-    const double hours = item.dose_times[1];
-    if (!(first >= 0.0 && first < 1.0) || !std::isfinite(hours) || hours < 1.0) return false;
-    p = std::round(first * SECONDS_PER_DAY) / SECONDS_PER_DAY;
-    s = hours * HOUR_FRACTION;
-    return true;
-}
-
 // The n daily times of a fixed-times item in ascending order (insertion sort:
 // at most six entries, and it stays well-defined should an entry be NaN).
 std::array<double, 6> sorted_times(const ItemRecord& item, int n) {
@@ -73,8 +46,6 @@ std::array<double, 6> sorted_times(const ItemRecord& item, int n) {
     }
     return t;
 }
-
-bool has_fixed_times(const ItemRecord& item) { return item.frequency >= 1 && item.frequency <= 6; }
 
 // Candidate of a weekly rule every n weeks on the weekday set w.
 int weekly_candidate(int s, int a, int mode, int n, unsigned w) {
@@ -100,24 +71,36 @@ int weekly_candidate(int s, int a, int mode, int n, unsigned w) {
     return u + weekday_offset(u, w);
 }
 
-// Candidate of a monthly rule on start_day's day of month, every n months.
+// The day a monthly-by-date item falls on `months` months after its start
+// month: the start's day of month, or the last day of a month that is
+// shorter by the month-length table (February counts 28 days). The start
+// month itself holds the start day. NO_DAY past the calendar's end.
+int monthly_date_day(const CivilDate& start, int start_day, long long months) {
+    if (months == 0) return start_day;
+    const long long index = static_cast<long long>(start.year) * 12 + (start.month - 1) + months;
+    const long long year = index / 12;
+    const int month0 = static_cast<int>(index % 12);
+    if (year > LAST_CALENDAR_YEAR) return NO_DAY;
+    return day_from_civil(static_cast<int>(year), month0 + 1, std::min(start.day, MONTH_LENGTHS[month0]));
+}
+
+// Candidate of a monthly rule on start_day's day of month, every n months
+// counted from the start month. AFTER a is the first such day on or after
+// a + 1, so every due day the chain gives is a day the item occurs on.
 double monthly_date_candidate(int s, int a, int mode, int n) {
-    if (mode == AFTER) {
-        const double x = add_months(a, n);
-        return x == NO_TIME ? NO_TIME : x + leap_day_shift(s, x);
-    }
+    if (mode == AFTER) ++a;
+    if (a < s) a = s;
     const CivilDate start = civil_from_day(s);
-    const CivilDate t = civil_from_day(a);
-    const int m = floor_mod(months_between(s, a), n);
-    // The day carrying the start's day of month counted from the first of
-    // a's month; past the end of a short month it runs into the next one.
-    const int d = a + (start.day - t.day);
-    double r;
-    if (m == 0)
-        r = start.day >= t.day ? d : add_months(d, n);
-    else
-        r = add_months(d, n - m);
-    return r == NO_TIME ? NO_TIME : r + leap_day_shift(s, r);
+    // The first month of the rule on or after a's month; if its day has
+    // already passed within a's month, the rule's next month.
+    const long long k = months_between(s, a);
+    long long months = k + (k % n == 0 ? 0 : n - k % n);
+    for (;;) {
+        const int day = monthly_date_day(start, s, months);
+        if (day == NO_DAY) return NO_TIME;
+        if (day >= a) return day;
+        months += n;
+    }
 }
 
 // Candidate of a monthly rule on the k-th selected weekday, every n months.
@@ -192,18 +175,12 @@ VariantTime add_months(VariantTime x, int k) {
         month0 += 12;
         --year;
     }
-    if (year < 100 || year > 9999) return NO_TIME;
+    if (year < FIRST_CALENDAR_YEAR || year > LAST_CALENDAR_YEAR) return NO_TIME;
     st.year = static_cast<int>(year);
     st.month = static_cast<int>(month0) + 1;
     if (st.day > MONTH_LENGTHS[month0]) st.day = MONTH_LENGTHS[month0];
     VariantTime out;
     return system_time_to_variant(st, out) ? out : NO_TIME;
-}
-
-int leap_day_shift(int start_day, VariantTime x) {
-    const CivilDate s = civil_from_day(start_day);
-    if (s.month != 2 || s.day != 29 || !moment_in_calendar(x)) return 0;
-    return leap_year(civil_from_day(whole_day(x)).year) ? 0 : 1;
 }
 
 int nth_weekday(int day, unsigned weekdays, int k) {
@@ -286,7 +263,7 @@ bool is_occurrence_day(const ItemRecord& item, int day) {
 
 double next_time_on_day(ItemRecord& item, VariantTime x) {
     // Only items with one to six daily times have times to choose from.
-    if (!has_fixed_times(item) || !moment_in_calendar(x)) return NO_TIME;
+    if (!item_has_fixed_times(item) || !moment_in_calendar(x)) return NO_TIME;
     const int n = item.frequency;
     const int d = whole_day(x);
     const long long f = whole_seconds(x - d);
@@ -300,31 +277,52 @@ double next_time_on_day(ItemRecord& item, VariantTime x) {
     return sorted[0];
 }
 
-double hourly_slot_after(const ItemRecord& item, double f) {
+int hourly_run(const ItemRecord& item, HourlyRun& run) {
+    run.count = 0;
     const double first = item.dose_times[0];
-    if (!std::isfinite(f) || !std::isfinite(first)) return NO_TIME;
-    const long long due = whole_seconds(f);
-    if (due <= whole_seconds(first)) return first;
-    double p, s;
-    if (!hourly_series(item, p, s)) return NO_TIME;
-    for (int k = 1;; ++k) {
+    const double hours = item.dose_times[1];
+    // A damaged record (a first time that is no time of day, an interval
+    // the list does not offer) would walk without end or far outside the
+    // day: it has no slots.
+    if (!(first >= 0.0 && first < 1.0)) return 0;
+    if (std::find(std::begin(HOURLY_INTERVALS), std::end(HOURLY_INTERVALS), hours) == std::end(HOURLY_INTERVALS))
+        return 0;
+    const double p = std::round(first * SECONDS_PER_DAY) / SECONDS_PER_DAY;
+    const double s = hours * HOUR_FRACTION;
+    run.slots[0] = first;
+    run.count = 1;
+    for (int k = 1; k < static_cast<int>(run.slots.size()); ++k) {
         const double t = p + k * s;
-        if (t >= 1.0) return NO_TIME;
-        if (whole_seconds(t) >= due) return t;
+        if (t >= p + 1.0) break;
+        run.slots[static_cast<size_t>(k)] = t;
+        run.count = k + 1;
     }
+    return 1;
+}
+
+double hourly_slot_after(const ItemRecord& item, double f) {
+    HourlyRun run;
+    if (!std::isfinite(f) || !hourly_run(item, run)) return NO_TIME;
+    const long long due = whole_seconds(f);
+    for (int k = 0; k < run.count; ++k) {
+        const double t = run.slots[static_cast<size_t>(k)];
+        if (t >= 1.0) break;  // past midnight: the next day's
+        if (k == 0 ? due <= whole_seconds(t) : whole_seconds(t) >= due) return t;
+    }
+    return NO_TIME;
 }
 
 double hourly_carry_slot(const ItemRecord& item, double f) {
-    double p, s;
-    if (!std::isfinite(f) || !hourly_series(item, p, s)) return NO_TIME;
-    // Slots of the run that began at p yesterday, counted on yesterday's
-    // clock: the part from midnight (1.0) up to today's first time (p + 1.0).
+    HourlyRun run;
+    if (!std::isfinite(f) || !hourly_run(item, run)) return NO_TIME;
+    // Slots of the run that began yesterday, counted on yesterday's clock:
+    // the part from midnight (1.0) up to today's first time.
     const long long due = whole_seconds(f) + static_cast<long long>(SECONDS_PER_DAY);
-    for (int k = 1;; ++k) {
-        const double t = p + k * s;
-        if (t >= p + 1.0) return NO_TIME;
+    for (int k = 1; k < run.count; ++k) {
+        const double t = run.slots[static_cast<size_t>(k)];
         if (whole_seconds(t) >= due) return t - 1.0;
     }
+    return NO_TIME;
 }
 
 void compute_next_due(ItemRecord& item, VariantTime x) {
@@ -337,7 +335,7 @@ void compute_next_due(ItemRecord& item, VariantTime x) {
     const int e = day_of(next_occurrence_day(item, d, ON_OR_AFTER));
     item.next_due_day = e;
 
-    if (has_fixed_times(item)) {
+    if (item_has_fixed_times(item)) {
         if (e == d) {
             item.next_due_time = next_time_on_day(item, x);
         } else if (e > d) {
@@ -415,40 +413,6 @@ void compute_next_due(ItemRecord& item, VariantTime x) {
         }
         item.due_offset = 0.0f;
     }
-}
-
-void apply_dose_times(ItemRecord& item, const DoseTimeEdits& edits) {
-    // A start moment without a calendar date leaves the start day unset.
-    item.start_day = moment_in_calendar(edits.start) ? whole_day(edits.start) : 0;
-
-    if (has_fixed_times(item)) {
-        // Only six times exist; a larger count stores those six.
-        const int count = edits.count < 0 ? 0 : (edits.count > 6 ? 6 : edits.count);
-        for (int i = 0; i < count; ++i)
-            item.dose_times[static_cast<size_t>(i)] = edits.times[static_cast<size_t>(i)];
-    } else if (item.frequency == FREQ_HOURLY) {
-        // An index outside the list selects its first entry, as the screen
-        // does for an interval it does not offer.
-        const int index = edits.interval_index >= 0 && edits.interval_index < 7 ? edits.interval_index : 0;
-        const double interval = HOURLY_INTERVALS[index];
-        if (interval != item.dose_times[1]) {
-            item.dose_times[1] = interval;
-            item.next_due_day = NO_DAY;
-            item.next_due_time = NO_TIME;
-        }
-        if (edits.as_needed == 0) {
-            item.dose_times[0] = edits.times[0];
-            item.dose_times[2] = edits.span_24 != 0 ? HOURLY_SPAN_AROUND_CLOCK : HOURLY_SPAN_TO_MIDNIGHT;
-        } else {
-            // An as-needed hourly item counts its interval from the last
-            // dose; until the first one, from the start day.
-            item.dose_times[2] = item.start_day;
-            item.next_due_day = NO_DAY;
-            item.next_due_time = NO_TIME;
-        }
-    }
-    item.as_needed = edits.as_needed;
-    if (item.repeat_type == REPEAT_NONE) item.last_day = item.start_day;
 }
 
 }  // namespace dnv

@@ -59,10 +59,6 @@ int months_between(int start_day, int day);
 // every year. NO_TIME when x or the result lies outside years 100..9999.
 VariantTime add_months(VariantTime x, int k);
 
-// 1 when start_day is a 29 February and the year of moment x is not a leap
-// year, else 0.
-int leap_day_shift(int start_day, VariantTime x);
-
 // In the month of `day`: the k-th week's selected weekday, counting from the
 // first selected weekday of the month (k = 1..4); k = 5 is the fifth when the
 // month has one, else the fourth, i.e. the last. Other k step on a week each
@@ -89,37 +85,35 @@ bool is_occurrence_day(const ItemRecord& item, int day);
 // the earliest time. NO_TIME, item unchanged, for other frequencies.
 double next_time_on_day(ItemRecord& item, VariantTime x);
 
-// Hourly routine item (dose_times: 0 first time, 1 interval in hours): the
-// slot of the day at or after time of day f, before midnight; NO_TIME when
-// none is left.
+// One run of an hourly routine item's series (dose_times: 0 the first time,
+// 1 the interval in hours): the first time itself, then p + k x s for k =
+// 1, 2, ... while below p + 1.0, p being the first time rounded to whole
+// seconds and s the interval in HOUR_FRACTION hours. A run has at most 24
+// slots; those at or past 1.0 fall after midnight, on the next day (the
+// tail of an around-the-clock run). Every hourly answer below, and the day
+// rows, walk this one run.
+struct HourlyRun {
+    int count = 0;
+    std::array<double, 24> slots{};
+};
+
+// Fills the run: 1, or 0 with no slots when the first time is not a time of
+// day in [0, 1) or the interval is not one of HOURLY_INTERVALS (a damaged
+// record).
+int hourly_run(const ItemRecord& item, HourlyRun& run);
+
+// The slot of the day's own run at or after time of day f, before midnight;
+// NO_TIME when none is left.
 double hourly_slot_after(const ItemRecord& item, double f);
 
-// Hourly around-the-clock item: the slot after midnight of the previous day's
-// run at or after time of day f (the run ends before the day's first time);
-// NO_TIME when none is left.
+// The slot after midnight of the previous day's around-the-clock run at or
+// after time of day f (that run ends before the day's first time); NO_TIME
+// when none is left.
 double hourly_carry_slot(const ItemRecord& item, double f);
 
 // Sets next_due_day, next_due_time and due_offset (to 0) of a routine item
 // with fixed or hourly times from the reference moment x. As-needed items
 // (as_needed set or frequency FREQ_AS_NEEDED) are left unchanged.
 void compute_next_due(ItemRecord& item, VariantTime x);
-
-// The working values of the dose-time screen.
-struct DoseTimeEdits {
-    VariantTime start = 0;       // start moment; its whole day becomes start_day
-    int as_needed = 0;           // the screen's as-needed flag
-    int count = 1;               // number of daily times shown (1..6)
-    std::array<double, 6> times{};  // times of day; entry 0 is an hourly item's first time
-    int interval_index = 0;      // entry of HOURLY_INTERVALS chosen
-    int span_24 = 0;             // 1: around the clock (24.0), 0: until midnight (12.0)
-};
-
-// Stores the dose-time screen's values into the item: start_day, the daily
-// times (in the order given, not sorted) or the hourly interval, first time
-// and span (an as-needed hourly item keeps its start day in entry 2 instead),
-// as_needed, and last_day = start_day when there is no repeat rule. A change
-// of the hourly interval, and any as-needed hourly item, clear the next due
-// moment. The caller then runs compute_next_due.
-void apply_dose_times(ItemRecord& item, const DoseTimeEdits& edits);
 
 }  // namespace dnv

@@ -3,73 +3,64 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/data_dir.h"
 #include "platform/time_format.h"
 #include "schedule/item.h"
 #include "schedule/occurrence.h"
-#include "store/record_file.h"
 
 namespace dnv {
 namespace {
 
-int hourly_dot(const ItemRecord& item, float t, int day) {
-    return std::fabs(t - static_cast<float>(item.next_due_time)) < 0.0000005f && item.next_due_day == day;
+// Whether an hourly slot is the next due one: the stored next due time is a
+// slot worked out the same way, compared at single precision.
+int hourly_dot(const ItemRecord& item, double t, int day) {
+    return std::fabs(static_cast<float>(t) - static_cast<float>(item.next_due_time)) < 0.0000005f &&
+           item.next_due_day == day;
 }
 
 }  // namespace
 
 void day_rows_of_item(const ItemRecord& item, int record, int day, std::vector<DayEntry>& rows) {
-    auto add = [&](float t, int dot) { rows.push_back({t, item.name, record, dot}); };
-    const double t0 = item.dose_times[0];
-    const double hours = item.dose_times[1];
-    const double span = item.dose_times[2];
+    auto add = [&](double t, int dot) { rows.push_back({static_cast<float>(t), item.name, record, dot}); };
     const bool hourly = item.frequency == FREQ_HOURLY;
-    // The interval comes from the list 1..12 hours; anything else (a damaged
-    // record) would never end the walks below, so such an item adds no rows.
-    const bool interval_ok = hours >= 1.0 && hours <= 24.0;
+    const double span = item.dose_times[2];
 
     // The next allowed dose of an hourly as-needed medication.
-    if (item.next_due_day == day && item.as_needed == 1 && hourly)
-        add(static_cast<float>(item.next_due_time), 1);
+    if (item.next_due_day == day && item.as_needed == 1 && hourly) add(item.next_due_time, 1);
+    if (item.is_medication != 1) return;
 
-    if (item.is_medication == 1 && item.as_needed == 0 && is_occurrence_day(item, day)) {
-        if (item.frequency >= 1 && item.frequency <= 6) {
+    if (item.as_needed == 0 && is_occurrence_day(item, day)) {
+        if (item_has_fixed_times(item)) {
             for (int k = 0; k < item.frequency; ++k) {
                 const double t = item.dose_times[static_cast<size_t>(k)];
-                add(static_cast<float>(t), t == item.next_due_time && item.next_due_day == day);
+                add(t, t == item.next_due_time && item.next_due_day == day);
             }
-        } else if (hourly && interval_ok && (span == 12.0 || span == 24.0) && static_cast<float>(t0) < 1.0f) {
-            for (double t = t0; t < 1.0; t += hours * HOUR_FRACTION)
-                add(static_cast<float>(t), hourly_dot(item, static_cast<float>(t), day));
+        } else if (hourly && (span == HOURLY_SPAN_TO_MIDNIGHT || span == HOURLY_SPAN_AROUND_CLOCK)) {
+            // The day's own run, up to midnight.
+            HourlyRun run;
+            hourly_run(item, run);
+            for (int k = 0; k < run.count && run.slots[static_cast<size_t>(k)] < 1.0; ++k)
+                add(run.slots[static_cast<size_t>(k)], hourly_dot(item, run.slots[static_cast<size_t>(k)], day));
         }
     }
 
-    // The part of yesterday's round-the-clock chain that runs past midnight.
-    if (hourly && interval_ok && span == 24.0 && item.is_medication == 1 && is_occurrence_day(item, day - 1)) {
-        const double rounded = std::round(t0 * 86400.0) / 86400.0;
-        const double g0 = rounded - std::floor(rounded);
-        for (double g = g0; g < g0 + 1.0; g += hours * HOUR_FRACTION) {
-            if (g >= 1.0) add(static_cast<float>(g - 1.0), hourly_dot(item, static_cast<float>(g - 1.0), day));
+    // The part of yesterday's round-the-clock run that goes past midnight.
+    if (hourly && span == HOURLY_SPAN_AROUND_CLOCK && is_occurrence_day(item, day - 1)) {
+        HourlyRun run;
+        hourly_run(item, run);
+        for (int k = 0; k < run.count; ++k) {
+            const double t = run.slots[static_cast<size_t>(k)];
+            if (t >= 1.0) add(t - 1.0, hourly_dot(item, t - 1.0, day));
         }
     }
 }
 
 int fill_day_med_rows(int day, std::vector<DayEntry>& rows) {
-    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ);
-    if (!file) return 0;
-    rows.clear();
-    const int count = record_file_count(*file);
-    ItemRecord item;
-    for (int i = 1; i <= count; ++i) {
-        Bytes record = record_file_read(*file, i);
-        if (record.empty()) continue;
-        item = ItemRecord{};
-        item_decode(record.data(), record.size(), item);
-        day_rows_of_item(item, i, day, rows);
-    }
-    record_file_close(file);
-    std::stable_sort(rows.begin(), rows.end(),
+    std::vector<DayEntry> found;
+    if (item_scan([&](int i, const ItemRecord& item) { day_rows_of_item(item, i, day, found); }) != MasterRead::READ)
+        return 0;
+    std::stable_sort(found.begin(), found.end(),
                      [](const DayEntry& a, const DayEntry& b) { return a.time_of_day < b.time_of_day; });
+    rows = std::move(found);
     return 1;
 }
 

@@ -22,8 +22,8 @@ struct DayEntry {
 void day_rows_of_item(const ItemRecord& item, int record, int day, std::vector<DayEntry>& rows);
 
 // All medication dose rows of `day`, sorted by time (stable for equal
-// times, so equal times keep record order). 0 when the master file cannot
-// be opened (rows untouched), 1 otherwise.
+// times, so equal times keep record order). 0 when the master file is
+// missing or cannot be read (rows untouched), 1 otherwise.
 int fill_day_med_rows(int day, std::vector<DayEntry>& rows);
 
 // The row text: the time as "h:mmt", a blank and the name; a leading blank

@@ -30,14 +30,8 @@
 namespace dnv {
 namespace {
 
-constexpr double SECOND = 1.0 / 86400.0;
-
-// The local wall-clock moment `seconds` from now.
-VariantTime moment_in(double seconds) {
-    VariantTime now = 0;
-    system_time_to_variant(wall_clock_local(), now);
-    return now + seconds * SECOND;
-}
+// The instant `seconds` from now on the wall clock.
+Instant moment_in(long long seconds) { return wall_clock_instant() + seconds; }
 
 bool wait_until(const std::function<bool()>& done, int seconds = 20) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -135,7 +129,7 @@ protected:
 
 TEST_F(TimedStartTest, RunsTheProgramAtTheMomentInTheWaitingProcess) {
     const std::string program = script("remind");
-    const VariantTime at = moment_in(2) + 0.25 * SECOND;  // not on a whole second
+    const Instant at = moment_in(2);
     ASSERT_EQ(timed_start_request(program, at), 1);
 
     const TimedStartState state = pending();
@@ -144,6 +138,11 @@ TEST_F(TimedStartTest, RunsTheProgramAtTheMomentInTheWaitingProcess) {
     EXPECT_EQ(state.program, program);
     ASSERT_GT(state.pid, 0);
     EXPECT_EQ(waiters_of(dir()), std::vector<long>{state.pid});
+    // The record names the instant twice: exactly, and as local time with
+    // its UTC offset for people.
+    const std::string record = read_text(path(TIMED_START_STATE_FILE));
+    EXPECT_NE(record.find("\nat=" + format_instant(at) + "\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("\nepoch=" + std::to_string(at) + "\n"), std::string::npos) << record;
 
     ASSERT_TRUE(wait_ran("remind"));
     std::istringstream lines(read_text(marker("remind")));
@@ -315,7 +314,7 @@ TEST_F(TimedStartTest, StalePidIsNeverSignalled) {
     }
     std::ofstream(path(TIMED_START_PID_FILE)) << bystander << "\n";
     std::ofstream(path(TIMED_START_STATE_FILE))
-        << "pid=" << bystander << "\nat=2026-03-01 12:00:00\nprogram=/bin/true\n";
+        << "pid=" << bystander << "\nat=2026-03-01 12:00:00+01:00\nepoch=1772362800\nprogram=/bin/true\n";
     EXPECT_FALSE(pending().pending);
     EXPECT_EQ(timed_start_cancel(), 1);
     EXPECT_EQ(timed_start_request(script("replacing"), moment_in(3600)), 1);
@@ -328,7 +327,7 @@ TEST_F(TimedStartTest, StalePidIsNeverSignalled) {
 
 TEST_F(TimedStartTest, RefusedRequestLeavesThePendingStartAlone) {
     const std::string program = script("kept");
-    const VariantTime at = moment_in(3600);
+    const Instant at = moment_in(3600);
     ASSERT_EQ(timed_start_request(program, at), 1);
     const long pid = pending().pid;
 
@@ -338,8 +337,8 @@ TEST_F(TimedStartTest, RefusedRequestLeavesThePendingStartAlone) {
     EXPECT_EQ(timed_start_request(not_executable, moment_in(1)), 0);
     EXPECT_EQ(timed_start_request(dir(), moment_in(1)), 0);
     EXPECT_EQ(timed_start_request("", moment_in(1)), 0);
-    EXPECT_EQ(timed_start_request(program, std::nan("")), 0);
-    EXPECT_EQ(timed_start_request(program, 1e9), 0);
+    EXPECT_EQ(timed_start_request(program, -1), 0);
+    EXPECT_EQ(timed_start_request(program, 253402300800), 0) << "the year 10000";
 
     const TimedStartState state = pending();
     EXPECT_TRUE(state.pending);

@@ -3,6 +3,7 @@
 
 #include "platform/data_dir.h"
 #include "schedule/item.h"
+#include "schedule/item_save.h"
 #include "schedule/next_alarm.h"
 #include "store/field_codec.h"
 #include "store/record_file.h"

@@ -2,95 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/variant_time.h"
+#include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
 
 namespace dnv {
 namespace {
 
-// Weekday bits of repeat_weekdays.
-constexpr unsigned SUN = 1, MON = 2, TUE = 4, WED = 8, THU = 16, FRI = 32, SAT = 64;
-
-int day(int y, int m, int d) { return day_from_civil(y, m, d); }
-
-// A time of day as the pickers give it.
-double tod(int hh, int mm) { return (hh * 60 + mm) / 1440.0; }
-
-// A local moment as the platform clock gives it (whole seconds).
-double moment(int y, int m, int d, int hh, int mm, int ss = 0) {
-    SystemTime st;
-    st.year = y;
-    st.month = m;
-    st.day = d;
-    st.hour = hh;
-    st.minute = mm;
-    st.second = ss;
-    VariantTime v = 0;
-    EXPECT_EQ(system_time_to_variant(st, v), 1);
-    return v;
-}
-
-// "YYYY-MM-DD" of an answer holding a day, "none" for NO_TIME.
-std::string day_text(double r) {
-    if (r == NO_TIME) return "none";
-    EXPECT_EQ(r, std::floor(r)) << "not a whole day";
-    return format_day(whole_day(r));
-}
-
-// The next due moment of an item, to the second, or "none".
-std::string due_text(const ItemRecord& item) {
-    if (item.next_due_day == NO_DAY) return "none";
-    return format_moment(item.next_due_day + item.next_due_time);
-}
-
-// A time of day as "HH:MM:SS", or "none".
-std::string time_text(double t) {
-    if (t == NO_TIME) return "none";
-    return format_moment(day(2026, 1, 1) + t).substr(11);
-}
-
-struct Rule {
-    int type = REPEAT_DAILY;
-    int every = 1;
-    unsigned weekdays = 0;
-    int week = 0;
-    int start = 0;
-    int last = 0;
-};
-
-ItemRecord with_rule(const Rule& r) {
-    ItemRecord item;
-    item.repeat_type = r.type;
-    item.repeat_every = r.every;
-    item.repeat_weekdays = static_cast<std::uint8_t>(r.weekdays);
-    item.repeat_week_of_month = r.week;
-    item.start_day = r.start;
-    item.last_day = r.last;
-    return item;
-}
-
-ItemRecord fixed_item(const Rule& r, std::initializer_list<double> times) {
-    ItemRecord item = with_rule(r);
-    item.frequency = static_cast<int>(times.size());
-    size_t i = 0;
-    for (double t : times) item.dose_times[i++] = t;
-    return item;
-}
-
-ItemRecord hourly_item(const Rule& r, double first, double hours, double span) {
-    ItemRecord item = with_rule(r);
-    item.frequency = FREQ_HOURLY;
-    item.dose_times[0] = first;
-    item.dose_times[1] = hours;
-    item.dose_times[2] = span;
-    return item;
-}
+using namespace dnv::test;
 
 // --- Calendar auxiliaries -------------------------------------------------
 
@@ -152,16 +79,6 @@ TEST(AddMonths, CarriesYearsAndCutsToMonthLengthWithFebruaryAt28) {
     }
     EXPECT_EQ(add_months(moment(9999, 6, 1, 0, 0), 12), NO_TIME);
     EXPECT_EQ(add_months(std::numeric_limits<double>::quiet_NaN(), 1), NO_TIME);
-}
-
-TEST(LeapDayShift, OneDayForALeapDayStartInACommonYear) {
-    const int leap_start = day(2024, 2, 29);
-    EXPECT_EQ(leap_day_shift(leap_start, day(2025, 3, 29)), 1);
-    EXPECT_EQ(leap_day_shift(leap_start, moment(2025, 3, 29, 12, 0)), 1);
-    EXPECT_EQ(leap_day_shift(leap_start, day(2028, 3, 29)), 0);
-    EXPECT_EQ(leap_day_shift(leap_start, day(2100, 3, 29)), 1);  // century, not leap
-    EXPECT_EQ(leap_day_shift(leap_start, day(2000, 3, 29)), 0);  // 400-year, leap
-    EXPECT_EQ(leap_day_shift(day(2024, 2, 28), day(2025, 3, 28)), 0);
 }
 
 TEST(NthWeekday, FindsTheKthSelectedWeekdayOfTheMonth) {
@@ -278,12 +195,18 @@ TEST(NextOccurrenceDay, FollowsEachRepeatRule) {
          "none"},
         {"31st: after 31 Jan, 28 Feb of a leap year", thirty_first, day(2024, 1, 31), AFTER,
          "2024-02-28"},
-        {"31st counted from 1 April runs into May", thirty_first, day(2024, 4, 10), ON_OR_AFTER,
-         "2024-05-01"},
+        {"31st in April falls on the 30th", thirty_first, day(2024, 4, 10), ON_OR_AFTER,
+         "2024-04-30"},
+        {"31st: after 30 April, 31 May", thirty_first, day(2024, 4, 30), AFTER, "2024-05-31"},
+        {"31st: 1 May is no day of the rule", thirty_first, day(2024, 5, 1), ON_OR_AFTER, "2024-05-31"},
+        {"monthly from 29 Feb: the start day", monthly_leap_day, day(2024, 2, 29), ON_OR_AFTER,
+         "2024-02-29"},
         {"monthly from 29 Feb, leap year", monthly_leap_day, day(2024, 3, 10), ON_OR_AFTER,
          "2024-03-29"},
-        {"monthly from 29 Feb, common year shifts a day", monthly_leap_day, day(2025, 3, 10),
-         ON_OR_AFTER, "2025-03-30"},
+        {"monthly from 29 Feb keeps the 29th in a common year", monthly_leap_day, day(2025, 3, 10),
+         ON_OR_AFTER, "2025-03-29"},
+        {"monthly from 29 Feb: February of a common year", monthly_leap_day, day(2025, 2, 1),
+         ON_OR_AFTER, "2025-02-28"},
 
         {"2nd Tuesday from the 1st", second_tuesday, day(2026, 3, 1), ON_OR_AFTER, "2026-03-10"},
         {"2nd Tuesday on the day", second_tuesday, day(2026, 3, 10), ON_OR_AFTER, "2026-03-10"},
@@ -322,6 +245,58 @@ TEST(NextOccurrenceDay, FollowsEachRepeatRule) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(day_text(next_occurrence_day(with_rule(c.rule), c.from, c.mode)), c.expected);
     }
+}
+
+// The due chain of a monthly-by-date item (each due day AFTER the last)
+// must be exactly the days the item occurs on: an alarm never rings on a
+// day the day schedule leaves blank, and no occurrence goes without one.
+TEST(NextOccurrenceDay, MonthlyDueChainMatchesTheOccurrenceDays) {
+    constexpr int MONTH_TABLE[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::vector<int> starts;
+    for (int d = 28; d <= 31; ++d) starts.push_back(day(2026, 1, d));
+    starts.push_back(day(2028, 2, 29));
+    starts.push_back(day(2027, 8, 31));
+    for (const int start : starts) {
+        for (const int every : {1, 2, 3}) {
+            const ItemRecord item = with_rule({REPEAT_MONTHLY_DATE, every, 0, 0, start, 0});
+            SCOPED_TRACE(testing::Message() << "from " << format_day(start) << " every " << every);
+            const int until = start + 2 * 366;
+            std::vector<int> chain{whole_day(next_occurrence_day(item, start, ON_OR_AFTER))};
+            while (chain.back() <= until) {
+                const double next = next_occurrence_day(item, chain.back(), AFTER);
+                ASSERT_NE(next, NO_TIME);
+                chain.push_back(whole_day(next));
+            }
+            chain.pop_back();
+            std::vector<int> scanned;
+            for (int d = start - 40; d <= until; ++d)
+                if (is_occurrence_day(item, d)) scanned.push_back(d);
+            EXPECT_EQ(chain, scanned);
+
+            // Each due day: every `every` months from the start month, on the
+            // start's day of month or the month's last day by the table.
+            const CivilDate s = civil_from_day(start);
+            ASSERT_EQ(chain.front(), start);
+            for (size_t k = 1; k < chain.size(); ++k) {
+                const CivilDate c = civil_from_day(chain[k]);
+                const int months = (c.year - s.year) * 12 + (c.month - s.month);
+                EXPECT_EQ(months, static_cast<int>(k) * every) << format_day(chain[k]);
+                EXPECT_EQ(c.day, std::min(s.day, MONTH_TABLE[c.month - 1])) << format_day(chain[k]);
+            }
+        }
+    }
+}
+
+TEST(NextOccurrenceDay, MonthlyOnThe31stFromJanuary) {
+    const ItemRecord item = with_rule({REPEAT_MONTHLY_DATE, 1, 0, 0, day(2026, 1, 31), 0});
+    std::vector<std::string> chain{format_day(day(2026, 1, 31))};
+    int d = day(2026, 1, 31);
+    for (int k = 0; k < 6; ++k) {
+        d = whole_day(next_occurrence_day(item, d, AFTER));
+        chain.push_back(format_day(d));
+    }
+    EXPECT_EQ(chain, (std::vector<std::string>{"2026-01-31", "2026-02-28", "2026-03-31", "2026-04-30",
+                                               "2026-05-31", "2026-06-30", "2026-07-31"}));
 }
 
 TEST(IsOccurrenceDay, OnlyTheRuleDaysFromTheStart) {
@@ -398,13 +373,64 @@ TEST(HourlySlots, SlotsRunOnWholeSecondsFromTheFirstTime) {
     EXPECT_NEAR(carry * 86400, 0, 0.1);
 }
 
-TEST(HourlySlots, IntervalThatCannotAdvanceFindsNoSlot) {
-    for (double hours : {0.0, -4.0, std::numeric_limits<double>::quiet_NaN()}) {
-        SCOPED_TRACE(hours);
-        const ItemRecord item = hourly_item({}, tod(8, 0), hours, HOURLY_SPAN_AROUND_CLOCK);
+TEST(HourlySlots, ADamagedSeriesHasNoSlot) {
+    // A first time that is no time of day, or an interval the list does not
+    // offer, would walk without end (an interval of 0) or produce tens of
+    // thousands of slots (a first time of -2000): such records have none.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double first;
+        double hours;
+    } cases[] = {
+        {"interval 0", tod(8, 0), 0.0},      {"negative interval", tod(8, 0), -4.0},
+        {"interval NaN", tod(8, 0), nan},    {"interval 5, not offered", tod(8, 0), 5.0},
+        {"interval 24", tod(8, 0), 24.0},    {"interval 4.5", tod(8, 0), 4.5},
+        {"first time -1e17", -1e17, 4.0},    {"first time -2000", -2000.0, 4.0},
+        {"first time NaN", nan, 4.0},        {"first time 1.0", 1.0, 4.0},
+        {"first time 30", 30.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ItemRecord item = hourly_item({}, c.first, c.hours, HOURLY_SPAN_AROUND_CLOCK);
+        HourlyRun run;
+        EXPECT_EQ(hourly_run(item, run), 0);
+        EXPECT_EQ(run.count, 0);
         EXPECT_EQ(hourly_slot_after(item, tod(9, 0)), NO_TIME);
+        EXPECT_EQ(hourly_slot_after(item, 0.0), NO_TIME);
         EXPECT_EQ(hourly_carry_slot(item, 0.0), NO_TIME);
     }
+}
+
+TEST(HourlySlots, OneRunPerIntervalOfTheList) {
+    struct Case {
+        double first;
+        double hours;
+        std::vector<const char*> slots;  // on the run's clock: past 24:00 is the next day
+    } cases[] = {
+        {tod(8, 0), 4, {"08:00", "12:00", "16:00", "20:00", "24:00", "28:00"}},
+        {tod(0, 0), 4, {"00:00", "04:00", "08:00", "12:00", "16:00", "20:00"}},
+        {tod(22, 0), 12, {"22:00", "34:00"}},
+        {tod(6, 30), 8, {"06:30", "14:30", "22:30"}},
+    };
+    for (const Case& c : cases) {
+        const ItemRecord item = hourly_item({}, c.first, c.hours, HOURLY_SPAN_AROUND_CLOCK);
+        HourlyRun run;
+        ASSERT_EQ(hourly_run(item, run), 1);
+        std::vector<std::string> got;
+        for (int k = 0; k < run.count; ++k) {
+            const long long minutes = std::llround(run.slots[static_cast<size_t>(k)] * 1440);
+            char text[48];
+            std::snprintf(text, sizeof text, "%02lld:%02lld", minutes / 60, minutes % 60);
+            got.push_back(text);
+        }
+        EXPECT_EQ(got, std::vector<std::string>(c.slots.begin(), c.slots.end()));
+    }
+    // Every hour: 24 slots, the last one just before the next run begins.
+    HourlyRun hourly;
+    ASSERT_EQ(hourly_run(hourly_item({}, tod(8, 0), 1, HOURLY_SPAN_AROUND_CLOCK), hourly), 1);
+    EXPECT_EQ(hourly.count, 24);
+    EXPECT_LT(hourly.slots[23], tod(8, 0) + 1.0);
 }
 
 TEST(NextTimeOnDay, MovesTheDueDayOnlyWhenTheDayIsOver) {
@@ -591,93 +617,6 @@ TEST(ComputeNextDue, BrokenRulesEndUnscheduledWithoutHanging) {
         // No slot after the first time: the first time of the next day.
         EXPECT_EQ(due_text(zero_hours), "2026-03-11 08:00:00");
     }
-}
-
-// --- Storing the dose-time screen's values --------------------------------
-
-TEST(ApplyDoseTimes, FixedTimesKeepTheirOrder) {
-    ItemRecord item;
-    item.frequency = 2;
-    item.dose_times = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
-    DoseTimeEdits edits;
-    edits.start = moment(2026, 3, 10, 15, 45);
-    edits.count = 2;
-    edits.times = {tod(20, 0), tod(8, 0), 0.9, 0.9, 0.9, 0.9};
-    apply_dose_times(item, edits);
-    EXPECT_EQ(format_day(item.start_day), "2026-03-10");
-    EXPECT_EQ(item.last_day, item.start_day);  // no repeat rule: one day
-    EXPECT_EQ(item.dose_times[0], tod(20, 0));
-    EXPECT_EQ(item.dose_times[1], tod(8, 0));
-    EXPECT_EQ(item.dose_times[2], 0.3);  // beyond the count: untouched
-    EXPECT_EQ(item.as_needed, 0);
-}
-
-TEST(ApplyDoseTimes, RepeatingItemKeepsItsLastDay) {
-    ItemRecord item;
-    item.repeat_type = REPEAT_DAILY;
-    item.last_day = day(2026, 12, 31);
-    DoseTimeEdits edits;
-    edits.start = moment(2026, 3, 10, 0, 0);
-    edits.times[0] = tod(9, 0);
-    apply_dose_times(item, edits);
-    EXPECT_EQ(format_day(item.start_day), "2026-03-10");
-    EXPECT_EQ(format_day(item.last_day), "2026-12-31");
-    EXPECT_EQ(item.dose_times[0], tod(9, 0));
-}
-
-TEST(ApplyDoseTimes, HourlyRoutineItem) {
-    ItemRecord item;
-    item.frequency = FREQ_HOURLY;
-    item.dose_times = {0.0, 4.0, 12.0, 0, 0, 0};
-    item.next_due_day = 777;
-    item.next_due_time = 0.25;
-    DoseTimeEdits edits;
-    edits.start = moment(2026, 3, 10, 9, 0);
-    edits.times[0] = tod(6, 0);
-    edits.interval_index = 3;  // 4 hours, as before
-    edits.span_24 = 1;
-    apply_dose_times(item, edits);
-    EXPECT_EQ(item.dose_times[0], tod(6, 0));
-    EXPECT_EQ(item.dose_times[1], 4.0);
-    EXPECT_EQ(item.dose_times[2], 24.0);
-    EXPECT_EQ(item.next_due_day, 777);  // same interval: next due kept
-    EXPECT_EQ(item.next_due_time, 0.25);
-
-    edits.interval_index = 6;  // 12 hours
-    edits.span_24 = 0;
-    apply_dose_times(item, edits);
-    EXPECT_EQ(item.dose_times[1], 12.0);
-    EXPECT_EQ(item.dose_times[2], 12.0);
-    EXPECT_EQ(item.next_due_day, NO_DAY);
-    EXPECT_EQ(item.next_due_time, NO_TIME);
-
-    edits.interval_index = 9;  // not in the list: its first entry
-    apply_dose_times(item, edits);
-    EXPECT_EQ(item.dose_times[1], 1.0);
-}
-
-TEST(ApplyDoseTimes, HourlyAsNeededItemCountsFromTheStartDay) {
-    ItemRecord item;
-    item.frequency = FREQ_HOURLY;
-    item.dose_times = {tod(7, 0), 2.0, 24.0, 0, 0, 0};
-    item.next_due_day = 777;
-    item.next_due_time = 0.25;
-    DoseTimeEdits edits;
-    edits.start = moment(2026, 3, 10, 9, 0);
-    edits.as_needed = 1;
-    edits.interval_index = 1;  // 2 hours, unchanged
-    edits.times[0] = tod(6, 0);
-    apply_dose_times(item, edits);
-    EXPECT_EQ(item.as_needed, 1);
-    EXPECT_EQ(item.dose_times[0], tod(7, 0));
-    EXPECT_EQ(item.dose_times[1], 2.0);
-    EXPECT_EQ(item.dose_times[2], static_cast<double>(day(2026, 3, 10)));
-    EXPECT_EQ(item.next_due_day, NO_DAY);
-    EXPECT_EQ(item.next_due_time, NO_TIME);
-
-    // Then computing the next due dose leaves it unset.
-    compute_next_due(item, moment(2026, 3, 10, 9, 0));
-    EXPECT_EQ(item.next_due_day, NO_DAY);
 }
 
 }  // namespace

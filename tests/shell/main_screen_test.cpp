@@ -358,12 +358,14 @@ TEST_F(MainScreenTest, ChoosingAMuteStoresItAndHidesTheList) {
 TEST_F(MainScreenTest, AMuteThatCannotBeStoredIsReportedAndNotShown) {
     save_prefs(MUTE_OFF);
     const Bytes before = test::read_bytes(path(PREFS_FILE));
-    // A folder where the new file would be written first: the save fails.
-    std::filesystem::create_directory(scratch_path_for(path(PREFS_FILE)));
     driver.on(MAIN_SCREEN_DIALOG).tap(215, 178).pick(MUTE_LIST, "On").read(MUTE_LIST, "entry").end(0);
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     MainScreen st;
-    run_main_screen(st);
+    {
+        // A disk that takes no more bytes: the save fails.
+        test::FileSizeLimit full(8);
+        run_main_screen(st);
+    }
     ASSERT_TRUE(opened(kit::MESSAGE_BOX));
     EXPECT_EQ(driver.openings()[1].text, "The alarm mute could not be saved.");
     EXPECT_EQ(st.mute_text, "Off");

@@ -242,8 +242,7 @@ TEST_F(RecordFileTest, NoScratchFileStaysBehind) {
     append("b");
     write(1, "c");
     remove(2);
-    EXPECT_FALSE(file_exists(path("Temp.pdb")));
-    EXPECT_FALSE(file_exists(scratch_path_for(file_path())));
+    EXPECT_EQ(test::list_dir(dir()), (std::vector<std::string>{STORE_LOCK_FILE, "DNVTest.pdb"}));
 }
 
 // Damaged files read as missing records and are never changed by a writer.

@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 
 #include <cstdio>
@@ -61,6 +66,49 @@ void DataDirTest::TearDown() {
     remove_tree(dir_);
 }
 
+std::vector<std::string> list_dir(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ScopedTimeZone::ScopedTimeZone(const std::string& zone) {
+    if (const char* tz = std::getenv("TZ")) {
+        had_ = true;
+        old_ = tz;
+    }
+    ::setenv("TZ", zone.c_str(), 1);
+    ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    if (had_)
+        ::setenv("TZ", old_.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes) {
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    old_cur_ = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(old_cur_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, old_handler_);
+}
+
 Bytes read_bytes(const std::string& path) {
     Bytes out;
     read_whole_file(path, out);
@@ -94,6 +142,30 @@ Bytes from_hex(const std::string& text) {
 std::string bin_dir() {
     if (const char* env = std::getenv("DNV_BIN_DIR"); env && *env) return env;
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+namespace {
+constexpr uid_t NOBODY = 65534;
+}
+
+int in_unprivileged_child(const std::function<int()>& fn) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0))
+            ::_exit(99);
+        ::_exit(fn());
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> unprivileged_prefix() {
+    if (::geteuid() != 0) return {};
+    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 }
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,37 @@ private:
 std::string make_temp_dir();
 void remove_tree(const std::string& dir);
 
+// The names in a folder, sorted ("." and ".." left out).
+std::vector<std::string> list_dir(const std::string& dir);
+
+// Sets the time zone (TZ) for the life of the guard, then restores it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const std::string& zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+// While it lives, no file of this process can grow past `bytes` bytes: a
+// write beyond fails (EFBIG) as on a full disk, also for root, for whom
+// permissions are no obstacle.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long old_cur_ = 0;
+    void (*old_handler_)(int) = nullptr;
+};
+
 Bytes read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const Bytes& bytes);
 // "3F 80 00 00" style rendering, for readable failure messages.
@@ -41,6 +73,16 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
+
+// Runs fn in a child process that cannot do what only root can: as root the
+// child first becomes the unprivileged user "nobody" (so that permissions
+// hold for it); otherwise it runs as it is. Returns fn's result as the
+// child's exit status, or -1 when the child did not exit normally.
+int in_unprivileged_child(const std::function<int()>& fn);
+
+// The words that run a program as such a user (empty when not root), to put
+// before a program and its arguments.
+std::vector<std::string> unprivileged_prefix();
 
 // Runs a program to its end with our environment less every DOSANOVA_*
 // setting, plus `env` ("NAME=value" entries), and collects what it prints.
