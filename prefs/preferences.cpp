@@ -13,12 +13,16 @@ Preferences preferences;
 namespace {
 
 void build_six(const Preferences& p, RecordBuilder& b) {
-    put_string(b, p.alarm_sound);
-    put_float(b, p.day_start);
-    put_float(b, p.day_end);
-    put_string(b, p.pin);
-    put_string(b, p.banner);
-    put_double(b, p.mute_until);
+    fields_build(std::span<const Field<Preferences>>(PREFERENCE_FIELDS), p, b);
+}
+
+// Record 1 into prefs; 0 when the file or the record cannot be read.
+int read_record(Preferences& prefs) {
+    const Bytes record = record_file_read_at(data_path(PREFS_FILE), 1);
+    if (record.empty()) return 0;
+    FieldCursor c(record);
+    fields_read(std::span<const Field<Preferences>>(PREFERENCE_FIELDS), c, prefs);
+    return 1;
 }
 
 }  // namespace
@@ -36,26 +40,13 @@ int prefs_ensure_file() {
     if (!file) return 0;
     RecordBuilder b;
     build_six(Preferences{}, b);
-    put_double(b, -1.0);
-    put_byte(b, 'N');
-    put_i32(b, 0);
+    fields_build(std::span<const Field<PreferenceTail>>(PREFERENCE_TAIL_FIELDS), PreferenceTail{}, b);
     const int ok = record_file_write(*file, -1, b) == 1;
     record_file_close(file);
     return ok;
 }
 
-int prefs_load(Preferences& prefs) {
-    const Bytes record = record_file_read_at(data_path(PREFS_FILE), 1);
-    if (record.empty()) return 0;
-    FieldCursor c(record);
-    prefs.alarm_sound = get_text(c, ALARM_SOUND_MAX);
-    prefs.day_start = get_float(c);
-    prefs.day_end = get_float(c);
-    prefs.pin = get_text(c, PIN_MAX);
-    prefs.banner = get_text(c, BANNER_MAX);
-    prefs.mute_until = get_double(c);
-    return 1;
-}
+int prefs_load(Preferences& prefs) { return read_record(prefs); }
 
 int prefs_load() { return prefs_load(preferences); }
 
@@ -79,15 +70,11 @@ int prefs_save(const Preferences& prefs) {
 int prefs_save() { return prefs_save(preferences); }
 
 int prefs_read_pin(std::string& pin) {
-    const Bytes record = record_file_read_at(data_path(PREFS_FILE), 1);
     // A file without its record is as good as none: it must not lock the
     // user out with a PIN nobody can type.
-    if (record.empty()) return 0;
-    FieldCursor c(record);
-    get_string(c);  // alarm_sound
-    get_u32(c);     // day_start
-    get_u32(c);     // day_end
-    pin = std::string(get_string(c));
+    Preferences stored;
+    if (!read_record(stored)) return 0;
+    pin = stored.pin;
     return 1;
 }
 

@@ -1,24 +1,22 @@
 // The user's preferences: record 1 of "DNVPref.pdb".
 //
-// Fields in this order (codec: store/field_codec.h):
-//
-//   #  field        kind     limit       default
-//   1  alarm_sound  string   51 chars    "Alarm1"
-//   2  day_start    float32              0.0  (12:00 AM)
-//   3  day_end      float32              0.5  (12:00 PM)
-//   4  pin          string   4 chars     "NIL" (no PIN) or four digits
-//   5  banner       string   70 chars    "Steady Care@for@Every Day"
-//   6  mute_until   double               MUTE_OFF
+// Its layout is PREFERENCE_FIELDS below (codec: store/field_codec.h);
+// defaults are those of a new Preferences: sound "Alarm1", day from 12:00 AM
+// (0.0) to 12:00 PM (0.5), no PIN ("NIL", else four digits), the banner
+// "Steady Care@for@Every Day" (three lines joined by "@"), no mute.
 //
 // A record made by prefs_ensure_file carries three more fields behind these
-// (a double -1.0, the byte "N", an int32 0) that nothing reads; prefs_save
-// writes the six fields only, so the first save turns the 66-byte default
-// record into 53 bytes. The reminder reads this file as stored, PIN
-// included, so the PIN stays in the record as four plain digits.
+// (PREFERENCE_TAIL_FIELDS: a double -1.0, the byte "N", an int32 0) that
+// nothing reads; prefs_save writes the six fields only, so the first save
+// turns the 66-byte default record into 53 bytes. The reminder reads this
+// file as stored, PIN included, so the PIN stays in the record as four
+// plain digits.
 #pragma once
 
 #include <array>
 #include <string>
+
+#include "store/field_table.h"
 
 namespace dnv {
 
@@ -41,6 +39,32 @@ struct Preferences {
 
     bool operator==(const Preferences&) const = default;
 };
+
+inline constexpr Field<Preferences> PREFERENCE_FIELDS[] = {
+    {"alarm_sound", FieldType::TEXT, ALARM_SOUND_MAX, FieldMeaning::PLAIN, &Preferences::alarm_sound},
+    {"day_start", FieldType::FLOAT32, 0, FieldMeaning::TIME_OF_DAY, &Preferences::day_start},
+    {"day_end", FieldType::FLOAT32, 0, FieldMeaning::TIME_OF_DAY, &Preferences::day_end},
+    {"pin", FieldType::TEXT, PIN_MAX, FieldMeaning::SECRET, &Preferences::pin},
+    {"banner", FieldType::TEXT, BANNER_MAX, FieldMeaning::PLAIN, &Preferences::banner},
+    // MUTE_OFF, MUTE_ON, or the local moment a timed mute ends
+    {"mute_until", FieldType::DOUBLE, 0, FieldMeaning::MOMENT, &Preferences::mute_until},
+};
+static_assert(fields_consistent(std::span<const Field<Preferences>>(PREFERENCE_FIELDS)));
+
+// The three fields a freshly made preferences record carries behind the
+// six; their values are always these.
+struct PreferenceTail {
+    double extra_double = -1.0;
+    char extra_flag = 'N';
+    std::int32_t extra_int = 0;
+};
+
+inline constexpr Field<PreferenceTail> PREFERENCE_TAIL_FIELDS[] = {
+    {"extra_double", FieldType::DOUBLE, 0, FieldMeaning::PLAIN, &PreferenceTail::extra_double},
+    {"extra_flag", FieldType::LETTER, 0, FieldMeaning::PLAIN, &PreferenceTail::extra_flag},
+    {"extra_int", FieldType::INT32, 0, FieldMeaning::PLAIN, &PreferenceTail::extra_int},
+};
+static_assert(fields_consistent(std::span<const Field<PreferenceTail>>(PREFERENCE_TAIL_FIELDS)));
 
 // The process-wide preferences, filled by prefs_load and written by
 // prefs_save. Only the user-interface thread touches them.

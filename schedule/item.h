@@ -4,51 +4,18 @@
 // identity: the log and the alarm hand-off refer to items by number, and
 // deleting an item renumbers every later one.
 //
-// Record layout, fields in this order (codec: store/field_codec.h):
-//
-//   #  field                 kind      max  default
-//   1  name                  string    49   ""
-//   2  dose_verb             string    21   "Take"
-//   3  dose_text             string     9   "1"
-//   4  dose_unit             string    21   "Pill"
-//   5  dose_site             string    21   " "
-//   6  take_with             string    21   " "
-//   7  purpose               string    21   "?"
-//   8  otc_or_no_log         int32          0
-//   9  as_needed             int32          0
-//  10  dose_amount           float32        1.0
-//  11  frequency             int32          1   (1..6 times a day, 7 hourly, 8 as needed)
-//  12  next_due_day          int32         -1   (NO_DAY)
-//  13  next_due_time         double        -1.0 (NO_TIME)
-//  14  is_medication         int32          1
-//  15  due_offset            float32        0.0
-//  16  start_day             int32          0   (0 = not set)
-//  17  last_day              int32          0   (0 = open-ended)
-//  18  dose_times            6 x double     0.0 each
-//  19  repeat_type           int32          0
-//  20  repeat_end            int32          0
-//  21  repeat_every          int32          1
-//  22  repeat_weekdays       byte           0   (bit 0 Sunday .. bit 6 Saturday)
-//  23  repeat_week_of_month  int32          0   (1..4, 5 = last)
-//  24  pill_count            int32          0   (a float in memory, stored truncated)
-//  25  pharmacy_phone        string    20   ""
-//  26  rx_number             string    20   ""
-//  27  doctor                string    49   ""
-//  28  doctor_phone          string    20   ""
-//  29  ndc                   string    22   ""
-//  30  refills               string     7   ""
-//  31  refill_by             int32         -1   (NO_DAY)
-//  32  directions            string   100   ""
-//  33  drug_notes            string   499   ""
-//
-// Strings hold 8-bit Windows-1252 text. A stored string longer than its
-// maximum is cut to the maximum when read.
+// The record's layout is ITEM_FIELDS below: its 33 fields in record order,
+// with how each is stored and its text limit (codec: store/field_codec.h).
+// Defaults are those of a new ItemRecord. Strings hold 8-bit Windows-1252
+// text; a stored string longer than its limit is cut to it when read.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "store/field_table.h"
 
 namespace dnv {
 
@@ -123,6 +90,52 @@ struct ItemRecord {
     bool operator==(const ItemRecord&) const = default;
 };
 
+// The item record, field by field. The reader, the builder and `dnv dump`
+// walk this table.
+inline constexpr Field<ItemRecord> ITEM_FIELDS[] = {
+    {"name", FieldType::TEXT, NAME_MAX_CHARS, FieldMeaning::PLAIN, &ItemRecord::name},
+    {"dose_verb", FieldType::TEXT, DOSE_VERB_MAX, FieldMeaning::PLAIN, &ItemRecord::dose_verb},
+    {"dose_text", FieldType::TEXT, DOSE_TEXT_MAX, FieldMeaning::PLAIN, &ItemRecord::dose_text},
+    {"dose_unit", FieldType::TEXT, DOSE_UNIT_MAX, FieldMeaning::PLAIN, &ItemRecord::dose_unit},
+    {"dose_site", FieldType::TEXT, DOSE_SITE_MAX, FieldMeaning::PLAIN, &ItemRecord::dose_site},
+    {"take_with", FieldType::TEXT, TAKE_WITH_MAX, FieldMeaning::PLAIN, &ItemRecord::take_with},
+    {"purpose", FieldType::TEXT, PURPOSE_MAX, FieldMeaning::PLAIN, &ItemRecord::purpose},
+    {"otc_or_no_log", FieldType::INT32, 0, FieldMeaning::PLAIN, &ItemRecord::otc_or_no_log},
+    {"as_needed", FieldType::INT32, 0, FieldMeaning::PLAIN, &ItemRecord::as_needed},
+    {"dose_amount", FieldType::FLOAT32, 0, FieldMeaning::PLAIN, &ItemRecord::dose_amount},
+    // 1..6 times a day, FREQ_HOURLY, FREQ_AS_NEEDED
+    {"frequency", FieldType::INT32, 0, FieldMeaning::PLAIN, &ItemRecord::frequency},
+    {"next_due_day", FieldType::INT32, 0, FieldMeaning::DAY, &ItemRecord::next_due_day},
+    {"next_due_time", FieldType::DOUBLE, 0, FieldMeaning::TIME_OF_DAY, &ItemRecord::next_due_time},
+    {"is_medication", FieldType::INT32, 0, FieldMeaning::PLAIN, &ItemRecord::is_medication},
+    {"due_offset", FieldType::FLOAT32, 0, FieldMeaning::PLAIN, &ItemRecord::due_offset},
+    {"start_day", FieldType::INT32, 0, FieldMeaning::DAY, &ItemRecord::start_day},  // 0: not set
+    {"last_day", FieldType::INT32, 0, FieldMeaning::DAY, &ItemRecord::last_day},    // 0: open-ended
+    // Fixed times: up to six times of day. Hourly: the first time, the
+    // interval in hours, and the span (12.0 or 24.0; an as-needed item's
+    // start day).
+    {"dose_times", FieldType::DOUBLES6, 0, FieldMeaning::PLAIN, &ItemRecord::dose_times},
+    {"repeat_type", FieldType::INT32, 0, FieldMeaning::PLAIN, &ItemRecord::repeat_type},
+    {"repeat_end", FieldType::INT32, 0, FieldMeaning::DAY, &ItemRecord::repeat_end},
+    {"repeat_every", FieldType::INT32, 0, FieldMeaning::PLAIN, &ItemRecord::repeat_every},
+    // bit 0 Sunday .. bit 6 Saturday
+    {"repeat_weekdays", FieldType::BYTE, 0, FieldMeaning::PLAIN, &ItemRecord::repeat_weekdays},
+    // 1..4, 5 = the last
+    {"repeat_week_of_month", FieldType::INT32, 0, FieldMeaning::PLAIN, &ItemRecord::repeat_week_of_month},
+    {"pill_count", FieldType::WHOLE_INT32, 0, FieldMeaning::PLAIN, &ItemRecord::pill_count},
+    {"pharmacy_phone", FieldType::TEXT, PHARMACY_PHONE_MAX, FieldMeaning::PLAIN, &ItemRecord::pharmacy_phone},
+    {"rx_number", FieldType::TEXT, RX_NUMBER_MAX, FieldMeaning::PLAIN, &ItemRecord::rx_number},
+    {"doctor", FieldType::TEXT, DOCTOR_MAX, FieldMeaning::PLAIN, &ItemRecord::doctor},
+    {"doctor_phone", FieldType::TEXT, DOCTOR_PHONE_MAX, FieldMeaning::PLAIN, &ItemRecord::doctor_phone},
+    {"ndc", FieldType::TEXT, NDC_MAX, FieldMeaning::PLAIN, &ItemRecord::ndc},
+    {"refills", FieldType::TEXT, REFILLS_MAX, FieldMeaning::PLAIN, &ItemRecord::refills},
+    {"refill_by", FieldType::INT32, 0, FieldMeaning::DAY, &ItemRecord::refill_by},
+    {"directions", FieldType::TEXT, DIRECTIONS_MAX, FieldMeaning::PLAIN, &ItemRecord::directions},
+    {"drug_notes", FieldType::TEXT, DRUG_NOTES_MAX, FieldMeaning::PLAIN, &ItemRecord::drug_notes},
+};
+static_assert(std::size(ITEM_FIELDS) == 33);
+static_assert(fields_consistent(std::span<const Field<ItemRecord>>(ITEM_FIELDS)));
+
 // Whether the item is taken at one to six fixed daily times.
 inline bool item_has_fixed_times(const ItemRecord& item) { return item.frequency >= 1 && item.frequency <= 6; }
 
@@ -136,9 +149,8 @@ extern int current_record;
 // Sets current_item to the defaults.
 void item_reset();
 
-// Decodes a record's bytes into item (all 33 fields, in order; strings cut
-// to their maxima). Missing trailing fields keep the zero values the field
-// readers yield.
+// Decodes a record's bytes into item by ITEM_FIELDS (strings cut to their
+// limits). Missing trailing fields read as the codec's zero values.
 void item_decode(const std::uint8_t* data, size_t size, ItemRecord& item);
 
 // Reads record n of the master file into item: 1, or 0 (item unchanged)
@@ -147,8 +159,8 @@ int item_read(int n, ItemRecord& item);
 // The same into current_item.
 int item_read(int n);
 
-// Appends the 33 fields of item to the builder (pill_count truncated toward
-// zero).
+// Appends the fields of item to the builder by ITEM_FIELDS (pill_count
+// truncated toward zero).
 void item_build(const ItemRecord& item, RecordBuilder& builder);
 void item_build(RecordBuilder& builder);  // current_item
 

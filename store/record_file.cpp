@@ -13,7 +13,7 @@ namespace {
 // Offset and end of record n, checked against the file; 0 when unusable.
 int locate(const Bytes& content, int n, std::uint32_t& offset, std::uint32_t& end) {
     if (content.size() < RECORD_HEADER_SIZE) return 0;
-    const int count = (content[76] << 8) | content[77];
+    const int count = header_record_count(content);
     if (n < 1 || n > count) return 0;
     const size_t size = content.size();
     const size_t list_end = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * static_cast<size_t>(count);
@@ -36,9 +36,8 @@ RecordFile::~RecordFile() {
 int record_file_create(const std::string& path) {
     StoreLockGuard lock(path);
     if (file_exists(path)) return 0;
-    Bytes header(RECORD_HEADER_SIZE, '0');
-    header[76] = 0;
-    header[77] = 0;
+    Bytes header(RECORD_HEADER_SIZE, RECORD_FILLER);
+    set_header_record_count(header, 0);
     return replace_file_atomically(path, header);
 }
 
@@ -95,7 +94,7 @@ const Bytes* record_file_content(const RecordFile& file) {
 int record_file_count(const RecordFile& file) {
     const Bytes* content = record_file_content(file);
     if (!content || content->size() < RECORD_HEADER_SIZE) return 0;
-    return ((*content)[76] << 8) | (*content)[77];
+    return header_record_count(*content);
 }
 
 Bytes record_file_read(const RecordFile& file, int n) {
@@ -115,7 +114,7 @@ size_t record_file_length(const RecordFile& file, int n) {
 int record_layout_parse(const Bytes& file, std::vector<RecordSpan>& spans) {
     spans.clear();
     if (file.size() < RECORD_HEADER_SIZE) return 0;
-    const size_t count = (size_t{file[76]} << 8) | file[77];
+    const size_t count = static_cast<size_t>(header_record_count(file));
     const size_t list_end = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * count;
     if (file.size() < list_end || file.size() > UINT32_MAX) return 0;
     spans.reserve(count);

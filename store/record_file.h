@@ -42,6 +42,8 @@ namespace dnv {
 constexpr int OPEN_READ = 1;
 constexpr int OPEN_READ_WRITE = 2;
 constexpr size_t RECORD_HEADER_SIZE = 78;
+constexpr size_t RECORD_COUNT_OFFSET = 76;  // the count's two bytes, high byte first
+constexpr std::uint8_t RECORD_FILLER = '0';
 constexpr size_t RECORD_ENTRY_SIZE = 8;
 constexpr int MAX_RECORD_COUNT = 65535;
 
@@ -106,6 +108,16 @@ struct RecordSpan {
 };
 
 int record_layout_parse(const Bytes& file, std::vector<RecordSpan>& spans);
+
+// The record count of a header (the file is at least RECORD_HEADER_SIZE
+// bytes), and setting it.
+inline int header_record_count(const Bytes& file) {
+    return (file[RECORD_COUNT_OFFSET] << 8) | file[RECORD_COUNT_OFFSET + 1];
+}
+inline void set_header_record_count(Bytes& file, size_t count) {
+    file[RECORD_COUNT_OFFSET] = static_cast<std::uint8_t>(count >> 8);
+    file[RECORD_COUNT_OFFSET + 1] = static_cast<std::uint8_t>(count);
+}
 
 // The bytes of the version behind an open handle (read on first use); null
 // when they cannot be read.

@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::uint8_t APPEND_MARK = 0x1A;
 
-void set_count(Bytes& content, size_t count) {
-    content[76] = static_cast<std::uint8_t>(count >> 8);
-    content[77] = static_cast<std::uint8_t>(count);
-}
-
 std::uint8_t* entry_at(Bytes& content, size_t k0) {  // k0 is 0-based
     return content.data() + RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * k0;
 }
@@ -63,7 +58,7 @@ int record_file_append(RecordFile& file, RecordBuilder& builder) {
         for (size_t k = 0; k < count; ++k) store_be32(entry_at(content, k), spans[k].offset + 8);
         content.insert(content.end(), record.begin(), record.end());
         content.push_back(APPEND_MARK);
-        set_count(content, count + 1);
+        set_header_record_count(content, count + 1);
         return static_cast<int>(count + 1);
     });
 }
@@ -111,7 +106,7 @@ int record_file_delete(RecordFile& file, int n) {
             store_be32(entry_at(content, slot) + 4, spans[k].attributes);
             ++slot;
         }
-        set_count(content, count - 1);
+        set_header_record_count(content, count - 1);
         return 1;
     });
 }

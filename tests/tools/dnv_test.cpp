@@ -1,7 +1,11 @@
 // The dnv command-line tool, run as a person runs it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
+#include <filesystem>
+
+#include "platform/file_io.h"
 #include "prefs/preferences.h"
 #include "schedule/item.h"
 #include "schedule/next_alarm.h"
@@ -188,6 +192,127 @@ TEST_F(DnvTest, NextAlarmChoosesAndHandsOver) {
     EXPECT_EQ(out["record"], 1);
     EXPECT_EQ(out["moment"], "2026-03-01 20:00:00");
     EXPECT_EQ(test::hex(test::read_bytes(path(ACCESS_FILE))), "31 00");
+    // That evening is long past on the wall clock: the reminder starts at
+    // once, and the tool says so rather than "pending".
+    EXPECT_EQ(out["outcome"], "started");
+    EXPECT_EQ(out["pending"], false);
+}
+
+struct ZoneRun {
+    const char* what;
+    const char* zone;
+    const char* now;
+    const char* due;
+    const char* says;
+};
+
+TEST_F(DnvTest, NextAlarmShowsThePendingStartWithItsOffset) {
+    const ZoneRun cases[] = {
+        {"skipped hour", "Europe/Berlin", "2027-03-27 12:00", "2027-03-28 02:30",
+         "the reminder starts at 2027-03-28 03:00:00+02:00"},
+        {"repeated hour", "Europe/Berlin", "2027-10-30 12:00", "2027-10-31 02:30",
+         "the reminder starts at 2027-10-31 02:30:00+02:00"},
+        {"overdue in the first pass", "Europe/Berlin", "2027-10-31 02:30+02:00", "2027-10-31 02:30",
+         "the reminder starts at 2027-10-31 02:30:15+02:00"},
+        {"overdue in the second pass", "Europe/Berlin", "2027-10-31 02:30+01:00", "2027-10-31 02:30",
+         "the reminder starts at 2027-10-31 02:30:15+01:00"},
+        {"New York, repeated hour", "America/New_York", "2027-11-06 12:00", "2027-11-07 01:30",
+         "the reminder starts at 2027-11-07 01:30:00-04:00"},
+    };
+    for (const ZoneRun& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path(MASTER_FILE).c_str());
+        VariantTime due = 0;
+        ASSERT_EQ(parse_moment(c.due, due), 1);
+        ItemRecord it = twice_daily("Aspirin");
+        it.next_due_day = whole_day(due);
+        it.next_due_time = due - whole_day(due);
+        item_write(it, -1);
+        const auto run = test::run_program(test::bin_dir() + "/dnv",
+                                           {"next-alarm", "--data-dir", dir(), "--now", c.now},
+                                           {"DOSANOVA_REMINDER=/bin/true", std::string("TZ=") + c.zone});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        const Bytes state = test::read_bytes(path("DNVRemind.state"));
+        const std::string at = std::string("at=") + (c.says + std::string("the reminder starts at ").size());
+        EXPECT_NE(std::string(state.begin(), state.end()).find(at + "\n"), std::string::npos);
+    }
+}
+
+TEST_F(DnvTest, NextAlarmThatCannotBeScheduledSaysSoAndFails) {
+    item_write(twice_daily("Aspirin"), -1);
+    const auto run = test::run_program(test::bin_dir() + "/dnv",
+                                       {"next-alarm", "--data-dir", dir(), "--now", "2026-03-01 12:00"},
+                                       {"DOSANOVA_REMINDER=" + path("no-reminder-here")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("could not be scheduled; nothing is pending"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out.find("pending"), std::string::npos) << run.out;
+    EXPECT_FALSE(file_exists(path("DNVRemind.state")));
+}
+
+TEST_F(DnvTest, AMissingDataFolderIsAnErrorAndStaysMissing) {
+    const std::string missing = dir() + "/no-such-folder";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"day"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"}, {"dump", "DNVMst.pdb"}}) {
+        std::vector<std::string> words = args;
+        words.insert(words.end(), {"--data-dir", missing});
+        const auto run = test::run_program(test::bin_dir() + "/dnv", words, {"DOSANOVA_REMINDER=/bin/true"});
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_NE(run.err.find("no data folder " + missing), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(missing)) << args[0] << " created the folder";
+    }
+}
+
+// Permissions bind only people who are not root: these runs drop to an
+// unprivileged user first when the tests run as root.
+class DnvPermissionTest : public DnvTest {
+protected:
+    void SetUp() override {
+        DnvTest::SetUp();
+        ::chmod(dir().c_str(), 0755);
+        if (unprivileged({"--help"}).status != 0) GTEST_SKIP() << "the unprivileged user cannot run " << test::bin_dir();
+    }
+    test::ProgramRun unprivileged(std::vector<std::string> args) {
+        std::vector<std::string> words = test::unprivileged_prefix();
+        words.push_back(test::bin_dir() + "/dnv");
+        words.insert(words.end(), args.begin(), args.end());
+        if (args.size() > 1 || (args.size() == 1 && args[0] != "--help")) {
+            words.push_back("--data-dir");
+            words.push_back(dir());
+        }
+        const std::string program = words.front();
+        words.erase(words.begin());
+        return test::run_program(program, words, {"DOSANOVA_REMINDER=/bin/true"});
+    }
+};
+
+TEST_F(DnvPermissionTest, AnUnreadableMasterIsAnError) {
+    item_write(twice_daily("Aspirin"), -1);
+    ::chmod(path(MASTER_FILE).c_str(), 0);
+    ::chmod(dir().c_str(), 0777);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"day", "2026-03-01"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"},
+             {"dump", "DNVMst.pdb"}}) {
+        const auto run = unprivileged(args);
+        EXPECT_EQ(run.status, 1) << args[0] << ": " << run.out;
+        EXPECT_NE(run.err.find(MASTER_FILE), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(file_exists(path(ACCESS_FILE))) << "next-alarm changed nothing";
+}
+
+TEST_F(DnvPermissionTest, NextAlarmInAFolderThatCannotBeWrittenChangesNothing) {
+    item_write(twice_daily("Aspirin"), -1);
+    ::chmod(dir().c_str(), 0555);
+    const auto before = test::list_dir(dir());
+    const auto run = unprivileged({"next-alarm"});
+    ::chmod(dir().c_str(), 0700);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot be written"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(test::list_dir(dir()), before);
 }
 
 TEST_F(DnvTest, BadArgumentsGetOneLineAndStatus2) {

@@ -5,10 +5,14 @@
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
 //
-// Every subcommand takes --data-dir DIR and --now "YYYY-MM-DD HH:MM[:SS]".
-// Exit codes: 0 done, 1 the data could not be read, 2 bad arguments.
+// Every subcommand takes --data-dir DIR and --now "YYYY-MM-DD HH:MM[:SS]"
+// (optionally with a UTC offset, "+01:00", naming one pass of a repeated
+// hour). Exit codes: 0 done, 1 refused or failed (one line saying why),
+// 2 bad arguments. A data folder that does not exist is an error: nothing
+// is created.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -37,7 +41,7 @@ constexpr int EXIT_DATA = 1;
 constexpr int EXIT_USAGE = 2;
 
 const char* const USAGE =
-    "usage: dnv COMMAND [ARGS] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM\"]\n"
+    "usage: dnv COMMAND [ARGS] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]\n"
     "  dump FILE [--as items|log|prefs|picks|emergency|access] [--json]\n"
     "                      decode a data file field by field\n"
     "  day [YYYY-MM-DD] [--json]\n"
@@ -106,24 +110,45 @@ std::string clock_text(double fraction) {
     return format_picture(fraction, "H:mm:ss");
 }
 
+// A data file that exists but cannot be read (permissions, a folder in its
+// place): an error, not an empty file.
+bool unreadable(const std::string& path) {
+    if (!file_exists(path)) return false;
+    Bytes bytes;
+    return !read_whole_file(path, bytes);
+}
+
+// The data folder must exist for every command that works on it; a wrong
+// --data-dir is reported instead of being created.
+bool data_folder_exists(std::string& why) {
+    const std::string dir = chosen_data_dir();
+    if (std::filesystem::is_directory(dir)) return true;
+    why = "no data folder " + dir;
+    return false;
+}
+
 int cmd_dump(const Args& args) {
     if (args.positional.size() != 1) return fail(EXIT_USAGE, "dump needs one FILE");
     std::string path = args.positional[0];
     // A bare file name means the one in the data folder.
-    if (path.find('/') == std::string::npos && !file_exists(path)) path = data_path(path);
+    if (path.find('/') == std::string::npos && !file_exists(path)) {
+        std::string why;
+        if (!data_folder_exists(why)) return fail(EXIT_DATA, why);
+        path = data_path(path);
+    }
     tool::FileKind kind = tool::kind_from_name(path);
     if (auto as = args.options.find("--as"); as != args.options.end()) {
         kind = tool::kind_from_option(as->second);
         if (kind == tool::FileKind::UNKNOWN) return fail(EXIT_USAGE, "--as " + as->second + " is not a kind of data file");
     }
-    std::vector<json> records;
+    std::vector<tool::DumpedRecord> records;
     std::string error;
     if (!tool::dump_file(path, kind, records, error)) return fail(EXIT_DATA, error);
-    for (const json& r : records) {
+    for (const tool::DumpedRecord& r : records) {
         if (args.json) {
-            std::cout << r.dump() << "\n";
+            std::cout << tool::dump_json(r).dump() << "\n";
         } else {
-            if (r.contains("record")) std::cout << "record " << r["record"] << "\n";
+            if (!r.empty() && r.front().name == "record") std::cout << "record " << r.front().value << "\n";
             std::cout << tool::dump_text(r);
         }
     }
@@ -141,7 +166,10 @@ int cmd_day(const Args& args) {
         day = whole_day(v);
     }
     std::vector<DayEntry> rows;
-    if (!fill_day_med_rows(day, rows) && !file_exists(data_path(MASTER_FILE))) rows.clear();
+    if (!fill_day_med_rows(day, rows)) {
+        if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
+        rows.clear();  // no master file: no doses
+    }
     if (args.json) {
         for (const DayEntry& row : rows) {
             json out;
@@ -173,6 +201,7 @@ int cmd_next_due(const Args& args) {
     VariantTime moment;
     if (!parse_moment(at->second, moment)) return fail(EXIT_USAGE, "\"" + at->second + "\" is not a moment");
     ItemRecord item;
+    if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
     if (!item_read(static_cast<int>(record), item))
         return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + data_path(MASTER_FILE));
     compute_next_due(item, moment);
@@ -196,29 +225,48 @@ int cmd_next_due(const Args& args) {
     return 0;
 }
 
+const char* outcome_name(HandOff outcome) {
+    switch (outcome) {
+        case HandOff::NOTHING_DUE: return "nothing_due";
+        case HandOff::PENDING: return "pending";
+        case HandOff::STARTED: return "started";
+        case HandOff::NOT_SCHEDULED: return "not_scheduled";
+        case HandOff::NOT_CANCELLED: return "not_cancelled";
+        case HandOff::UNREADABLE: return "unreadable";
+        case HandOff::READ_ONLY: return "read_only";
+    }
+    return "";
+}
+
 int cmd_next_alarm(const Args& args) {
     if (!args.positional.empty()) return fail(EXIT_USAGE, "next-alarm takes no arguments");
     const AlarmChoice choice = schedule_next_alarm();
-    TimedStartState pending;
-    timed_start_pending(pending);
+    const bool done = choice.outcome == HandOff::NOTHING_DUE || choice.outcome == HandOff::PENDING ||
+                      choice.outcome == HandOff::STARTED;
+    // A run that changed nothing says why in one line, like every refusal.
+    if (choice.outcome == HandOff::UNREADABLE)
+        return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE) + "; nothing was changed");
+    if (choice.outcome == HandOff::READ_ONLY)
+        return fail(EXIT_DATA, "the data folder " + data_dir() + " cannot be written; nothing was changed");
     if (args.json) {
         json out;
         out["record"] = choice.record;
         out["name"] = choice.record ? json(cp1252_to_utf8(choice.name)) : json(nullptr);
         out["moment"] = choice.record ? json(format_moment(choice.moment)) : json(nullptr);
         out["variant_time"] = choice.moment;
-        out["pending"] = pending.pending;
+        out["wake"] = choice.record ? json(format_instant(choice.wake)) : json(nullptr);
+        out["outcome"] = outcome_name(choice.outcome);
+        out["pending"] = choice.outcome == HandOff::PENDING;
+        out["access_written"] = choice.access_written;
         std::cout << out.dump() << "\n";
-        return 0;
-    }
-    if (choice.record == 0) {
-        std::cout << "nothing is due; any pending reminder start is cancelled\n";
     } else {
-        std::cout << "record " << choice.record << " (" << cp1252_to_utf8(choice.name) << ") at "
-                  << format_moment(choice.moment) << "\n";
-        std::cout << (pending.pending ? "  reminder start pending\n" : "  reminder start could not be scheduled\n");
+        if (choice.record != 0)
+            std::cout << "record " << choice.record << " (" << cp1252_to_utf8(choice.name) << ") due "
+                      << format_moment(choice.moment) << "\n";
+        if (done) std::cout << hand_off_text(choice) << "\n";
     }
-    return 0;
+    if (!done) return fail(EXIT_DATA, hand_off_text(choice));
+    return choice.access_written ? 0 : fail(EXIT_DATA, std::string(ACCESS_FILE) + " could not be written");
 }
 
 }  // namespace
@@ -239,9 +287,15 @@ int main(int argc, char** argv) {
         set_data_dir(dir->second);
     }
     if (auto now = args.options.find("--now"); now != args.options.end()) {
-        VariantTime v;
-        if (!parse_moment(now->second, v)) return fail(EXIT_USAGE, "--now \"" + now->second + "\" is not a moment");
-        set_fixed_now(v);
+        ClockMoment m;
+        if (!parse_clock_moment(now->second, m))
+            return fail(EXIT_USAGE, "--now \"" + now->second + "\" is not a moment (YYYY-MM-DD HH:MM[:SS][+HH:MM])");
+        set_fixed_now(m);
+    }
+    // Commands that work on the data folder need it to exist.
+    if (args.command == "day" || args.command == "next-due" || args.command == "next-alarm") {
+        std::string why;
+        if (!data_folder_exists(why)) return fail(EXIT_DATA, why);
     }
     if (args.command == "dump") return cmd_dump(args);
     if (args.command == "day") return cmd_day(args);

@@ -1,0 +1,144 @@
+// Field tables: each record kind's layout, written down once.
+//
+// A record is a fixed sequence of fields in the codec of
+// store/field_codec.h. Each record kind keeps one table of its fields in
+// record order (name, how it is stored, the text limit, what it means, and
+// the member of the kind's structure that holds it). Its reader, its builder
+// and `dnv dump` all walk that table, so a layout cannot drift between them:
+//
+//   inline constexpr Field<LogEntry> LOG_FIELDS[] = {
+//       {"dose_day", FieldType::INT32, 0, FieldMeaning::DAY, &LogEntry::dose_day},
+//       {"name", FieldType::TEXT, 49, FieldMeaning::PLAIN, &LogEntry::name},
+//       ...
+//   };
+//   static_assert(fields_consistent(std::span(LOG_FIELDS)));
+//   fields_read(std::span(LOG_FIELDS), cursor, entry);
+//   fields_build(std::span(LOG_FIELDS), entry, builder);
+//
+// Types as stored:
+//   TEXT          zero-terminated 8-bit text; a stored text longer than the
+//                 limit is cut to it on reading (0: no limit)
+//   INT32         signed 32-bit
+//   FLOAT32       IEEE single
+//   DOUBLE        IEEE double
+//   BYTE          one unsigned byte (a number or a set of bits)
+//   LETTER        one byte holding a character ('Y', 'D', ...; 0 for none)
+//   DOUBLES6      six doubles in a row
+//   WHOLE_INT32   a number held as a float in memory, stored as a signed
+//                 32-bit integer truncated toward zero
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "store/field_codec.h"
+
+namespace dnv {
+
+enum class FieldType : std::uint8_t { TEXT, INT32, FLOAT32, DOUBLE, BYTE, LETTER, DOUBLES6, WHOLE_INT32 };
+
+// What a field's value stands for, so that tools can show it readably.
+enum class FieldMeaning : std::uint8_t {
+    PLAIN,
+    DAY,          // a day number (days since 1899-12-30)
+    TIME_OF_DAY,  // a fraction of a day
+    MOMENT,       // a day number and a fraction
+    SECRET,       // never shown as stored (a PIN)
+    LIST,         // entries separated by "@"
+};
+
+template <class R>
+using FieldMember = std::variant<std::string R::*, std::int32_t R::*, float R::*, double R::*, std::uint8_t R::*,
+                                 char R::*, std::array<double, 6> R::*>;
+
+template <class R>
+struct Field {
+    const char* name;
+    FieldType type;
+    std::size_t limit;  // TEXT: characters kept on reading (0: all)
+    FieldMeaning meaning;
+    FieldMember<R> member;
+};
+
+// Whether every field's member has the type its stored form needs.
+template <class R>
+constexpr bool fields_consistent(std::span<const Field<R>> table) {
+    for (const Field<R>& f : table) {
+        bool ok = false;
+        switch (f.type) {
+            case FieldType::TEXT: ok = std::holds_alternative<std::string R::*>(f.member); break;
+            case FieldType::INT32: ok = std::holds_alternative<std::int32_t R::*>(f.member); break;
+            case FieldType::FLOAT32:
+            case FieldType::WHOLE_INT32: ok = std::holds_alternative<float R::*>(f.member); break;
+            case FieldType::DOUBLE: ok = std::holds_alternative<double R::*>(f.member); break;
+            case FieldType::BYTE: ok = std::holds_alternative<std::uint8_t R::*>(f.member); break;
+            case FieldType::LETTER: ok = std::holds_alternative<char R::*>(f.member); break;
+            case FieldType::DOUBLES6: ok = std::holds_alternative<std::array<double, 6> R::*>(f.member); break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// A float stored as a whole number: truncated toward zero; a value beyond
+// int32 (never entered) saturates, NaN stores 0.
+inline std::int32_t whole_int32(float value) {
+    const double whole = std::trunc(static_cast<double>(value));
+    if (std::isnan(whole)) return 0;
+    if (whole >= 2147483647.0) return INT32_MAX;
+    if (whole <= -2147483648.0) return INT32_MIN;
+    return static_cast<std::int32_t>(whole);
+}
+
+// Reads the fields of the table from the cursor into out. Fields the record
+// no longer holds read as the codec's zero values.
+template <class R>
+void fields_read(std::span<const Field<R>> table, FieldCursor& c, R& out) {
+    for (const Field<R>& f : table) {
+        switch (f.type) {
+            case FieldType::TEXT: {
+                std::string& text = out.*std::get<std::string R::*>(f.member);
+                text = f.limit ? get_text(c, f.limit) : std::string(get_string(c));
+                break;
+            }
+            case FieldType::INT32: out.*std::get<std::int32_t R::*>(f.member) = get_i32(c); break;
+            case FieldType::FLOAT32: out.*std::get<float R::*>(f.member) = get_float(c); break;
+            case FieldType::WHOLE_INT32:
+                out.*std::get<float R::*>(f.member) = static_cast<float>(get_i32(c));
+                break;
+            case FieldType::DOUBLE: out.*std::get<double R::*>(f.member) = get_double(c); break;
+            case FieldType::BYTE: out.*std::get<std::uint8_t R::*>(f.member) = get_byte(c); break;
+            case FieldType::LETTER: out.*std::get<char R::*>(f.member) = static_cast<char>(get_byte(c)); break;
+            case FieldType::DOUBLES6:
+                for (double& d : out.*std::get<std::array<double, 6> R::*>(f.member)) d = get_double(c);
+                break;
+        }
+    }
+}
+
+// Appends the fields of the table, taken from in, to the builder.
+template <class R>
+void fields_build(std::span<const Field<R>> table, const R& in, RecordBuilder& b) {
+    for (const Field<R>& f : table) {
+        switch (f.type) {
+            case FieldType::TEXT: put_string(b, in.*std::get<std::string R::*>(f.member)); break;
+            case FieldType::INT32: put_i32(b, in.*std::get<std::int32_t R::*>(f.member)); break;
+            case FieldType::FLOAT32: put_float(b, in.*std::get<float R::*>(f.member)); break;
+            case FieldType::WHOLE_INT32: put_i32(b, whole_int32(in.*std::get<float R::*>(f.member))); break;
+            case FieldType::DOUBLE: put_double(b, in.*std::get<double R::*>(f.member)); break;
+            case FieldType::BYTE: put_byte(b, in.*std::get<std::uint8_t R::*>(f.member)); break;
+            case FieldType::LETTER:
+                put_byte(b, static_cast<unsigned char>(in.*std::get<char R::*>(f.member)));
+                break;
+            case FieldType::DOUBLES6:
+                for (double d : in.*std::get<std::array<double, 6> R::*>(f.member)) put_double(b, d);
+                break;
+        }
+    }
+}
+
+}  // namespace dnv
