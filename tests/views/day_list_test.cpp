@@ -2,6 +2,8 @@
 // which green dots and texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/variant_time.h"
 #include "schedule/item.h"
 #include "schedule/occurrence.h"
@@ -97,6 +99,28 @@ TEST(DayRows, AroundTheClockCarriesYesterdaysChainPastMidnight) {
     EXPECT_EQ(second[21], " 9:00P Drip");
     EXPECT_EQ(second[22], "10:00P Drip");
     EXPECT_EQ(std::count_if(second.begin(), second.end(), [](auto& t) { return t[0] == '*'; }), 1);
+}
+
+TEST(DayRows, ADamagedHourlyRecordGivesNoRows) {
+    // A first time far outside the day once made the list grow without end
+    // (-1e17) or to tens of thousands of rows (-2000).
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        double first;
+        double hours;
+    } cases[] = {{"first -1e17", -1e17, 4}, {"first -2000", -2000, 4}, {"first NaN", nan, 4},
+                 {"first 2.5", 2.5, 4},     {"interval 0", at(8), 0},   {"interval 5", at(8), 5},
+                 {"interval 1e-9", at(8), 1e-9}};
+    for (const Case& c : cases) {
+        for (double span : {12.0, 24.0}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", span " << span);
+            const ItemRecord it = hourly("Damaged", c.first, c.hours, span);
+            EXPECT_TRUE(texts(it, MON).empty());
+        }
+    }
+    // A valid series beside it keeps its rows.
+    EXPECT_EQ(texts(hourly("Drops", at(22), 1, 12.0), MON).size(), 2u);
 }
 
 TEST(DayRows, RowTextsLineUpOneAndTwoDigitHours) {
