@@ -1,137 +1,17 @@
-// The alarm sound list (which files of the sound folder are offered, under
-// which names, in which order), finding a stored name in it, the file an
-// entry plays, and the built-in clips as WAV files.
+// WAV files: the formats read and refused, the chunks walked, the time
+// kept, files read only as far as kept, and the files written.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <set>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/sound.h"
-#include "platform/text.h"
+#include "platform/sound_clips.h"
+#include "platform/wav.h"
 #include "support/test_support.h"
 
 namespace dnv {
 namespace {
-
-namespace fs = std::filesystem;
-
-TEST(SoundList, WhichFileNamesAreOfferedAndAs) {
-    struct Case {
-        const char* file;
-        const char* entry;  // "" when not offered
-    };
-    const std::string fifty_one(51, 'x');
-    const std::string fifty_two(52, 'x');
-    const Case cases[] = {
-        {"Chimes.wav", "Chimes"},
-        {"Ding.old.wav", "Ding"},      // cut at the first "."
-        {"Beep.WAV", "Beep"},          // the ending in any case
-        {"Alarm5.wav", ""},            // "Alarm" belongs to the built-in sounds
-        {"MyAlarmClock.wav", ""},
-        {"alarm9.wav", "alarm9"},      // ...in exact case only
-        {"notes.txt", ""},
-        {"Chimes.wav.bak", ""},
-        {"wav", ""},
-        {".wav", ""},                  // nothing before the first "."
-        {".hidden.wav", ""},
-        {"Caf\xC3\xA9.wav", "Caf\xC3\xA9"},  // "Café": written as one 8-bit character
-        {"\xE6\x97\xA5\xE6\x9C\xAC.wav", ""},  // not writable in the 8-bit text
-    };
-    for (const Case& c : cases) EXPECT_EQ(sound_entry_of_file(c.file), c.entry) << c.file;
-    // The stored name holds 51 characters; a longer one is left out rather
-    // than cut, since a cut name would name no file.
-    EXPECT_EQ(sound_entry_of_file(fifty_one + ".wav"), fifty_one);
-    EXPECT_EQ(sound_entry_of_file(fifty_two + ".wav"), "");
-    EXPECT_EQ(sound_entry_of_file(std::string(50, 'x') + "\xC3\xA9.wav").size(), 52u) << "51 characters, 52 bytes";
-}
-
-class SoundFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override { dir_ = test::make_temp_dir(); }
-    void TearDown() override { test::remove_tree(dir_); }
-    void make(const std::string& name, const Bytes& bytes = {'x'}) { test::write_bytes(dir_ + "/" + name, bytes); }
-    std::string dir_;
-};
-
-TEST_F(SoundFolderTest, ListIsTheBuiltInSoundsThenTheOfferedFilesByName) {
-    for (const char* name : {"zoo.wav", "Chimes.wav", "Ding.old.wav", "Alarm5.wav", "beep.WAV", "notes.txt"}) make(name);
-    fs::create_directory(dir_ + "/Folder.wav");
-    fs::create_symlink(dir_ + "/zoo.wav", dir_ + "/Link.wav");
-    const std::vector<std::string> expected = {"Alarm1", "Alarm2", "Alarm3", "Alarm4",
-                                               "beep",   "Chimes", "Ding",   "Link",   "zoo"};
-    EXPECT_EQ(alarm_sound_list(dir_), expected);
-}
-
-TEST_F(SoundFolderTest, MissingFolderOffersTheBuiltInSoundsOnly) {
-    const std::vector<std::string> expected = {"Alarm1", "Alarm2", "Alarm3", "Alarm4"};
-    EXPECT_EQ(alarm_sound_list(dir_ + "/none"), expected);
-}
-
-TEST(SoundList, StoredNameSelectsTheFirstEntryBeginningWithItIgnoringCase) {
-    const std::vector<std::string> list = {"Alarm1", "Alarm2", "Alarm3", "Alarm4", "Chimes",
-                                           "chimes2", "\xC3\x89t\xC3\xA9"};  // "Été"
-    struct Case {
-        const char* stored;
-        int row;
-    };
-    const Case cases[] = {
-        {"Alarm1", 0},  {"Alarm", 0},   {"alarm3", 2}, {"ALARM4", 3},
-        {"Chimes", 4},  {"chimes2", 5}, {"Chi", 4},    {"Gong", 0},
-        {"Alarm12", 0}, {"", 0},        {"\xC3\xA9T\xC3\x89", 6},  // "éTÉ"
-    };
-    for (const Case& c : cases) EXPECT_EQ(alarm_sound_index(list, c.stored), c.row) << c.stored;
-    EXPECT_EQ(alarm_sound_index({}, "Alarm1"), 0);
-}
-
-TEST_F(SoundFolderTest, EntryPlaysItsOwnFileOrTheFileItWasListedFrom) {
-    for (const char* name : {"Chimes.wav", "Ding.old.wav", "Beep.WAV", "Alarm5.wav"}) make(name);
-    fs::create_directory(dir_ + "/Dir.wav");
-    EXPECT_EQ(alarm_sound_file(dir_, "Chimes"), dir_ + "/Chimes.wav");
-    EXPECT_EQ(alarm_sound_file(dir_, "Ding"), dir_ + "/Ding.old.wav");
-    EXPECT_EQ(alarm_sound_file(dir_, "Beep"), dir_ + "/Beep.WAV");
-    EXPECT_EQ(alarm_sound_file(dir_, "Alarm5"), "") << "not offered, so not played";
-    EXPECT_EQ(alarm_sound_file(dir_, "Dir"), "");
-    EXPECT_EQ(alarm_sound_file(dir_, "Gone"), "");
-    EXPECT_EQ(alarm_sound_file(dir_, ""), "");
-    make("Ding.wav");
-    EXPECT_EQ(alarm_sound_file(dir_, "Ding"), dir_ + "/Ding.wav") << "the entry's own file comes first";
-}
-
-TEST(BuiltInSounds, AreFourDistinctShortPcmWavFiles) {
-    std::set<Bytes> seen;
-    for (int i = 0; i < BUILTIN_SOUND_COUNT; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(builtin_sound_name(i), "Alarm" + std::to_string(i + 1));
-        const Bytes wav = builtin_sound_wav(i);
-        ASSERT_GT(wav.size(), 44u);
-        // RIFF / WAVE, a 16-byte PCM fmt chunk: mono, 22050 Hz, 16 bits.
-        EXPECT_EQ(test::hex(Bytes(wav.begin(), wav.begin() + 12)).substr(0, 11), "52 49 46 46");
-        EXPECT_EQ(test::hex(Bytes(wav.begin() + 8, wav.begin() + 36)),
-                  "57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 22 56 00 00 44 AC 00 00 02 00 10 00");
-        const uint32_t riff = wav[4] | wav[5] << 8 | wav[6] << 16 | static_cast<uint32_t>(wav[7]) << 24;
-        const uint32_t data = wav[40] | wav[41] << 8 | wav[42] << 16 | static_cast<uint32_t>(wav[43]) << 24;
-        EXPECT_EQ(riff, wav.size() - 8);
-        EXPECT_EQ(data, wav.size() - 44);
-        const int ms = wav_duration_ms(wav);
-        EXPECT_GE(ms, 500);
-        EXPECT_LE(ms, 1500);
-        // Audible but not clipped.
-        int peak = 0;
-        for (size_t at = 44; at + 1 < wav.size(); at += 2)
-            peak = std::max(peak, std::abs(static_cast<int16_t>(wav[at] | wav[at + 1] << 8)));
-        EXPECT_GT(peak, 8000);
-        EXPECT_LT(peak, 32767);
-        seen.insert(wav);
-    }
-    EXPECT_EQ(seen.size(), 4u);
-    EXPECT_TRUE(builtin_sound_wav(4).empty());
-    EXPECT_TRUE(builtin_sound_wav(-1).empty());
-    EXPECT_EQ(builtin_sound_name(4), "");
-}
 
 // A WAV file: RIFF/WAVE, a "fmt " chunk (18 or 40 bytes for the
 // extensible form) and the data.
@@ -269,7 +149,15 @@ TEST(WavPcm, KeepsAtMostTheTimeAskedFor) {
     EXPECT_EQ(pcm.duration_ms(), wav_duration_ms(clip));
 }
 
-TEST_F(SoundFolderTest, FilesAreReadAsFarAsTheyAreKept) {
+class WavFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = test::make_temp_dir(); }
+    void TearDown() override { test::remove_tree(dir_); }
+    void make(const std::string& name, const Bytes& bytes) { test::write_bytes(dir_ + "/" + name, bytes); }
+    std::string dir_;
+};
+
+TEST_F(WavFileTest, FilesAreReadAsFarAsTheyAreKept) {
     // 20 s claimed and present; 8 s kept.
     WavSpec w{1, 1, 8000, 8, Bytes(8000 * 20, 0x80)};
     make("Long.wav", make_wav(w));
@@ -288,6 +176,22 @@ TEST_F(SoundFolderTest, FilesAreReadAsFarAsTheyAreKept) {
     make("Text.wav", {'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(wav_read_pcm(dir_ + "/Text.wav", 8000, pcm), 0);
     EXPECT_EQ(wav_read_pcm(dir_ + "/None.wav", 8000, pcm), 0);
+}
+
+TEST(WavWrite, MonoSixteenBitSamplesReadBackAsWritten) {
+    const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1000};
+    const Bytes wav = wav_from_mono16(samples, 11025);
+    ASSERT_EQ(wav.size(), 44u + 12);
+    EXPECT_EQ(test::hex(Bytes(wav.begin(), wav.begin() + 44)),
+              "52 49 46 46 30 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 "
+              "11 2B 00 00 22 56 00 00 02 00 10 00 64 61 74 61 0C 00 00 00");
+    WavPcm pcm;
+    ASSERT_EQ(wav_parse_pcm(wav, 1000, pcm), 1);
+    EXPECT_EQ(pcm.sample_rate, 11025);
+    EXPECT_EQ(pcm.channels, 1);
+    EXPECT_EQ(pcm.format, SampleFormat::INT16);
+    EXPECT_EQ(test::hex(pcm.frames), "00 00 01 00 FF FF FF 7F 00 80 E8 03");
+    EXPECT_EQ(wav_duration_ms(wav_from_mono16(std::vector<int16_t>(11025), 11025)), 1000);
 }
 
 }  // namespace
