@@ -4,14 +4,15 @@
 // number or screen name, then calls the code that opens the screens. Each
 // time a screen opens, it takes the first queued script that names it and
 // the driver runs that script's steps one by one from the screen's own loop,
-// after on_init. Steps reach the screens as a person would: taps are real
-// mouse presses and releases sent to the device window, which Qt routes to
-// whatever lies at that point; typing is real key events.
+// after on_init. Steps reach the screens as a person's hands would: taps are
+// mouse presses and releases that the window system hands the device window
+// (or a drop-down list's popup), so Qt routes them to whatever lies at that
+// point; keystrokes go to whatever has the focus, as a keyboard's do.
 //
 // A step runs only while its screen is the top one: a step that opened a
 // nested screen continues with the next step once the nested screen closed.
 // Assertions belong after run_screen() has returned, on the screen's state
-// or on what the driver recorded (openings(), value(), image()).
+// or on what the driver recorded (openings(), value(), rect(), image()).
 //
 //   kit::Driver driver;
 //   driver.on(117).tap(20, 55).press(1031);                // pick_time: hour, OK
@@ -27,6 +28,7 @@
 // default) since it opened, since its last step, or since a screen above it
 // closed; it ends the screens above it too.
 //
+// The driver is the kit's screen observer (kit/observer.h) while it lives.
 // One Driver at a time; while none exists, screens run normally.
 #pragma once
 
@@ -39,10 +41,15 @@
 #include "kit/canvas.h"
 #include "kit/controls.h"
 #include "kit/geometry.h"
+#include "kit/observer.h"
 
 namespace dnv::kit {
 
-class Driver;
+// End codes the driver gives the screens it ends.
+constexpr int END_WATCHDOG = -9001;      // the screen waited too long
+constexpr int END_NO_SCRIPT = -9002;     // no script for the screen
+constexpr int END_SCRIPT_ERROR = -9003;  // a step could not be done
+constexpr int END_TOUR = -9004;          // screenshot tour: captured and closed
 
 class Script {
 public:
@@ -54,33 +61,43 @@ public:
     Script& pen_down(int x, int y);
     Script& pen_move(int x, int y);
     Script& pen_up(int x, int y);
-    // A tap in the middle of a shown, enabled button, check box or picture
-    // (of a check box: on its box).
+    // A tap in the middle of a shown, enabled button, check box, picture,
+    // label or edit box (of a check box: on its box).
     Script& press(int id);
     // Ticks or unticks a check box by tapping it when it needs to change.
     Script& check(int id, bool on);
-    // Gives the edit box the focus (if it does not have it) and types the
-    // text at the caret; "\n" is the Enter key.
+    // Types the text on the keyboard: each character a keystroke to whatever
+    // has the focus; "\n" is the Enter key.
+    Script& type(const std::string& text);
+    // The same, when control `id` has the focus; a step that fails when the
+    // keystrokes would land anywhere else.
     Script& type(int id, const std::string& text);
-    // One key or combination ("Return", "Backspace", "Down", "Ctrl+Q") to a
-    // control, or with id 0 to whatever has the focus.
+    // One key or combination ("Return", "Backspace", "Down", "Ctrl+Q") to
+    // whatever has the focus, or, with an id, to that control, which must
+    // have the focus.
+    Script& key(const std::string& keys);
     Script& key(int id, const std::string& keys);
     // Chooses a row of a list box or list view (a tap on the row) or an
-    // entry of a drop-down list (as if picked from its list).
+    // entry of a drop-down list (a tap opens its list, a tap on the row
+    // chooses it).
     Script& pick(int id, int row);
     Script& pick(int id, const std::string& text);
-    // Taps a day of the month calendar.
+    // Taps a day of the month calendar, after the month arrows until the
+    // calendar shows the day's month.
     Script& pick_date(int id, Date d);
     // Taps one arrow of an arrow pair.
     Script& spin(int id, bool forward);
     // Chooses a command of the screen's menu bar (opening its popup first).
     Script& menu(int command);
-    // Gives a control the focus.
-    Script& focus(int id);
-    // Selects text in an edit box, [start, end); end -1: to the end.
+    // Selects characters [start, end) of an edit box (end -1: to the end)
+    // as a person does with the keyboard: a tap gives the box the focus
+    // when it lacks it, then Home and Shift with the arrows.
     Script& select_text(int id, int start, int end = -1);
     // Records a control's text as driver.value(label).
     Script& read(int id, const std::string& label);
+    // Records where a control is (client pixels, also when hidden) as
+    // driver.rect(label).
+    Script& locate(int id, const std::string& label);
     // Records the device window as driver.image(label).
     Script& grab(const std::string& label);
     // Writes the device window as NNN-name.png into the driver's shot folder.
@@ -92,15 +109,19 @@ public:
 
     struct Step {
         enum Kind {
-            TAP, TAP_DEVICE, PEN_DOWN, PEN_MOVE, PEN_UP, PRESS, CHECK, TYPE, KEY, PICK_ROW,
-            PICK_TEXT, PICK_DATE, SPIN, MENU, FOCUS, SELECT_TEXT, READ, GRAB, SHOT, WAIT_TEXT, END
+            TAP, TAP_DEVICE, PEN_DOWN, PEN_MOVE, PEN_UP, PRESS, CHECK, TYPE, KEY, PICK_ROW, PICK_TEXT,
+            PICK_DATE, SPIN, MENU, SELECT_TEXT, READ, LOCATE, GRAB, SHOT, WAIT_TEXT, END
         };
-        Kind kind;
-        int id = 0;
-        int a = 0;
-        int b = 0;
-        int c = 0;
-        std::string text;
+        Kind kind = END;
+        int id = 0;          // the control, or the menu command; 0 for none
+        Point at;            // taps and the pen: where
+        bool on = false;     // CHECK: ticked; SPIN: the forward arrow
+        int row = -1;        // PICK_ROW
+        Date date;           // PICK_DATE
+        int start = 0;       // SELECT_TEXT: [start, end), end -1 to the end
+        int end = -1;
+        int code = 0;        // END
+        std::string text;    // what is typed, the keys, the entry picked, a label or a name
     };
     const std::vector<Step>& steps() const { return steps_; }
     int dialog() const { return dialog_; }
@@ -122,16 +143,17 @@ private:
 struct Opening {
     int dialog = 0;
     std::string name;
-    std::string caption;  // message box (or describe_screen()): its caption
-    std::string text;     // message box (or describe_screen()): its text
+    std::string caption;  // what a prompt says: ScreenDef's caption
+    std::string text;     // and its message
+    Rect rect;            // where it sat once ready (device pixels)
     int code = 0;         // the end code (valid once closed)
     bool closed = false;
 };
 
-class Driver {
+class Driver : private ScreenObserver {
 public:
     Driver();
-    ~Driver();
+    ~Driver() override;
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -161,22 +183,41 @@ public:
     std::vector<std::string> unused_scripts() const;
     const std::vector<Opening>& openings() const { return openings_; }
     std::string value(const std::string& label) const;
+    Rect rect(const std::string& label) const;
     Image image(const std::string& label) const;
 
-    // Used by the kit's screens (not by tests).
-    struct Hooks;
-
 private:
-    friend struct Hooks;
+    struct Run;
+    enum class Outcome;
+
+    // ScreenObserver
+    void opening(Screen& s) override;
+    void ready(Screen& s) override;
+    void covered(Screen& s) override;
+    void uncovered(Screen& s) override;
+    void closed(Screen& s, int code) override;
+
+    void fail(const std::string& message);
+    std::unique_ptr<Script> take_script(const Screen& s);
+    Run* run_of(const Screen& s);
+    void schedule(unsigned serial, int delay_ms);
+    void step(unsigned serial);
+    void watchdog(unsigned serial);
+    Outcome perform(Screen& s, Run& r, const Script::Step& st, std::string& error);
+    Outcome open_menu(Screen& s, const Script::Step& st, std::string& error);
+    Outcome record(Screen& s, const Script::Step& st, std::string& error);
+
     std::deque<std::unique_ptr<Script>> queued_;
+    std::map<unsigned, Run> runs_;
     std::vector<std::string> failures_;
     std::vector<Opening> openings_;
     std::map<std::string, std::string> values_;
+    std::map<std::string, Rect> rects_;
     std::map<std::string, Image> images_;
     std::vector<std::string> shots_;
     std::string shot_dir_;
     std::string unscripted_prefix_;
-    Driver* previous_ = nullptr;
+    ScreenObserver* previous_ = nullptr;
     int shot_number_ = 1;
     int watchdog_ms_ = 10000;
 };

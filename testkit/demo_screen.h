@@ -1,6 +1,8 @@
 // A demonstration screen with every kind of control, painted parts and
-// nested screens. The kit's tests drive it, the screenshot tour shows it,
-// and it is a small model of how a screen is written with the kit.
+// nested screens: a fixture of the test support. It records in its State
+// every pen event and command it receives, so the kit's tests can check
+// what reached it; the screenshot tour shows it; and it is a small model of
+// how a screen is written with the kit.
 #pragma once
 
 #include <map>
@@ -103,8 +105,5 @@ int open_demo(State& st);
 int open_demo_box(State& st);
 int open_demo_calendar(State& st);
 int open_demo_menu(State& st);
-
-// The demo's stops in the screenshot tour.
-void register_demo_tour();
 
 }  // namespace dnv::kit::demo

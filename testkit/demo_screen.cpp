@@ -1,14 +1,15 @@
 // The demonstration screens. Written with the kit's public headers only, as
 // every screen of the program is.
-#include "kit/demo_screen.h"
+#include "testkit/demo_screen.h"
 
 #include <algorithm>
 #include <string>
 
 #include "kit/canvas.h"
-#include "kit/driver.h"
+#include "kit/input_panel.h"
+#include "kit/menus.h"
+#include "kit/message_box.h"
 #include "kit/screen.h"
-#include "kit/tour.h"
 
 namespace dnv::kit::demo {
 namespace {
@@ -261,44 +262,6 @@ int open_demo_menu(State& st) {
         if (id == MENU_EXIT || id == QUIT) end_screen(s, id);
     };
     return run_screen(def);
-}
-
-void register_demo_tour() {
-    tour_add("kit-demo", [] {
-        State st;
-        open_demo(st);
-    });
-    tour_add_scripted("kit-demo-pressed", [](Driver& d) {
-        d.on(DIALOG).type(NOTES, "\nBefore bed.").pen_down(100, 240).shot("kit-demo-pressed").pen_up(100, 240).end(
-            END_TOUR);
-        State st;
-        open_demo(st);
-    });
-    tour_add_scripted("kit-demo-box", [](Driver& d) {
-        d.on(DIALOG).press(MORE).end(END_TOUR);
-        d.on(BOX_DIALOG).type(BOX_AMOUNT, "25").shot("kit-demo-box").press(BOX_ASK).press(BOX_OK);
-        d.on(MESSAGE_BOX).shot("kit-demo-message-box").press(ID_OK);
-        State st;
-        open_demo(st);
-    });
-    tour_add_scripted("kit-demo-record-menu", [](Driver& d) {
-        d.on(DIALOG).tap(20, 10).end(END_TOUR);
-        d.on(POPUP_MENU).shot("kit-demo-record-menu").tap(200, 300);
-        State st;
-        open_demo(st);
-    });
-    tour_add_scripted("kit-demo-calendar", [](Driver& d) {
-        d.on(DIALOG).press(DATE_BUTTON).end(END_TOUR);
-        d.on(CALENDAR_DIALOG).shot("kit-demo-calendar").press(CALENDAR_CANCEL);
-        State st;
-        open_demo(st);
-    });
-    tour_add_scripted("kit-demo-menu-bar", [](Driver& d) {
-        d.on(MENU_DIALOG).shot("kit-demo-menu-bar").tap_device(25, 307).end(END_TOUR);
-        d.on(POPUP_MENU).shot("kit-demo-menu-bar-popup").tap(200, 100);
-        State st;
-        open_demo_menu(st);
-    });
 }
 
 }  // namespace dnv::kit::demo

@@ -1,15 +1,16 @@
 // The screenshot tour: every screen, opened with sample data, written as
 // NNN-name.png (the device window, 240 x 320 at scale 1).
 //
-// Each subsystem registers its screens from a function that the tour
-// program (tools/tour/main.cpp) calls before run_tour():
+// Each folder registers its screens from a function in its own *_tour.cpp
+// file, which only the tour program is built with; the tour program
+// (tools/tour/main.cpp) calls each before run_tour():
 //
-//   void register_meds_tour() {
+//   void register_prompts_tour() {               // prompts/prompts_tour.cpp
 //       kit::tour_add("pick-time", [] { pick_time("First Time", 0.35); });
-//       kit::tour_add_scripted("drug-entry-record-menu", [](kit::Driver& d) {
-//           d.on(103).tap(20, 10).shot("drug-entry-record-menu")...;
-//           d.on(kit::POPUP_MENU).shot("record-menu").end(0);
-//           ... open the screen ...
+//       kit::tour_add_scripted("ask-box-tips", [](kit::Driver& d) {
+//           d.on(ASK_BOX_DIALOG).tap(230, 10).end(kit::END_TOUR);
+//           d.on(TIPS_DIALOG).shot("ask-box-tips").press(TIPS_DONE);
+//           ask_box("DaZovi", "Take this dose early?", ASK_QUESTION, "Yes", "No", true);
 //       });
 //   }
 //
@@ -25,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/driver.h"
+#include "testkit/driver.h"
 
 namespace dnv::kit {
 

@@ -1,10 +1,11 @@
 // The screenshot tour's registry and runner.
-#include "kit/tour.h"
+#include "testkit/tour.h"
 
 #include <cstdio>
 #include <filesystem>
 
 #include "kit/screen.h"
+#include "testkit/driver.h"
 
 namespace dnv::kit {
 namespace {
