@@ -40,8 +40,10 @@ constexpr int SECOND_LEFT = 136;
 constexpr kit::Rect TIPS_TAP{221, 1, 239, 19};
 constexpr kit::Point ICON_AT{5, 30};
 
-// The message's own font: the dialog font, in a size whose lines are the
-// box's 14 pixels apart.
+// The message's own font: the dialog font at 12 pixels. Its lines lie 13
+// pixels apart, inside the 14 pixels a line that the box is sized by; a
+// message longer than 11 lines shows the top of its twelfth line beneath
+// the eleventh.
 constexpr kit::FontSpec MESSAGE_FONT{"Tahoma", 12, 400};
 
 // Where the box and its parts lie for a message of `lines` lines: the box
