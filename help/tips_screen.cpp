@@ -1,13 +1,11 @@
-// The Tips screen (dialog 136) and the About screen (dialog 143).
+// The Tips screen (dialog 136): the strings of a tip, one after the other.
 #include "help/tips_screen.h"
 
 #include <string>
 #include <vector>
 
 #include "help/tips.h"
-#include "kit/driver.h"
 #include "kit/screen.h"
-#include "kit/tour.h"
 #include "platform/text.h"
 
 namespace dnv {
@@ -16,20 +14,6 @@ namespace {
 // The first string goes into a buffer of 5120 characters, its terminator
 // included.
 constexpr int FIRST_STRING_CHARS = 5119;
-
-constexpr int LOGO = 150;
-constexpr kit::Point LOGO_AT{166, 186};  // 64 x 64, lower right
-constexpr kit::Rect TIPS_TAP{220, 0, 239, 20};
-
-const char* const kAboutText =
-    "Version:  2.5\r\n"
-    "\r\n"
-    "Application development by:\r\n"
-    "The Dosanova developers\r\n"
-    "\r\n"
-    "A reminder for medications and health tasks: dose times, a log of every dose, "
-    "pill supply and emergency information.";
-
 
 }  // namespace
 
@@ -59,39 +43,6 @@ void show_tip(int tip_id) {
         if (id == TIPS_DONE && code == kit::CLICKED) kit::end_screen(s, TIPS_DONE);
     };
     kit::run_screen(def);
-}
-
-void about_screen() {
-    kit::ScreenDef def;
-    def.dialog = ABOUT_DIALOG;
-    def.name = "about";
-    def.controls = {
-        kit::label(ABOUT_TEXT, kAboutText, kit::du(6, 17, 125, 84), kit::NO_PREFIX),
-        kit::button(ABOUT_OK, "OK", kit::du(53, 152, 30, 11)),
-    };
-    def.on_paint = [](kit::Screen&, kit::Canvas& c) {
-        kit::draw_title_bar(c, "About Dosanova");
-        kit::draw_tips_symbol(c, {220, 0});
-        kit::draw_picture(c, LOGO, LOGO_AT);
-    };
-    def.on_pen_down = [](kit::Screen&, kit::Point p) {
-        if (TIPS_TAP.contains_inclusive(p)) show_tip(TIP_MAIN_HELP);
-    };
-    def.on_command = [](kit::Screen& s, int id, int code) {
-        if (id == ABOUT_OK && code == kit::CLICKED) kit::end_screen(s, ABOUT_OK);
-    };
-    kit::run_screen(def);
-}
-
-void register_help_tour() {
-    kit::tour_add("tips-welcome", [] { show_tip(TIP_WELCOME); });
-    kit::tour_add("tips-main-help", [] { show_tip(TIP_MAIN_HELP); });
-    kit::tour_add("about", [] { about_screen(); });
-    kit::tour_add_scripted("about-tips", [](kit::Driver& d) {
-        d.on(ABOUT_DIALOG).tap(230, 10).end(kit::END_TOUR);
-        d.on(TIPS_DIALOG).shot("about-tips").press(TIPS_DONE);
-        about_screen();
-    });
 }
 
 }  // namespace dnv

@@ -1,24 +1,15 @@
-// The Tips screen and the About screen.
+// The Tips screen (dialog 136): the help text of a screen, read-only, and
+// "Done".
 #pragma once
 
 namespace dnv {
 
-// The Tips screen (dialog 136): the read-only text box and "Done".
 constexpr int TIPS_DIALOG = 136;
-constexpr int TIPS_TEXT = 1036;
+constexpr int TIPS_TEXT = 1036;  // read-only multi-line box with a scroll bar
 constexpr int TIPS_DONE = 1030;
 
-// The About screen (dialog 143): the static text and "OK".
-constexpr int ABOUT_DIALOG = 143;
-constexpr int ABOUT_TEXT = 1035;
-constexpr int ABOUT_OK = 1030;
-
-// Opens the Tips screen with the text of tip_id and returns when it closes.
+// Opens the Tips screen with the text of tip_id (help/tips.h) and returns
+// when it closes. A number with no text shows an empty box.
 void show_tip(int tip_id);
-
-// Opens the About screen.
-void about_screen();
-
-void register_help_tour();
 
 }  // namespace dnv

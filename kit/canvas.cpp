@@ -1,130 +1,26 @@
-// Canvas operations on a QPainter, the shared fonts, and images.
+// Canvas operations on a QPainter, and images.
 #include "kit/canvas.h"
 
 #include <QFontMetrics>
 #include <QImageWriter>
+#include <QPainter>
 #include <QPen>
 
-#include <map>
-#include <tuple>
+#include <algorithm>
+#include <cstdlib>
 
+#include "kit/convert.h"
+#include "kit/fonts.h"
 #include "kit/pictures.h"
 #include "kit/qt_internal.h"
 
 namespace dnv::kit {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string utf8(const QString& s) {
-    const QByteArray bytes = s.toUtf8();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QColor qt_color(Color c) { return QColor(c.red, c.green, c.blue); }
-
-QRect qt_rect(Rect r) { return QRect(r.left, r.top, r.width(), r.height()); }
-
-Rect kit_rect(const QRect& r) { return px(r.x(), r.y(), r.width(), r.height()); }
-
-QString from_crlf(const QString& s) {
-    QString out = s;
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
-}
-
-QString to_crlf(const QString& s) {
-    QString out = from_crlf(s);
-    out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return out;
-}
-
-QString strip_prefix(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('&')) {
-            if (i + 1 < s.size() && s[i + 1] == QLatin1Char('&')) {
-                out += QLatin1Char('&');
-                ++i;
-            }
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
-
-// The handheld's faces and their stand-ins on Linux. A face ending in " Bold"
-// is the face in bold (the handheld takes the weight from the font record).
-QFont qt_font(const FontSpec& spec) {
-    static std::map<std::tuple<std::string, int, int>, QFont> cache;
-    const auto key = std::make_tuple(std::string(spec.face ? spec.face : ""), spec.height, spec.weight);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-
-    QString face = QString::fromUtf8(spec.face ? spec.face : "");
-    int weight = spec.weight;
-    if (face.endsWith(QLatin1String(" Bold"))) {
-        face.chop(5);
-        if (weight < 700) weight = 700;
-    }
-    QStringList families;
-    if (face.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0) {
-        families = {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("serif")};
-    } else if (face.isEmpty() || face.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 ||
-               face.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0) {
-        families = {QStringLiteral("Liberation Sans"), QStringLiteral("sans-serif")};
-    } else {
-        families = {face};
-    }
-    QFont font;
-    font.setFamilies(families);
-    font.setWeight(static_cast<QFont::Weight>(qBound(100, weight, 900)));
-    font.setStyleStrategy(QFont::PreferAntialias);
-    // The height is the character cell (ascent + descent): take the largest
-    // pixel size whose line height fits it.
-    const int cell = spec.height > 0 ? spec.height : 13;
-    int size = cell;
-    for (; size > 6; --size) {
-        font.setPixelSize(size);
-        if (QFontMetrics(font).height() <= cell) break;
-    }
-    font.setPixelSize(size);
-    cache.emplace(key, font);
-    return font;
-}
 
 Color Image::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return BLACK;
     const std::uint32_t v = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     return {static_cast<std::uint8_t>((v >> 16) & 0xff), static_cast<std::uint8_t>((v >> 8) & 0xff),
             static_cast<std::uint8_t>(v & 0xff)};
-}
-
-Image to_image(const QImage& source) {
-    Image out;
-    if (source.isNull()) return out;
-    const QImage img = source.convertToFormat(QImage::Format_ARGB32);
-    out.width = img.width();
-    out.height = img.height();
-    out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-    for (int y = 0; y < out.height; ++y) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(img.constScanLine(y));
-        std::copy(line, line + out.width, out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.width);
-    }
-    return out;
-}
-
-static QImage to_qimage(const Image& image) {
-    QImage img(image.width, image.height, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-        std::copy(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width,
-                  image.pixels.begin() + static_cast<std::ptrdiff_t>(y + 1) * image.width, line);
-    }
-    return img;
 }
 
 Image paint_image(int width, int height, const std::function<void(Canvas&)>& paint) {

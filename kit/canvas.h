@@ -24,11 +24,12 @@ namespace dnv::kit {
 
 struct Canvas;  // opaque; lives only during the call that hands it out
 
-// A font as the descriptions name it. height is the character cell height in
-// pixels (ascent plus descent, as the handheld's positive font heights);
-// weight is 100..900 (400 normal, 700 bold). A face ending in " Bold" is
-// that face in bold. "Times New Roman" resolves to Liberation Serif through
-// fontconfig; the dialog font "Tahoma" to Liberation Sans.
+// A font as the screens name it: a face, a height and a weight. height is
+// the character cell height in pixels (ascent plus descent, as the
+// handheld's positive font heights); weight is 100..900 (400 normal, 700
+// bold). A face ending in " Bold" is that face in bold. "Times New Roman"
+// resolves to Liberation Serif through fontconfig; the dialog font "Tahoma"
+// to Liberation Sans.
 struct FontSpec {
     const char* face = "Tahoma";
     int height = 13;

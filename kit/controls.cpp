@@ -1,155 +1,31 @@
-// Controls by id on Qt widgets, and the notifications they send.
+// Controls by id on Qt widgets, and the notifications they send. Edit boxes
+// and lists stand behind the adapters of kit/edits.h and kit/lists.h,
+// chosen when the control is made.
 #include "kit/controls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFocusEvent>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
+#include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QTextBlock>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "kit/pictures.h"
+#include "kit/convert.h"
+#include "kit/delivery.h"
+#include "kit/edits.h"
+#include "kit/fonts.h"
+#include "kit/lists.h"
+#include "kit/notify.h"
 #include "kit/qt_internal.h"
-#include "kit/screen.h"
 
 namespace dnv::kit {
 namespace {
-
-// Length as the handheld counts it: a line break is two characters (CR LF).
-int counted_length(const QString& s) {
-    int n = 0;
-    for (QChar ch : s) n += (ch == QLatin1Char('\n') || ch == QChar::ParagraphSeparator) ? 2 : 1;
-    return n;
-}
-
-// GOT_FOCUS / LOST_FOCUS of an edit box, sent at once (as the handheld does)
-// once the box itself has taken or given up the focus. Focus moves that the
-// kit makes when screens open and close, and those of window activation and
-// popups, send nothing.
-void focus_note(Screen* s, int id, const QFocusEvent* e, bool in) {
-    if (g_quiet_focus) return;
-    const Qt::FocusReason reason = e->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
-    deliver(*s, id, in ? GOT_FOCUS : LOST_FOCUS);
-}
-
-class LineEdit : public QLineEdit {
-public:
-    LineEdit(QWidget* parent, Screen* s, int id) : QLineEdit(parent), s_(s), id_(id) {}
-
-protected:
-    void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
-        focus_note(s_, id_, e, true);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        QLineEdit::focusOutEvent(e);
-        focus_note(s_, id_, e, false);
-    }
-
-private:
-    Screen* s_;
-    int id_;
-};
-
-// Multi-line edit box: the typing limit counts line breaks as two characters.
-class MultiEdit : public QPlainTextEdit {
-public:
-    MultiEdit(QWidget* parent, Screen* s, int id) : QPlainTextEdit(parent), s_(s), id_(id) {}
-    int limit = 0;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override {
-        QPlainTextEdit::focusInEvent(e);
-        focus_note(s_, id_, e, true);
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        QPlainTextEdit::focusOutEvent(e);
-        focus_note(s_, id_, e, false);
-    }
-    int room() const {
-        return limit - counted_length(toPlainText()) + counted_length(textCursor().selectedText());
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (limit > 0 && !isReadOnly()) {
-            int adds = 0;
-            if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-                adds = 2;
-            else if (!e->text().isEmpty() && e->text()[0].isPrint())
-                adds = counted_length(e->text());
-            if (adds > 0 && adds > room()) {
-                e->accept();
-                return;
-            }
-        }
-        QPlainTextEdit::keyPressEvent(e);
-    }
-    void insertFromMimeData(const QMimeData* source) override {
-        if (limit <= 0 || !source->hasText()) {
-            QPlainTextEdit::insertFromMimeData(source);
-            return;
-        }
-        QString t = source->text();
-        while (!t.isEmpty() && counted_length(t) > room()) t.chop(1);
-        textCursor().insertText(t);
-    }
-
-private:
-    Screen* s_;
-    int id_;
-};
-
-class ListBox : public QListWidget {
-public:
-    ListBox(QWidget* parent, Screen* s, int id) : QListWidget(parent), s_(s), id_(id) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        const int before = currentRow();
-        QListWidget::keyPressEvent(e);
-        if (currentRow() != before && currentRow() >= 0) deliver(*s_, id_, SELECTION_CHANGED);
-    }
-
-private:
-    Screen* s_;
-    int id_;
-};
-
-class ListView : public QTreeWidget {
-public:
-    ListView(QWidget* parent, Screen* s, int id) : QTreeWidget(parent), s_(s), id_(id) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            e->accept();
-            deliver(*s_, id_, ENTER_PRESSED);
-            return;
-        }
-        QTreeWidgetItem* before = currentItem();
-        QTreeWidget::keyPressEvent(e);
-        if (currentItem() != before && currentItem()) deliver(*s_, id_, SELECTION_CHANGED);
-    }
-
-private:
-    Screen* s_;
-    int id_;
-};
 
 // Taps on labels and pictures that notify: the press is taken, the release
 // inside sends CLICKED. (Others let taps through to the screen.)
@@ -179,10 +55,6 @@ private:
     int id_;
 };
 
-void mark_border(QWidget* w, unsigned style) {
-    if (style & BORDER) w->setProperty("kitBorder", true);
-}
-
 QRect control_geometry(ControlKind kind, Rect r) {
     QRect g = qt_rect(r);
     if (kind == ControlKind::COMBO) g.setHeight(std::min(g.height(), COMBO_HEIGHT));
@@ -199,33 +71,120 @@ QString label_text(const std::string& text, unsigned style) {
     return (style & NO_PREFIX) ? from_crlf(qs(text)) : strip_prefix(from_crlf(qs(text)));
 }
 
-QIcon strip_icon(const ListLook& look, int cell, qreal dpr) {
-    const QImage& strip = picture_qimage(look.images, dpr);
-    if (strip.isNull() || cell < 0 || look.image_size.width <= 0) return {};
-    const qreal ratio = strip.devicePixelRatio();
-    const QRect r(qRound(cell * look.image_size.width * ratio), 0, qRound(look.image_size.width * ratio),
-                  qRound(look.image_size.height * ratio));
-    if (!strip.rect().contains(r)) return {};
-    QImage part = strip.copy(r);
-    part.setDevicePixelRatio(ratio);
-    return QIcon(QPixmap::fromImage(part));
-}
-
 QPixmap picture_pixmap(int number, const QWidget* w) {
     return QPixmap::fromImage(picture_qimage(number, w->devicePixelRatioF()));
 }
 
-void set_edit_limit(Control& c, int characters) {
-    c.limit = characters;
-    if (auto* e = qobject_cast<QLineEdit*>(c.widget)) e->setMaxLength(characters > 0 ? characters : 32767);
-    if (auto* m = dynamic_cast<MultiEdit*>(c.widget)) m->limit = characters;
+QWidget* make_button(Screen& s, const ControlDef& d) {
+    auto* b = new QPushButton(qs(d.text), s.client);
+    b->setAutoDefault(false);
+    if (d.style & NO_FOCUS) b->setFocusPolicy(Qt::NoFocus);
+    Screen* sp = &s;
+    const int id = d.id;
+    QObject::connect(b, &QPushButton::clicked, b, [sp, id] { deliver(*sp, id, CLICKED); });
+    return b;
 }
 
-Control* find_mutable(const Screen& s, int id, const char* caller) {
-    return const_cast<Control*>(find_control(s, id, caller));
+QWidget* make_label(Screen& s, const ControlDef& d) {
+    auto* l = new QLabel(label_text(d.text, d.style), s.client);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setAlignment(label_alignment(d.style));
+    l->setAutoFillBackground(true);
+    l->setMargin(0);
+    return l;
+}
+
+QWidget* make_picture(Screen& s, const ControlDef& d) {
+    auto* l = new QLabel(s.client);
+    l->setPixmap(picture_pixmap(d.picture, s.client));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QWidget* make_check_box(Screen& s, const ControlDef& d) {
+    auto* c = new QCheckBox(qs(d.text), s.client);
+    c->setAutoFillBackground(true);
+    Screen* sp = &s;
+    const int id = d.id;
+    QObject::connect(c, &QCheckBox::clicked, c, [sp, id] { deliver(*sp, id, TOGGLED); });
+    return c;
+}
+
+// The arrow pair: two arrow buttons that repeat while held.
+QWidget* make_spin(Screen& s, const ControlDef& d) {
+    auto* box = new QWidget(s.client);
+    const bool horizontal = d.style & HORIZONTAL;
+    auto* back = new QToolButton(box);
+    auto* forward = new QToolButton(box);
+    back->setObjectName(QStringLiteral("back"));
+    forward->setObjectName(QStringLiteral("forward"));
+    back->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
+    forward->setArrowType(horizontal ? Qt::RightArrow : Qt::UpArrow);
+    const int wd = d.rect.width();
+    const int ht = d.rect.height();
+    if (horizontal) {
+        back->setGeometry(0, 0, wd / 2, ht);
+        forward->setGeometry(wd / 2, 0, wd - wd / 2, ht);
+    } else {
+        forward->setGeometry(0, 0, wd, ht / 2);
+        back->setGeometry(0, ht / 2, wd, ht - ht / 2);
+    }
+    for (QToolButton* b : {back, forward}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+    }
+    Screen* sp = &s;
+    const int id = d.id;
+    QObject::connect(back, &QToolButton::clicked, back, [sp, id] { deliver(*sp, id, SPIN_BACK); });
+    QObject::connect(forward, &QToolButton::clicked, forward, [sp, id] { deliver(*sp, id, SPIN_FORWARD); });
+    return box;
+}
+
+QWidget* make_calendar(Screen& s, const ControlDef& d) {
+    auto* c = new QCalendarWidget(s.client);
+    c->setGridVisible(false);
+    c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    c->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    c->setFirstDayOfWeek(Qt::Sunday);
+    Screen* sp = &s;
+    const int id = d.id;
+    QObject::connect(c, &QCalendarWidget::clicked, c, [sp, id](QDate) { deliver(*sp, id, DATE_PICKED); });
+    return c;
+}
+
+const EditAdapter* edit_of(const Screen& s, int id, const char* caller) {
+    const Control* c = find_control(s, id, caller);
+    return c ? c->edit.get() : nullptr;
+}
+
+EditAdapter* edit_of(Screen& s, int id, const char* caller) {
+    const Control* c = find_control(s, id, caller);
+    return c ? c->edit.get() : nullptr;
+}
+
+const ListAdapter* list_of(const Screen& s, int id, const char* caller) {
+    const Control* c = find_control(s, id, caller);
+    return c ? c->list.get() : nullptr;
+}
+
+ListAdapter* list_of(Screen& s, int id, const char* caller) {
+    const Control* c = find_control(s, id, caller);
+    return c ? c->list.get() : nullptr;
+}
+
+QCalendarWidget* calendar_of(const Screen& s, int id, const char* caller) {
+    const Control* c = find_control(s, id, caller);
+    return c && c->kind == ControlKind::CALENDAR ? static_cast<QCalendarWidget*>(c->widget) : nullptr;
 }
 
 }  // namespace
+
+// ---- Control ----
+
+Control::Control() = default;
+Control::Control(Control&&) noexcept = default;
+Control::~Control() = default;
 
 // ---- Builders ----
 
@@ -253,161 +212,43 @@ ControlDef calendar(int id, Rect r, unsigned style) { return {id, ControlKind::C
 // ---- Creation ----
 
 QWidget* create_control(Screen& s, const ControlDef& d) {
-    QWidget* parent = s.client;
-    Screen* sp = &s;
-    const int id = d.id;
-    QWidget* w = nullptr;
-    bool taps = false;
+    Control c;
+    c.id = d.id;
+    c.kind = d.kind;
+    c.style = d.style;
     switch (d.kind) {
-    case ControlKind::BUTTON: {
-        auto* b = new QPushButton(qs(d.text), parent);
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, b, [sp, id] { deliver(*sp, id, CLICKED); });
-        w = b;
+    case ControlKind::BUTTON: c.widget = make_button(s, d); break;
+    case ControlKind::LABEL: c.widget = make_label(s, d); break;
+    case ControlKind::PICTURE: c.widget = make_picture(s, d); break;
+    case ControlKind::EDIT:
+        c.edit = make_edit(s, d);
+        c.widget = c.edit->widget();
         break;
-    }
-    case ControlKind::LABEL: {
-        auto* l = new QLabel(label_text(d.text, d.style), parent);
-        l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(true);
-        l->setAlignment(label_alignment(d.style));
-        l->setAutoFillBackground(true);
-        l->setMargin(0);
-        taps = (d.style & NOTIFY) != 0;
-        w = l;
+    case ControlKind::CHECK: c.widget = make_check_box(s, d); break;
+    case ControlKind::COMBO:
+    case ControlKind::LIST_BOX:
+    case ControlKind::LIST_VIEW:
+        c.list = make_list(s, d);
+        c.widget = c.list->widget();
         break;
+    case ControlKind::SPIN: c.widget = make_spin(s, d); break;
+    case ControlKind::CALENDAR: c.widget = make_calendar(s, d); break;
     }
-    case ControlKind::PICTURE: {
-        auto* l = new QLabel(parent);
-        l->setPixmap(picture_pixmap(d.picture, parent));
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        taps = (d.style & NOTIFY) != 0;
-        w = l;
-        break;
-    }
-    case ControlKind::EDIT: {
-        if (d.style & MULTILINE) {
-            auto* m = new MultiEdit(parent, sp, id);
-            m->setTabChangesFocus(true);
-            m->setReadOnly(d.style & READ_ONLY);
-            m->setVerticalScrollBarPolicy((d.style & VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-            m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            m->document()->setDocumentMargin(2);
-            QObject::connect(m, &QPlainTextEdit::textChanged, m, [sp, id] { deliver(*sp, id, EDIT_CHANGED); });
-            w = m;
-        } else {
-            auto* e = new LineEdit(parent, sp, id);
-            if (d.style & PASSWORD) e->setEchoMode(QLineEdit::Password);
-            if (d.style & DIGITS)
-                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-            if (d.style & CENTER) e->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            e->setReadOnly(d.style & READ_ONLY);
-            QObject::connect(e, &QLineEdit::textChanged, e, [sp, id] { deliver(*sp, id, EDIT_CHANGED); });
-            w = e;
-        }
-        break;
-    }
-    case ControlKind::CHECK: {
-        auto* c = new QCheckBox(qs(d.text), parent);
-        c->setAutoFillBackground(true);
-        QObject::connect(c, &QCheckBox::clicked, c, [sp, id] { deliver(*sp, id, TOGGLED); });
-        w = c;
-        break;
-    }
-    case ControlKind::COMBO: {
-        auto* c = new QComboBox(parent);
-        const int item_height = QFontMetrics(qt_font(FONT_DIALOG)).height() + 4;
-        c->setMaxVisibleItems(std::max(1, (d.rect.height() - COMBO_HEIGHT) / item_height));
-        QObject::connect(c, &QComboBox::activated, c, [sp, id](int) { deliver(*sp, id, SELECTION_CHANGED); });
-        w = c;
-        break;
-    }
-    case ControlKind::LIST_BOX: {
-        auto* l = new ListBox(parent, sp, id);
-        l->setSelectionMode(QAbstractItemView::SingleSelection);
-        l->setVerticalScrollBarPolicy((d.style & VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QObject::connect(l, &QListWidget::itemClicked, l,
-                         [sp, id](QListWidgetItem*) { deliver(*sp, id, SELECTION_CHANGED); });
-        w = l;
-        break;
-    }
-    case ControlKind::LIST_VIEW: {
-        auto* v = new ListView(parent, sp, id);
-        v->setHeaderHidden(true);
-        v->setRootIsDecorated(false);
-        v->setIndentation(0);
-        v->setItemsExpandable(false);
-        v->setUniformRowHeights(true);
-        v->setAllColumnsShowFocus(true);
-        v->setSelectionMode(QAbstractItemView::SingleSelection);
-        v->setSelectionBehavior(QAbstractItemView::SelectRows);
-        v->setVerticalScrollBarPolicy((d.style & VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        v->setColumnCount(1);
-        v->setColumnWidth(0, d.rect.width());
-        QObject::connect(v, &QTreeWidget::itemClicked, v,
-                         [sp, id](QTreeWidgetItem*, int) { deliver(*sp, id, ROW_TAPPED); });
-        w = v;
-        break;
-    }
-    case ControlKind::SPIN: {
-        auto* box = new QWidget(parent);
-        const bool horizontal = d.style & HORIZONTAL;
-        auto* back = new QToolButton(box);
-        auto* forward = new QToolButton(box);
-        back->setObjectName(QStringLiteral("back"));
-        forward->setObjectName(QStringLiteral("forward"));
-        back->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
-        forward->setArrowType(horizontal ? Qt::RightArrow : Qt::UpArrow);
-        const int wd = d.rect.width();
-        const int ht = d.rect.height();
-        if (horizontal) {
-            back->setGeometry(0, 0, wd / 2, ht);
-            forward->setGeometry(wd / 2, 0, wd - wd / 2, ht);
-        } else {
-            forward->setGeometry(0, 0, wd, ht / 2);
-            back->setGeometry(0, ht / 2, wd, ht - ht / 2);
-        }
-        for (QToolButton* b : {back, forward}) {
-            b->setFocusPolicy(Qt::NoFocus);
-            b->setAutoRepeat(true);
-        }
-        QObject::connect(back, &QToolButton::clicked, back, [sp, id] { deliver(*sp, id, SPIN_BACK); });
-        QObject::connect(forward, &QToolButton::clicked, forward, [sp, id] { deliver(*sp, id, SPIN_FORWARD); });
-        w = box;
-        break;
-    }
-    case ControlKind::CALENDAR: {
-        auto* c = new QCalendarWidget(parent);
-        c->setGridVisible(false);
-        c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        c->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-        c->setFirstDayOfWeek(Qt::Sunday);
-        QObject::connect(c, &QCalendarWidget::clicked, c, [sp, id](QDate) { deliver(*sp, id, DATE_PICKED); });
-        w = c;
-        break;
-    }
-    }
+    QWidget* w = c.widget;
     if (d.style & BOLD) w->setFont(qt_font(FONT_DIALOG_BOLD));
-    mark_border(w, d.style);
+    if (d.style & BORDER) w->setProperty("kitBorder", true);
     w->setGeometry(control_geometry(d.kind, d.rect));
     if (d.style & HIDDEN) w->setVisible(false);
     if (d.style & DISABLED) w->setEnabled(false);
-    if (taps) w->installEventFilter(new TapWatcher(w, sp, id));
+    const bool taps = (d.kind == ControlKind::LABEL || d.kind == ControlKind::PICTURE) && (d.style & NOTIFY);
+    if (taps) w->installEventFilter(new TapWatcher(w, &s, d.id));
 
-    if (id > 0) {
-        if (s.controls.count(id)) {
-            std::fprintf(stderr, "kit: screen %d '%s' has two controls %d\n", s.def->dialog, s.def->name.c_str(), id);
-        } else {
-            Control c;
-            c.id = id;
-            c.kind = d.kind;
-            c.style = d.style;
-            c.widget = w;
-            s.controls.emplace(id, c);
-            if (d.kind == ControlKind::EDIT && d.limit > 0) set_edit_limit(s.controls.at(id), d.limit);
-        }
+    if (d.id > 0) {
+        if (s.controls.count(d.id))
+            std::fprintf(stderr, "kit: screen %d '%s' has two controls %d\n", s.def->dialog, s.def->name.c_str(),
+                         d.id);
+        else
+            s.controls.emplace(d.id, std::move(c));
     }
     return w;
 }
@@ -431,17 +272,15 @@ const Control* find_control(const Screen& s, int id, const char* caller) {
 
 void show_control(Screen& s, int id, bool shown) {
     if (const Control* c = find_control(s, id, "show_control")) {
-        ++g_quiet_focus;
+        const QuietFocus quiet;
         c->widget->setVisible(shown);
-        --g_quiet_focus;
     }
 }
 
 void enable_control(Screen& s, int id, bool enabled) {
     if (const Control* c = find_control(s, id, "enable_control")) {
-        ++g_quiet_focus;
+        const QuietFocus quiet;
         c->widget->setEnabled(enabled);
-        --g_quiet_focus;
     }
 }
 
@@ -487,98 +326,68 @@ int focused_control(const Screen& s) {
 void set_text(Screen& s, int id, const std::string& text) {
     const Control* c = find_control(s, id, "set_text");
     if (!c) return;
-    if (auto* b = qobject_cast<QAbstractButton*>(c->widget)) {
-        b->setText(qs(text));
-    } else if (auto* l = qobject_cast<QLabel*>(c->widget)) {
-        if (c->kind == ControlKind::LABEL) l->setText(label_text(text, c->style));
-    } else if (auto* e = qobject_cast<QLineEdit*>(c->widget)) {
-        e->setText(qs(text));
-    } else if (auto* m = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        m->setPlainText(from_crlf(qs(text)));
+    switch (c->kind) {
+    case ControlKind::BUTTON:
+    case ControlKind::CHECK: static_cast<QAbstractButton*>(c->widget)->setText(qs(text)); break;
+    case ControlKind::LABEL: static_cast<QLabel*>(c->widget)->setText(label_text(text, c->style)); break;
+    case ControlKind::EDIT: c->edit->set_text(text); break;
+    default: break;
     }
 }
 
 std::string text(const Screen& s, int id) {
     const Control* c = find_control(s, id, "text");
     if (!c) return {};
-    if (auto* b = qobject_cast<QAbstractButton*>(c->widget)) return utf8(b->text());
-    if (auto* l = qobject_cast<QLabel*>(c->widget)) return utf8(to_crlf(l->text()));
-    if (auto* e = qobject_cast<QLineEdit*>(c->widget)) return utf8(e->text());
-    if (auto* m = qobject_cast<QPlainTextEdit*>(c->widget)) return utf8(to_crlf(m->toPlainText()));
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return utf8(cb->currentText());
-    if (c->kind == ControlKind::LIST_BOX || c->kind == ControlKind::LIST_VIEW) {
-        const int row = list_selection(s, id);
-        return row >= 0 ? list_text(s, id, row) : std::string();
+    switch (c->kind) {
+    case ControlKind::BUTTON:
+    case ControlKind::CHECK: return utf8(static_cast<QAbstractButton*>(c->widget)->text());
+    case ControlKind::LABEL:
+    case ControlKind::PICTURE: return utf8(to_crlf(static_cast<QLabel*>(c->widget)->text()));
+    case ControlKind::EDIT: return c->edit->text();
+    case ControlKind::COMBO:
+    case ControlKind::LIST_BOX:
+    case ControlKind::LIST_VIEW: {
+        const int row = c->list->selection();
+        return row >= 0 ? c->list->text(row, 0) : std::string();
     }
-    return {};
+    default: return {};
+    }
 }
 
 // ---- Check boxes ----
 
 void set_check(Screen& s, int id, bool on) {
     const Control* c = find_control(s, id, "set_check");
-    if (auto* b = c ? qobject_cast<QCheckBox*>(c->widget) : nullptr) b->setChecked(on);
+    if (c && c->kind == ControlKind::CHECK) static_cast<QCheckBox*>(c->widget)->setChecked(on);
 }
 
 bool checked(const Screen& s, int id) {
     const Control* c = find_control(s, id, "checked");
-    auto* b = c ? qobject_cast<QCheckBox*>(c->widget) : nullptr;
-    return b && b->isChecked();
+    return c && c->kind == ControlKind::CHECK && static_cast<QCheckBox*>(c->widget)->isChecked();
 }
 
 // ---- Edit boxes ----
 
 void set_limit(Screen& s, int id, int characters) {
-    if (Control* c = find_mutable(s, id, "set_limit")) set_edit_limit(*c, characters);
+    if (EditAdapter* e = edit_of(s, id, "set_limit")) e->set_limit(characters);
 }
 
 void select_text(Screen& s, int id, int start, int end) {
-    const Control* c = find_control(s, id, "select_text");
-    if (!c) return;
-    if (auto* e = qobject_cast<QLineEdit*>(c->widget)) {
-        const int length = static_cast<int>(e->text().size());
-        const int a = std::clamp(start, 0, length);
-        const int b = end < 0 ? length : std::clamp(end, a, length);
-        e->setSelection(a, b - a);
-    } else if (auto* m = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        QTextCursor cur = m->textCursor();
-        const int length = static_cast<int>(m->toPlainText().size());
-        const int a = std::clamp(start, 0, length);
-        const int b = end < 0 ? length : std::clamp(end, a, length);
-        cur.setPosition(a);
-        cur.setPosition(b, QTextCursor::KeepAnchor);
-        m->setTextCursor(cur);
-    }
+    if (EditAdapter* e = edit_of(s, id, "select_text")) e->select(start, end);
 }
 
 TextSelection selection(const Screen& s, int id) {
-    const Control* c = find_control(s, id, "selection");
-    if (!c) return {};
-    if (auto* e = qobject_cast<QLineEdit*>(c->widget)) {
-        if (!e->hasSelectedText()) return {e->cursorPosition(), e->cursorPosition()};
-        return {e->selectionStart(), e->selectionEnd()};
-    }
-    if (auto* m = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        const QTextCursor cur = m->textCursor();
-        return {cur.selectionStart(), cur.selectionEnd()};
-    }
-    return {};
+    const EditAdapter* e = edit_of(s, id, "selection");
+    return e ? e->selection() : TextSelection{};
 }
 
 void replace_selection(Screen& s, int id, const std::string& replacement) {
-    const Control* c = find_control(s, id, "replace_selection");
-    if (!c) return;
-    if (auto* e = qobject_cast<QLineEdit*>(c->widget)) {
-        const TextSelection sel = selection(s, id);
-        const QString inserted = qs(replacement);
-        const QString old = e->text();
-        e->setText(old.left(sel.start) + inserted + old.mid(sel.end));
-        e->setCursorPosition(std::min(static_cast<int>(e->text().size()), sel.start + static_cast<int>(inserted.size())));
-    } else if (auto* m = qobject_cast<QPlainTextEdit*>(c->widget)) {
-        QTextCursor cur = m->textCursor();
-        cur.insertText(from_crlf(qs(replacement)));
-        m->setTextCursor(cur);
-    }
+    if (EditAdapter* e = edit_of(s, id, "replace_selection")) e->replace_selection(replacement);
+}
+
+int text_lines(const Screen& s, int id) {
+    const EditAdapter* e = edit_of(s, id, "text_lines");
+    return e ? e->line_count() : 0;
 }
 
 // ---- Pictures ----
@@ -594,154 +403,61 @@ void set_picture(Screen& s, int id, int number) {
 int list_add(Screen& s, int id, const std::string& text, int value) { return list_insert(s, id, -1, {text}, value); }
 
 int list_insert(Screen& s, int id, int row, const std::vector<std::string>& cells, int value, int image) {
-    const Control* c = find_control(s, id, "list_insert");
-    if (!c) return -1;
-    const QString first = cells.empty() ? QString() : qs(cells.front());
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        const int at = (row < 0 || row > cb->count()) ? cb->count() : row;
-        cb->insertItem(at, first, value);
-        return at;
-    }
-    if (auto* lw = qobject_cast<QListWidget*>(c->widget)) {
-        const int at = (row < 0 || row > lw->count()) ? lw->count() : row;
-        auto* item = new QListWidgetItem(first);
-        item->setData(Qt::UserRole, value);
-        lw->insertItem(at, item);
-        return at;
-    }
-    if (auto* tw = qobject_cast<QTreeWidget*>(c->widget)) {
-        const int count = tw->topLevelItemCount();
-        const int at = (row < 0 || row > count) ? count : row;
-        auto* item = new QTreeWidgetItem;
-        for (size_t i = 0; i < cells.size(); ++i) item->setText(static_cast<int>(i), qs(cells[i]));
-        item->setData(0, Qt::UserRole, value);
-        if (c->has_look) {
-            for (int col = 0; col < tw->columnCount(); ++col) item->setForeground(col, qt_color(c->look.text_color));
-            if (image >= 0) item->setIcon(0, strip_icon(c->look, image, tw->devicePixelRatioF()));
-        }
-        tw->insertTopLevelItem(at, item);
-        return at;
-    }
-    return -1;
+    ListAdapter* l = list_of(s, id, "list_insert");
+    return l ? l->insert(row, cells, value, image) : -1;
 }
 
 void list_clear(Screen& s, int id) {
-    const Control* c = find_control(s, id, "list_clear");
-    if (!c) return;
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) cb->clear();
-    if (auto* lw = qobject_cast<QListWidget*>(c->widget)) lw->clear();
-    if (auto* tw = qobject_cast<QTreeWidget*>(c->widget)) tw->clear();
+    if (ListAdapter* l = list_of(s, id, "list_clear")) l->clear();
 }
 
 int list_count(const Screen& s, int id) {
-    const Control* c = find_control(s, id, "list_count");
-    if (!c) return 0;
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return cb->count();
-    if (auto* lw = qobject_cast<QListWidget*>(c->widget)) return lw->count();
-    if (auto* tw = qobject_cast<QTreeWidget*>(c->widget)) return tw->topLevelItemCount();
-    return 0;
+    const ListAdapter* l = list_of(s, id, "list_count");
+    return l ? l->count() : 0;
 }
 
 void list_select(Screen& s, int id, int row) {
-    const Control* c = find_control(s, id, "list_select");
-    if (!c) return;
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) {
-        cb->setCurrentIndex(row >= 0 && row < cb->count() ? row : -1);
-    } else if (auto* lw = qobject_cast<QListWidget*>(c->widget)) {
-        if (row >= 0 && row < lw->count()) {
-            lw->setCurrentRow(row);
-            lw->scrollToItem(lw->item(row));
-        } else {
-            lw->clearSelection();
-            lw->setCurrentItem(nullptr);
-        }
-    } else if (auto* tw = qobject_cast<QTreeWidget*>(c->widget)) {
-        if (row >= 0 && row < tw->topLevelItemCount()) {
-            tw->setCurrentItem(tw->topLevelItem(row));
-            tw->scrollToItem(tw->topLevelItem(row));
-        } else {
-            tw->clearSelection();
-            tw->setCurrentItem(nullptr);
-        }
-    }
+    if (ListAdapter* l = list_of(s, id, "list_select")) l->select(row);
 }
 
 int list_selection(const Screen& s, int id) {
-    const Control* c = find_control(s, id, "list_selection");
-    if (!c) return -1;
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return cb->currentIndex();
-    if (auto* lw = qobject_cast<QListWidget*>(c->widget)) {
-        const auto items = lw->selectedItems();
-        return items.isEmpty() ? -1 : lw->row(items.front());
-    }
-    if (auto* tw = qobject_cast<QTreeWidget*>(c->widget)) {
-        const auto items = tw->selectedItems();
-        return items.isEmpty() ? -1 : tw->indexOfTopLevelItem(items.front());
-    }
-    return -1;
+    const ListAdapter* l = list_of(s, id, "list_selection");
+    return l ? l->selection() : -1;
 }
 
 std::string list_text(const Screen& s, int id, int row, int column) {
-    const Control* c = find_control(s, id, "list_text");
-    if (!c || row < 0) return {};
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return row < cb->count() ? utf8(cb->itemText(row)) : "";
-    if (auto* lw = qobject_cast<QListWidget*>(c->widget)) return row < lw->count() ? utf8(lw->item(row)->text()) : "";
-    if (auto* tw = qobject_cast<QTreeWidget*>(c->widget))
-        return row < tw->topLevelItemCount() ? utf8(tw->topLevelItem(row)->text(column)) : "";
-    return {};
+    const ListAdapter* l = list_of(s, id, "list_text");
+    return l ? l->text(row, column) : std::string();
 }
 
 int list_value(const Screen& s, int id, int row) {
-    const Control* c = find_control(s, id, "list_value");
-    if (!c || row < 0) return 0;
-    if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return row < cb->count() ? cb->itemData(row).toInt() : 0;
-    if (auto* lw = qobject_cast<QListWidget*>(c->widget))
-        return row < lw->count() ? lw->item(row)->data(Qt::UserRole).toInt() : 0;
-    if (auto* tw = qobject_cast<QTreeWidget*>(c->widget))
-        return row < tw->topLevelItemCount() ? tw->topLevelItem(row)->data(0, Qt::UserRole).toInt() : 0;
-    return 0;
+    const ListAdapter* l = list_of(s, id, "list_value");
+    return l ? l->value(row) : 0;
 }
 
 int list_find(const Screen& s, int id, const std::string& text) {
-    const int n = list_count(s, id);
-    for (int row = 0; row < n; ++row)
-        if (list_text(s, id, row) == text) return row;
+    const ListAdapter* l = list_of(s, id, "list_find");
+    if (!l) return -1;
+    for (int row = 0; row < l->count(); ++row)
+        if (l->text(row, 0) == text) return row;
     return -1;
 }
 
 void set_list_look(Screen& s, int id, const ListLook& look) {
-    Control* c = find_mutable(s, id, "set_list_look");
-    if (!c) return;
-    auto* tw = qobject_cast<QTreeWidget*>(c->widget);
-    if (!tw) {
-        c->widget->setFont(qt_font(look.font));
-        return;
-    }
-    c->look = look;
-    c->has_look = true;
-    tw->setFont(qt_font(look.font));
-    const int columns = std::max<int>(1, static_cast<int>(look.columns.size()));
-    tw->setColumnCount(columns);
-    for (int i = 0; i < static_cast<int>(look.columns.size()); ++i) tw->setColumnWidth(i, look.columns[static_cast<size_t>(i)]);
-    if (look.images && look.image_size.width > 0) tw->setIconSize(QSize(look.image_size.width, look.image_size.height));
-    QPalette pal = tw->palette();
-    pal.setColor(QPalette::Text, qt_color(look.text_color));
-    tw->setPalette(pal);
+    if (ListAdapter* l = list_of(s, id, "set_list_look")) l->set_look(look);
 }
 
 // ---- Month calendar ----
 
 void set_calendar_date(Screen& s, int id, Date d) {
-    const Control* c = find_control(s, id, "set_calendar_date");
-    if (auto* cal = c ? qobject_cast<QCalendarWidget*>(c->widget) : nullptr) {
+    if (QCalendarWidget* cal = calendar_of(s, id, "set_calendar_date")) {
         const QDate date(d.year, d.month, d.day);
         if (date.isValid()) cal->setSelectedDate(date);
     }
 }
 
 Date calendar_date(const Screen& s, int id) {
-    const Control* c = find_control(s, id, "calendar_date");
-    auto* cal = c ? qobject_cast<QCalendarWidget*>(c->widget) : nullptr;
+    const QCalendarWidget* cal = calendar_of(s, id, "calendar_date");
     if (!cal) return {};
     const QDate d = cal->selectedDate();
     return {d.year(), d.month(), d.day()};

@@ -11,7 +11,7 @@
 // empty, 0 or -1).
 //
 // What the person does comes back through the screen's on_command with the
-// Notify codes of kit/screen.h. Calls made by the screen itself notify
+// Notify codes of kit/notify.h. Calls made by the screen itself notify
 // nothing, except set_text on an edit box, which sends EDIT_CHANGED as
 // typing does.
 #pragma once
@@ -55,6 +55,7 @@ enum Style : unsigned {
     VSCROLL = 1u << 11,    // multi-line edit, list box, list view: vertical scroll bar when needed
     HORIZONTAL = 1u << 12, // spin: left and right arrows instead of up and down
     NO_PREFIX = 1u << 13,  // label: '&' is an ordinary character
+    NO_FOCUS = 1u << 14,   // button: a tap leaves the focus (and an edit box's selection) where it is
 };
 
 struct ControlDef {
@@ -68,8 +69,8 @@ struct ControlDef {
 };
 
 // Builders for ScreenDef::controls. For a drop-down list the rectangle's
-// height is that of the open list, as in the descriptions; the closed box
-// itself is at most COMBO_HEIGHT pixels high.
+// height is that of the open list, as the screens' layouts give it; the
+// closed box itself is at most COMBO_HEIGHT pixels high.
 constexpr int COMBO_HEIGHT = 21;
 ControlDef button(int id, std::string text, Rect r, unsigned style = 0);
 ControlDef label(int id, std::string text, Rect r, unsigned style = 0);
@@ -121,6 +122,9 @@ TextSelection selection(const Screen& s, int id);
 // the new text; sends EDIT_CHANGED. A one-line box still keeps its limit.
 // Positions count the characters as shown (a line break is one).
 void replace_selection(Screen& s, int id, const std::string& text);
+// Lines the box's text takes, laid out as the box shows it at its width
+// now (a one-line box: 1).
+int text_lines(const Screen& s, int id);
 
 // Pictures.
 void set_picture(Screen& s, int id, int number);

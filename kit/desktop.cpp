@@ -1,3 +1,5 @@
+// The device window and the desktop around it: descriptors watched from
+// the event loop, and the window brought to the front.
 #include "kit/desktop.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Points, rectangles, colours and dialog units of the 240 x 320 device.
 //
-// Rectangles are written as the screen descriptions give them: left, top,
-// right, bottom, with right and bottom just outside (the title bar
-// 0,0,240,20 is 240 x 20 pixels). Control positions come as x, y, width,
+// Rectangles are written as the screens' layouts and tap tables give them:
+// left, top, right, bottom, with right and bottom just outside (the title
+// bar 0,0,240,20 is 240 x 20 pixels). Control positions come as x, y, width,
 // height in dialog units; du() turns them into pixels: 137 x 169 units fill
 // the 240-pixel width, 1 unit = 1.75 pixels in both directions, and every
 // number is rounded on its own (half away from zero).

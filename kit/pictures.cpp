@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "kit/convert.h"
 #include "kit/qt_internal.h"
 
 namespace dnv::kit {

@@ -1,42 +1,59 @@
-// Inside the kit: the Qt side of screens, controls and canvases. Included by
-// kit/*.cpp only; screens never see it.
+// Inside the kit: the Qt side of the opaque types that screens only name
+// (Screen, Control, Canvas), and the calls between the kit's own files that
+// take or return Qt types. Included by the kit's .cpp files and by the test
+// support; screens never see it.
+//
+// The kit's files, each leaning only on those listed before it:
+//
+//   convert.cpp   fonts.cpp       plain types <-> Qt, the program's fonts
+//   app.cpp                       the application object
+//   pictures.cpp  canvas.cpp      pictures by number, painting
+//   delivery.cpp                  on_command delivery, the quiet-focus guard
+//   edits.cpp     lists.cpp       edit boxes and lists behind their adapters
+//   controls.cpp                  controls by id
+//   observer.cpp                  the one observer of the screens
+//   modal.cpp                     the device window and the modal stack
+//   menus.cpp                     popup menus and the menu bar
+//   screen.cpp                    run_screen: a screen with its menu bar
+//   message_box.cpp cursor.cpp input_panel.cpp display.cpp desktop.cpp
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QRect>
-#include <QString>
 #include <QWidget>
 
 #include <map>
-#include <string>
-#include <string_view>
+#include <memory>
 #include <vector>
 
-#include "kit/canvas.h"
 #include "kit/controls.h"
-#include "kit/screen.h"
+#include "kit/screen_def.h"
 
 class QApplication;
 class QEventLoop;
 
 namespace dnv::kit {
 
+class EditAdapter;
+class ListAdapter;
+
 struct Canvas {
     QPainter* painter = nullptr;
 };
 
 struct Control {
+    Control();
+    Control(Control&&) noexcept;
+    ~Control();  // in controls.cpp, where the adapters are complete
+
     int id = 0;
     ControlKind kind = ControlKind::LABEL;
     unsigned style = 0;
-    int limit = 0;
     QWidget* widget = nullptr;
-    ListLook look;
-    bool has_look = false;
+    // Chosen once when the control is made: edit boxes and lists are asked
+    // through these, whatever widget stands behind them.
+    std::unique_ptr<EditAdapter> edit;
+    std::unique_ptr<ListAdapter> list;
 };
 
 struct Screen {
@@ -54,51 +71,37 @@ struct Screen {
     QPointer<QWidget> saved_focus;  // this screen's focus while a screen above is open
 };
 
-// Conversions.
-QString qs(std::string_view utf8);
-std::string utf8(const QString& s);
-QColor qt_color(Color c);
-QRect qt_rect(Rect r);
-Rect kit_rect(const QRect& r);
-// "\r\n" to "\n" (and a lone "\r" to "\n").
-QString from_crlf(const QString& s);
-QString to_crlf(const QString& s);
-// The handheld's '&' convention: "&&" shows '&', a single '&' is dropped.
-QString strip_prefix(const QString& s);
-QFont qt_font(const FontSpec& spec);
-Image to_image(const QImage& image);
+// ---- app.cpp ----
+// The application object, made on first use (with an empty command line
+// unless init_app() came first).
+QApplication* ensure_app();
+
+// ---- pictures.cpp ----
 // A picture drawn for a device pixel ratio; a null image for unknown numbers.
 const QImage& picture_qimage(int number, qreal dpr = 1.0);
 
-// The application and the device window (created on first use).
-QApplication* ensure_app();
-QWidget* device_window();
-Screen* find_screen(unsigned serial);
-Screen* owning_screen(const QWidget* w);
-const std::vector<Screen*>& screen_stack();
-
-// on_command now (ignored once the screen is ending) or from the loop.
-void deliver(Screen& s, int id, int code);
-void deliver_later(Screen& s, int id, int code);
-
-// Controls (controls.cpp).
+// ---- controls.cpp ----
 // Creates a control on the screen's client area; returns its widget.
 QWidget* create_control(Screen& s, const ControlDef& def);
+// The control, or null (reported on stderr with the caller's name).
 const Control* find_control(const Screen& s, int id, const char* caller);
-// Kit-made focus moves (a screen opening or closing) notify nothing.
-extern int g_quiet_focus;
 
-// Runs a popup menu whose entries open above (or below) a device point.
-int run_popup(Screen& owner, const std::vector<MenuItem>& items, QPoint device_point, bool above);
+// ---- modal.cpp ----
+// The device window (made on first use) and the screens open on it,
+// bottom first.
+QWidget* device_window();
+const std::vector<Screen*>& screen_stack();
+Screen* find_screen(unsigned serial);
+// The screen whose frame holds the widget, or null.
+Screen* owning_screen(const QWidget* w);
+// Opens the screen over the others and runs its loop; `dress` runs once
+// the frame and client exist, before the controls are made (the menu bar).
+int run_modal(const ScreenDef& def, void (*dress)(Screen&));
+// Places the frame at a device rectangle: the client above the menu bar.
+void layout_frame(Screen& s, Rect device_rect);
 
-// What the driver is told (driver.cpp); each does nothing without a driver.
-namespace hooks {
-void opening(Screen& s);
-void describe(Screen& s, const std::string& caption, const std::string& text);
-void ready(Screen& s);
-void child_opening(Screen& parent);
-void top_again(Screen& s);
-void closed(Screen& s, int code);
-}  // namespace hooks
+// ---- menus.cpp ----
+// Builds the strip of def->menu_bar along the bottom of the frame.
+void build_menu_bar(Screen& s);
 
 }  // namespace dnv::kit

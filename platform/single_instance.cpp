@@ -131,7 +131,7 @@ int listen_on(const std::string& dir) {
 
 }  // namespace
 
-int single_instance_acquire(const std::string& dir, SingleInstance& instance) {
+SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance) {
     single_instance_release(instance);
     const std::string lock_path = dir + "/" + SINGLE_INSTANCE_LOCK_FILE;
     const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

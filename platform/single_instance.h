@@ -35,9 +35,11 @@ constexpr const char* SINGLE_INSTANCE_LOCK_FILE = "DosanovaMutex.lock";
 constexpr const char* SINGLE_INSTANCE_SOCKET_FILE = "DosanovaMutex.sock";
 
 // Results of single_instance_acquire.
-constexpr int INSTANCE_ERROR = 0;    // the guard could not be set up (folder not writable, ...)
-constexpr int INSTANCE_FIRST = 1;    // this process is the running instance now
-constexpr int INSTANCE_RUNNING = 2;  // another instance runs; it was asked to come to the front
+enum SingleInstanceResult : int {
+    INSTANCE_ERROR = 0,    // the guard could not be set up (folder not writable, ...)
+    INSTANCE_FIRST = 1,    // this process is the running instance now
+    INSTANCE_RUNNING = 2,  // another instance runs; it was asked to come to the front
+};
 
 struct SingleInstance {
     std::string dir;     // the data directory guarded
@@ -50,7 +52,7 @@ struct SingleInstance {
 // it, asks that one to come to the front (waiting at most about three
 // seconds for its answer) and reports INSTANCE_RUNNING. A process that holds
 // the lock but could not listen still counts as the running instance.
-int single_instance_acquire(const std::string& dir, SingleInstance& instance);
+SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance);
 
 // Answers every connection waiting on the listening socket. Returns how
 // many of them asked for the front (the caller then raises its window).

@@ -1,6 +1,5 @@
-// Playing an alarm sound with Qt Multimedia: the samples (read by
-// wav_parse_pcm / wav_read_pcm, the built-in clips straight from memory) go
-// to a QAudioSink on the default output.
+// Playing sound with Qt Multimedia: the samples go to a QAudioSink on the
+// default output.
 //
 // Not QSoundEffect: its sample cache decodes on a thread of its own, and a
 // file that thread cannot finish (one that is no sound at all) made the
@@ -23,8 +22,7 @@
 
 #include <algorithm>
 
-#include "platform/settings.h"
-#include "platform/sound.h"
+#include "platform/sound_qt.h"
 
 namespace dnv {
 namespace {
@@ -61,18 +59,17 @@ void add_silence(WavPcm& pcm, int ms) {
 
 }  // namespace
 
-int play_alarm_sound(int index, const std::string& entry) {
+bool audio_output_available() {
+    return QCoreApplication::instance() && !QMediaDevices::defaultAudioOutput().isNull();
+}
+
+int play_sound(const WavPcm& samples) {
     if (!QCoreApplication::instance()) return 0;
+    if (samples.bytes_per_frame() <= 0 || samples.sample_rate <= 0 || samples.frames.empty()) return 0;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) return 0;  // no audio output: nothing to play on
 
-    WavPcm pcm;
-    if (index >= 0 && index < BUILTIN_SOUND_COUNT) {
-        if (!wav_parse_pcm(builtin_sound_wav(index), SOUND_WAIT_LIMIT_MS, pcm)) return 0;
-    } else {
-        const std::string path = alarm_sound_file(sound_folder(), entry);
-        if (path.empty() || !wav_read_pcm(path, SOUND_WAIT_LIMIT_MS, pcm)) return 0;
-    }
+    WavPcm pcm = samples;
     add_silence(pcm, TAIL_SILENCE_MS);
     const int total_ms = pcm.duration_ms();
 

@@ -12,6 +12,8 @@
 //        - - - - - - - - -                      - - - - - - - - -
 //             [ OK 1025 ]                       [ line 2   1093 ]  ...
 //                                                     [ OK 1025 ]
+#include "prefs/banner_screen.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -20,18 +22,13 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "prefs/preferences.h"
-#include "prefs/prefs_screen.h"
 
 namespace dnv {
 namespace {
 
 namespace kit = dnv::kit;
 
-constexpr int PROMPT = 145;
-constexpr int EDITOR = 146;
-constexpr int OK = 1025;
-constexpr int PASSWORD_BOX = 1092;
-constexpr int LINE_BOXES[3] = {1092, 1093, 1094};
+constexpr int LINE_BOXES[3] = {BANNER_LINE_1, BANNER_LINE_2, BANNER_LINE_3};
 constexpr int PASSWORD_LIMIT = 19;
 
 constexpr kit::Rect PASSWORD_RECT = kit::du(20, 17, 97, 12);
@@ -43,11 +40,6 @@ bool same_secret(const std::string& a, const std::string& b) {
     unsigned char diff = a.size() == b.size() ? 0 : 1;
     for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
     return diff == 0;
-}
-
-void frame(kit::Screen& s, kit::Canvas& c) {
-    const kit::Size size = kit::client_size(s);
-    kit::frame_rect(c, {0, 0, size.width, size.height});
 }
 
 // Removes every "@" from a line box, keeping the caret where it was among
@@ -78,33 +70,33 @@ void refuse_at_sign(kit::Screen& s, int id) {
 
 void banner_password_prompt() {
     kit::ScreenDef def;
-    def.dialog = PROMPT;
+    def.dialog = BANNER_PASSWORD_DIALOG;
     def.name = "banner_password";
     def.placement = kit::at(kit::px(0, 60, 240, 90));
     def.controls = {
         // An installation may set a longer password than the box usually
         // takes; the box then takes that many, or the password could never
         // be typed.
-        kit::edit(PASSWORD_BOX, PASSWORD_RECT, kit::PASSWORD,
+        kit::edit(BANNER_PASSWORD_BOX, PASSWORD_RECT, kit::PASSWORD,
                   std::max(PASSWORD_LIMIT, static_cast<int>(utf8_length(settings().banner_password)))),
-        kit::button(OK, "OK", kit::du(52, 35, 33, 12)),
+        kit::button(BANNER_OK, "OK", kit::du(52, 35, 33, 12)),
     };
-    def.on_init = [](kit::Screen& s) { kit::set_focus(s, PASSWORD_BOX); };
+    def.on_init = [](kit::Screen& s) { kit::set_focus(s, BANNER_PASSWORD_BOX); };
     def.on_paint = [](kit::Screen& s, kit::Canvas& c) {
         kit::draw_title_bar(c, "Enter Password");
         kit::draw_dashed_line(c, {PASSWORD_RECT.left, PASSWORD_RECT.bottom + 1},
                               {PASSWORD_RECT.right, PASSWORD_RECT.bottom + 1});
-        frame(s, c);
+        kit::draw_screen_frame(s, c);
     };
     def.on_command = [](kit::Screen& s, int id, int code) {
-        if (id != OK || code != kit::CLICKED) return;
-        std::string typed = kit::text(s, PASSWORD_BOX);
-        kit::set_text(s, PASSWORD_BOX, "");
+        if (id != BANNER_OK || code != kit::CLICKED) return;
+        std::string typed = kit::text(s, BANNER_PASSWORD_BOX);
+        kit::set_text(s, BANNER_PASSWORD_BOX, "");
         const bool right = same_secret(typed, settings().banner_password);
         typed.assign(typed.size(), '\0');
         // A wrong password closes the prompt without a word.
         if (right) banner_editor();
-        kit::end_screen(s, OK);
+        kit::end_screen(s, BANNER_OK);
     };
     kit::run_screen(def);
 }
@@ -112,13 +104,13 @@ void banner_password_prompt() {
 void banner_editor() {
     bool cleaning = false;
     kit::ScreenDef def;
-    def.dialog = EDITOR;
+    def.dialog = BANNER_EDITOR_DIALOG;
     def.name = "banner_editor";
     def.placement = kit::at(kit::px(0, 40, 240, 170));
     for (int i = 0; i < 3; ++i)
         def.controls.push_back(
             kit::edit(LINE_BOXES[i], line_rect(i), kit::CENTER, static_cast<int>(BANNER_LINE_MAX)));
-    def.controls.push_back(kit::button(OK, "OK", kit::du(52, 79, 33, 12)));
+    def.controls.push_back(kit::button(BANNER_OK, "OK", kit::du(52, 79, 33, 12)));
     def.on_init = [](kit::Screen& s) {
         // A stored third line may hold further "@" (a banner not written
         // here): the box drops them at once, showing what "OK" will keep.
@@ -132,7 +124,7 @@ void banner_editor() {
             const kit::Rect r = line_rect(i);
             kit::draw_dashed_line(c, {r.left, r.bottom + 1}, {r.right, r.bottom + 1});
         }
-        frame(s, c);
+        kit::draw_screen_frame(s, c);
     };
     def.on_command = [&cleaning](kit::Screen& s, int id, int code) {
         if (code == kit::EDIT_CHANGED && !cleaning) {
@@ -144,12 +136,12 @@ void banner_editor() {
                 }
             return;
         }
-        if (id != OK || code != kit::CLICKED) return;
+        if (id != BANNER_OK || code != kit::CLICKED) return;
         std::array<std::string, 3> lines;
         for (int i = 0; i < 3; ++i) lines[i] = utf8_to_cp1252(kit::text(s, LINE_BOXES[i]));
         preferences.banner = banner_join(lines);
         prefs_save();
-        kit::end_screen(s, OK);
+        kit::end_screen(s, BANNER_OK);
     };
     kit::run_screen(def);
 }

@@ -12,50 +12,40 @@
 //   [x] Security 1088
 //   "PIN:" 1087  [****] 1103 (underline 1095)
 //   [ OK 1094 ]                                  [ Banner 1102 ]
+#include "prefs/preferences_screen.h"
+
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "help/tips.h"
 #include "help/tips_screen.h"
-#include "kit/driver.h"
+#include "kit/cursor.h"
+#include "kit/message_box.h"
 #include "kit/screen.h"
-#include "kit/tour.h"
-#include "meds/pickers.h"
 #include "platform/settings.h"
-#include "platform/sound.h"
+#include "platform/sound_qt.h"
 #include "platform/text.h"
 #include "platform/time_format.h"
+#include "prefs/alarm_sounds.h"
+#include "prefs/banner_screen.h"
 #include "prefs/preferences.h"
-#include "prefs/prefs_screen.h"
+#include "prompts/pick_time_screen.h"
 
 namespace dnv {
 namespace {
 
 namespace kit = dnv::kit;
 
-constexpr int DIALOG = 137;
-constexpr int SOUND_LABEL = 1090;
-constexpr int SOUND_LIST = 1091;
-constexpr int START_LABEL = 1085;
-constexpr int END_LABEL = 1086;
-constexpr int SECURITY = 1088;
-constexpr int PIN_BOX = 1103;
-constexpr int PIN_LABEL = 1087;
-constexpr int PIN_LINE = 1095;
-constexpr int OK = 1094;
-constexpr int BANNER = 1102;
-
-constexpr kit::Rect SOUND_LIST_RECT = kit::du(46, 16, 87, 70);
+constexpr kit::Rect PREFS_SOUND_LIST_RECT = kit::du(46, 16, 87, 70);
 // The time boxes: 97 pixels wide from the sound list's left edge. As drawn
 // (outline on their first and last rows) they share the row y 73.
-constexpr int BOX_LEFT = SOUND_LIST_RECT.left;
+constexpr int BOX_LEFT = PREFS_SOUND_LIST_RECT.left;
 constexpr int BOX_RIGHT = BOX_LEFT + 97;
 constexpr kit::Rect START_BOX{BOX_LEFT, 55, BOX_RIGHT, 74};
 constexpr kit::Rect END_BOX{BOX_LEFT, 73, BOX_RIGHT, 92};
 
-constexpr kit::Rect PIN_BOX_RECT = kit::du(24, 76, 30, 11);
+constexpr kit::Rect PREFS_PIN_BOX_RECT = kit::du(24, 76, 30, 11);
 
 std::string time_text(float time_of_day) { return format_picture(static_cast<double>(time_of_day), "h:mm t"); }
 
@@ -65,23 +55,23 @@ bool four_digits(const std::string& pin) {
 }
 
 void show_pin(kit::Screen& s, bool shown) {
-    for (int id : {PIN_BOX, PIN_LABEL, PIN_LINE}) kit::show_control(s, id, shown);
+    for (int id : {PREFS_PIN_BOX, PREFS_PIN_LABEL, PREFS_PIN_LINE}) kit::show_control(s, id, shown);
 }
 
 void open(kit::Screen& s) {
     const std::vector<std::string> sounds = alarm_sound_list(sound_folder());
-    for (const std::string& name : sounds) kit::list_add(s, SOUND_LIST, name);
+    for (const std::string& name : sounds) kit::list_add(s, PREFS_SOUND_LIST, name);
 
     // A missing (or unreadable) file is replaced by the defaults, silently.
     if (!prefs_load()) {
         prefs_ensure_file();
         prefs_load();
     }
-    kit::list_select(s, SOUND_LIST, alarm_sound_index(sounds, cp1252_to_utf8(preferences.alarm_sound)));
+    kit::list_select(s, PREFS_SOUND_LIST, alarm_sound_index(sounds, cp1252_to_utf8(preferences.alarm_sound)));
 
     const bool secure = pin_is_set(preferences.pin);
-    kit::set_check(s, SECURITY, secure);
-    if (secure) kit::set_text(s, PIN_BOX, cp1252_to_utf8(preferences.pin));
+    kit::set_check(s, PREFS_SECURITY, secure);
+    if (secure) kit::set_text(s, PREFS_PIN_BOX, cp1252_to_utf8(preferences.pin));
     show_pin(s, secure);
 }
 
@@ -113,15 +103,15 @@ void pen_down(kit::Screen& s, kit::Point p) {
 }
 
 void press_ok(kit::Screen& s) {
-    const std::string sound = utf8_to_cp1252(kit::text(s, SOUND_LIST)).substr(0, ALARM_SOUND_MAX);
+    const std::string sound = utf8_to_cp1252(kit::text(s, PREFS_SOUND_LIST)).substr(0, ALARM_SOUND_MAX);
     std::string pin = NO_PIN;
-    if (kit::checked(s, SECURITY)) {
+    if (kit::checked(s, PREFS_SECURITY)) {
         // Only digits can be typed on the start-up keypad, so anything but
         // four digits (a stored PIN from elsewhere, say) is refused too.
-        const std::string typed = utf8_to_cp1252(kit::text(s, PIN_BOX));
+        const std::string typed = utf8_to_cp1252(kit::text(s, PREFS_PIN_BOX));
         if (!four_digits(typed)) {
             kit::message_box("Pin must be 4 digits", "Preferences", kit::MB_OK);
-            kit::set_focus(s, PIN_BOX);
+            kit::set_focus(s, PREFS_PIN_BOX);
             return;
         }
         pin = typed;
@@ -129,29 +119,32 @@ void press_ok(kit::Screen& s) {
     preferences.alarm_sound = sound;
     preferences.pin = pin;
     prefs_save();
-    kit::end_screen(s, OK);
+    kit::end_screen(s, PREFS_OK);
 }
 
 void command(kit::Screen& s, int id, int code) {
     switch (id) {
-    case SOUND_LIST:
+    case PREFS_SOUND_LIST:
         if (code == kit::SELECTION_CHANGED) {
             const kit::Cursor before = kit::show_wait_cursor();
-            play_alarm_sound(kit::list_selection(s, SOUND_LIST), kit::text(s, SOUND_LIST));
+            WavPcm samples;
+            if (alarm_sound_samples(sound_folder(), kit::list_selection(s, PREFS_SOUND_LIST),
+                                    kit::text(s, PREFS_SOUND_LIST), SOUND_PLAY_LIMIT_MS, samples))
+                play_sound(samples);
             kit::restore_cursor(before);
         }
         break;
-    case SECURITY:
+    case PREFS_SECURITY:
         if (code == kit::TOGGLED) {
-            const bool on = kit::checked(s, SECURITY);
+            const bool on = kit::checked(s, PREFS_SECURITY);
             show_pin(s, on);  // the box keeps its text while hidden
-            if (on) kit::set_focus(s, PIN_BOX);
+            if (on) kit::set_focus(s, PREFS_PIN_BOX);
         }
         break;
-    case OK:
+    case PREFS_OK:
         if (code == kit::CLICKED) press_ok(s);
         break;
-    case BANNER:
+    case PREFS_BANNER:
         if (code == kit::CLICKED) banner_password_prompt();
         break;
     default: break;
@@ -162,63 +155,28 @@ void command(kit::Screen& s, int id, int code) {
 
 void preferences_screen() {
     kit::ScreenDef def;
-    def.dialog = DIALOG;
+    def.dialog = PREFERENCES_DIALOG;
     def.name = "preferences";
     def.placement = kit::full_screen();
     def.controls = {
-        kit::label(SOUND_LABEL, "Alarm sound:", kit::du(4, 19, 42, 9)),
-        kit::combo(SOUND_LIST, SOUND_LIST_RECT),
-        kit::label(START_LABEL, "Start of day:", kit::du(4, 33, 42, 9)),
-        kit::label(END_LABEL, "End of day:", kit::du(4, 44, 42, 9)),
-        kit::check_box(SECURITY, "Security", kit::du(4, 62, 50, 11)),
-        kit::label(PIN_LABEL, "PIN:", kit::du(4, 78, 18, 9)),
-        kit::edit(PIN_BOX, PIN_BOX_RECT, kit::PASSWORD | kit::DIGITS | kit::CENTER, static_cast<int>(PIN_MAX)),
+        kit::label(PREFS_SOUND_LABEL, "Alarm sound:", kit::du(4, 19, 42, 9)),
+        kit::combo(PREFS_SOUND_LIST, PREFS_SOUND_LIST_RECT),
+        kit::label(PREFS_START_LABEL, "Start of day:", kit::du(4, 33, 42, 9)),
+        kit::label(PREFS_END_LABEL, "End of day:", kit::du(4, 44, 42, 9)),
+        kit::check_box(PREFS_SECURITY, "Security", kit::du(4, 62, 50, 11)),
+        kit::label(PREFS_PIN_LABEL, "PIN:", kit::du(4, 78, 18, 9)),
+        kit::edit(PREFS_PIN_BOX, PREFS_PIN_BOX_RECT, kit::PASSWORD | kit::DIGITS | kit::CENTER, static_cast<int>(PIN_MAX)),
         // The underline: a one-pixel bordered strip just under the box.
-        kit::label(PIN_LINE, "", {PIN_BOX_RECT.left, PIN_BOX_RECT.bottom, PIN_BOX_RECT.right, PIN_BOX_RECT.bottom + 1},
+        kit::label(PREFS_PIN_LINE, "", {PREFS_PIN_BOX_RECT.left, PREFS_PIN_BOX_RECT.bottom, PREFS_PIN_BOX_RECT.right, PREFS_PIN_BOX_RECT.bottom + 1},
                    kit::BORDER),
-        kit::button(OK, "OK", kit::du(4, 150, 34, 12)),
-        kit::button(BANNER, "Banner", kit::du(99, 150, 34, 12)),
+        kit::button(PREFS_OK, "OK", kit::du(4, 150, 34, 12)),
+        kit::button(PREFS_BANNER, "Banner", kit::du(99, 150, 34, 12)),
     };
     def.on_init = open;
     def.on_paint = [](kit::Screen&, kit::Canvas& c) { paint(c); };
     def.on_pen_down = pen_down;
     def.on_command = command;
     kit::run_screen(def);
-}
-
-void register_prefs_tour() {
-    kit::tour_add("preferences", [] { preferences_screen(); });
-    kit::tour_add_scripted("preferences-security", [](kit::Driver& d) {
-        d.on(DIALOG).check(SECURITY, true).type(PIN_BOX, "12").shot("preferences-security").press(OK).end(
-            kit::END_TOUR);
-        d.on(kit::MESSAGE_BOX).shot("preferences-pin-short").press(kit::ID_OK);
-        preferences_screen();
-    });
-    kit::tour_add_scripted("pin-keypad", [](kit::Driver& d) {
-        Preferences p;
-        prefs_load(p);
-        const std::string before = p.pin;
-        p.pin = "2468";
-        prefs_save(p);
-        d.on(141);
-        d.on(140).press(1002).press(1003).shot("pin-keypad").press(1097);
-        pin_lock();
-        p.pin = before;
-        prefs_save(p);
-    });
-    // The banner prompt and editor over the Preferences screen, as they
-    // open from its "Banner" button.
-    kit::tour_add_scripted("banner-password", [](kit::Driver& d) {
-        d.on(DIALOG).press(BANNER).end(kit::END_TOUR);
-        d.on(145).type(1092, "secret").shot("banner-password").end(kit::END_TOUR);
-        preferences_screen();
-    });
-    kit::tour_add_scripted("banner-editor", [](kit::Driver& d) {
-        d.on(DIALOG).press(BANNER).end(kit::END_TOUR);
-        d.on(145).type(1092, settings().banner_password).press(1025);
-        d.on(146).shot("banner-editor").end(kit::END_TOUR);
-        preferences_screen();
-    });
 }
 
 }  // namespace dnv

@@ -3,17 +3,22 @@
 #include "shell/main_screen.h"
 
 #include <string>
+#include <vector>
 
+#include "help/about_screen.h"
 #include "help/tips.h"
 #include "help/tips_screen.h"
 #include "kit/canvas.h"
 #include "kit/controls.h"
+#include "kit/cursor.h"
+#include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "prefs/alarm_mute.h"
 #include "prefs/preferences.h"
-#include "prefs/prefs_screen.h"
+#include "prefs/preferences_screen.h"
 
 namespace dnv {
 namespace {
@@ -76,8 +81,7 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
 //   CMD_BEAM_LOG      confirm, export the log, beam it, delete the export
 //   CMD_BEAM_ITEMS    confirm, then beam "DNVMst.pdb" when it exists
 
-void open_region(MainScreen& st, int region) {
-    st.opened.push_back(region);
+void open_region(int region) {
     switch (region) {
     case REGION_TIPS: show_tip(TIP_WELCOME); break;
     case REGION_MEDS:
@@ -149,7 +153,7 @@ void pen_up(MainScreen& st, kit::Screen& s, kit::Point p) {
     kit::redraw(s, st.highlight);
     kit::redraw(s, st.released);
     st.highlight = {};
-    if (open != REGION_NONE) open_region(st, open);
+    if (open != REGION_NONE) open_region(open);
 }
 
 void choose_mute(MainScreen& st, kit::Screen& s) {
@@ -208,33 +212,6 @@ int main_region_at(kit::Point p) {
     for (int region : {REGION_MEDS, REGION_SCHEDULE, REGION_LOG, REGION_911, REGION_TIPS})
         if (main_region_rect(region).contains_strict(p)) return region;
     return REGION_NONE;
-}
-
-int mute_entry_index(double mute_until, VariantTime now) {
-    if (mute_until == MUTE_OFF) return 0;
-    if (mute_until == MUTE_ON) return 4;
-    const float moment = static_cast<float>(mute_until);
-    const float left = static_cast<float>(static_cast<double>(moment) - now);
-    const float hours = left / static_cast<float>(HOUR_FRACTION);
-    if (!(hours > 0.0f)) return 0;  // ended (or not a number)
-    if (hours <= 1.0f) return 1;
-    if (hours <= 2.0f) return 2;
-    if (hours <= 3.0f) return 3;
-    return 0;  // further ahead than a mute can be: the clock was set back
-}
-
-int store_alarm_mute(int index) {
-    if (index < 0 || index >= MUTE_ENTRY_COUNT) return 0;
-    // A record that cannot be read leaves `preferences` as they were; the
-    // mute is written all the same.
-    prefs_load();
-    if (index == 0)
-        preferences.mute_until = MUTE_OFF;
-    else if (index == MUTE_ENTRY_COUNT - 1)
-        preferences.mute_until = MUTE_ON;
-    else
-        preferences.mute_until = now_whole_minute() + index * HOUR_FRACTION;
-    return prefs_save();
 }
 
 void paint_main_screen(kit::Canvas& c, const MainScreen& st) {

@@ -9,11 +9,10 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
+#include "kit/cursor.h"
 #include "kit/geometry.h"
 #include "kit/screen.h"
-#include "platform/variant_time.h"
 
 namespace dnv {
 
@@ -57,23 +56,6 @@ kit::Rect main_region_rect(int region);
 // The region a point falls in, tested in the order 1, 2, 3, 4, 6; 0 for none.
 int main_region_at(kit::Point p);
 
-// The alarm-mute entries, in the list's order: index 0 is "Off", 4 is "On",
-// 1 to 3 a mute of that many hours.
-constexpr std::array<const char*, 5> MUTE_ENTRIES = {"Off", "1 hr", "2 hr", "3 hr", "On"};
-
-// The entry that shows a stored mute_until at moment `now` (seconds zero):
-// MUTE_OFF 0, MUTE_ON 4; a timed mute by the hours left, worked out in
-// single precision as the stored form has always been read (the mute
-// moment and the difference each rounded to a float, so the boundaries move
-// by a few minutes): at most 0 -> 0, at most 1 -> 1, at most 2 -> 2, at most
-// 3 -> 3, more than 3 (a clock set back) -> 0.
-int mute_entry_index(double mute_until, VariantTime now);
-
-// Stores the mute of entry `index` into the preferences file: reads the
-// record, sets mute_until (Off: MUTE_OFF, On: MUTE_ON, n hours: now with the
-// seconds zeroed + n x HOUR_FRACTION) and writes it. 1 when it was written.
-int store_alarm_mute(int index);
-
 // The main screen's state.
 struct MainScreen {
     std::array<std::string, 3> banner;  // UTF-8, read once when the screen opens
@@ -82,9 +64,6 @@ struct MainScreen {
     kit::Rect highlight;                // its rectangle (all zero when none)
     kit::Rect released;                 // the region released last
     kit::Cursor exit_cursor = kit::CURSOR_ARROW;  // the cursor before the orderly exit's wait cursor
-    // The regions whose screens were asked for, in order (regions 1 to 4
-    // open screens that join later; 6 opens the tips).
-    std::vector<int> opened;
 };
 
 // Paints the main screen.

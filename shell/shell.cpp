@@ -1,5 +1,5 @@
 // The program's entry: options, the display check, the single instance,
-// start-up, the PIN lock, the main screen and the orderly exit.
+// then the start-up (shell/startup.h).
 #include "shell/shell.h"
 
 #include <unistd.h>
@@ -11,15 +11,14 @@
 #include <string>
 #include <system_error>
 
+#include "kit/app.h"
 #include "kit/desktop.h"
-#include "kit/screen.h"
+#include "kit/display.h"
+#include "kit/modal.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/single_instance.h"
 #include "platform/variant_time.h"
-#include "prefs/preferences.h"
-#include "prefs/prefs_screen.h"
-#include "shell/main_screen.h"
 #include "shell/startup.h"
 
 namespace dnv {
@@ -107,29 +106,6 @@ std::string no_display_line(const std::string& why, const char* program) {
 }
 
 }  // namespace
-
-int run_shell(const std::function<void()>& release_instance) {
-    const kit::Cursor before = kit::show_wait_cursor();
-    prefs_ensure_file();
-    // The pick-list file ("DNVDwn.pdb", ensure_pick_lists) and the infrared
-    // receive server (the receive_server thread) start here, under the same
-    // wait cursor, once those parts of the program exist.
-    kit::restore_cursor(before);
-
-    // Nothing of the main screen exists before the PIN is accepted.
-    if (pin_lock() != 0) return SHELL_PIN_CANCELLED;
-
-    MainScreen st;
-    const int end = run_main_screen(st);
-    if (end == CMD_EXIT) {
-        // The orderly exit, with the wait cursor the screen showed: the
-        // infrared receive server stops here once it exists (its thread
-        // ended, its two sockets closed); then the single instance goes.
-        if (release_instance) release_instance();
-        kit::restore_cursor(st.exit_cursor);
-    }
-    return end;
-}
 
 int dosanova_main(int argc, char** argv) {
     const char* program = argc > 0 && argv[0] ? argv[0] : "dosanova";

@@ -1,11 +1,10 @@
-// The program: start-up, the main window and its screen, the orderly exit.
+// The program: its options (--scale, --data-dir, --now), the display check
+// and the single instance around the start-up.
 #pragma once
 
 namespace dnv {
 
-// Runs the program; returns its exit code.
+// Runs the program with its command line; returns its exit code.
 int dosanova_main(int argc, char** argv);
-
-void register_shell_tour();
 
 }  // namespace dnv

@@ -1,11 +1,13 @@
-// The main screen's stops in the screenshot tour.
-#include "kit/driver.h"
-#include "kit/screen.h"
-#include "kit/tour.h"
+// The main screen in the screenshot tour: as it opens with a timed mute,
+// with the mute list shown, the medical symbol held and the menu open.
+#include "shell/shell_tour.h"
+
+#include "kit/menus.h"
 #include "platform/clock.h"
 #include "prefs/preferences.h"
 #include "shell/main_screen.h"
-#include "shell/shell.h"
+#include "testkit/driver.h"
+#include "testkit/tour.h"
 
 namespace dnv {
 namespace {

@@ -1,4 +1,4 @@
-// The Tips screen and the About screen, driven as a person would.
+// The Tips screen, driven as a person would.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,10 +6,10 @@
 
 #include "help/tips.h"
 #include "help/tips_screen.h"
-#include "kit/driver.h"
+#include "kit/canvas.h"
 #include "kit/kit_fixture.h"
-#include "kit/pictures.h"
 #include "kit/screen.h"
+#include "testkit/driver.h"
 
 namespace dnv {
 namespace {
@@ -35,68 +35,27 @@ TEST_F(TipsScreenTest, WelcomeIsTheThreeTextsWithoutBlankLinesAdded) {
 }
 
 TEST_F(TipsScreenTest, TheTextCannotBeChanged) {
-    driver.on(TIPS_DIALOG).type(TIPS_TEXT, "xyz").read(TIPS_TEXT, "text").press(TIPS_DONE);
+    driver.on(TIPS_DIALOG).press(TIPS_TEXT).type(TIPS_TEXT, "xyz").read(TIPS_TEXT, "text").press(TIPS_DONE);
     show_tip(TIP_DOSE_TIMES);
     EXPECT_EQ(driver.value("text"), tip_text(TIP_DOSE_TIMES));
 }
 
 TEST_F(TipsScreenTest, TitleBarReadsTips) {
+    // The bar as shown is, pixel for pixel, a title bar painted with
+    // "Tips"; one painted with another title differs from it.
     driver.on(TIPS_DIALOG).grab("tips").press(TIPS_DONE);
     show_tip(TIP_MAIN_HELP);
-    const kit::Image img = driver.image("tips");
-    EXPECT_EQ(img.at(2, 2), kit::TITLE_BLUE);
-    EXPECT_EQ(img.at(237, 18), kit::TITLE_BLUE);
-    // White title text in the middle of the bar.
-    EXPECT_GT(kit::fixture::count_pixels(img, {90, 2, 150, 18}, kit::WHITE), 10);
-}
-
-TEST_F(TipsScreenTest, AboutShowsVersionCreditsAndLogo) {
-    driver.on(ABOUT_DIALOG).read(ABOUT_TEXT, "text").grab("about").press(ABOUT_OK);
-    about_screen();
-    const std::string text = driver.value("text");
-    EXPECT_EQ(text.rfind("Version:  2.5\r\n\r\nApplication development by:\r\n", 0), 0u) << text;
-    // At least one credit line follows.
-    const std::string credits = text.substr(std::string("Version:  2.5\r\n\r\nApplication development by:\r\n").size());
-    EXPECT_FALSE(credits.empty());
-    EXPECT_NE(credits.substr(0, 2), "\r\n");
-    ASSERT_EQ(driver.openings().size(), 1u);
-    EXPECT_EQ(driver.openings()[0].code, ABOUT_OK);
-
-    // The title bar with the tips symbol, and the logo in the lower right.
-    const kit::Image img = driver.image("about");
-    EXPECT_EQ(img.at(2, 2), kit::TITLE_BLUE);
-    const kit::Image tips = kit::picture_image(112);
-    const kit::Image logo = kit::picture_image(150);
-    ASSERT_FALSE(tips.empty());
-    ASSERT_FALSE(logo.empty());
-    int tips_same = 0;
-    for (int y = 0; y < tips.height; ++y)
-        for (int x = 0; x < tips.width; ++x) tips_same += img.at(220 + x, y) == tips.at(x, y);
-    EXPECT_EQ(tips_same, tips.width * tips.height);
-    // The lower right holds the logo and nothing else; the logo lies right of
-    // the middle, below the text and above "OK".
-    const kit::Rect ink = kit::fixture::ink_box(img, {120, 160, 240, 262});
-    const kit::Rect logo_ink = kit::fixture::ink_box(logo, {0, 0, logo.width, logo.height});
-    ASSERT_EQ(ink.width(), logo_ink.width());
-    ASSERT_EQ(ink.height(), logo_ink.height());
-    const kit::Point at{ink.left - logo_ink.left, ink.top - logo_ink.top};
-    int same = 0;
-    for (int y = 0; y < logo.height; ++y)
-        for (int x = 0; x < logo.width; ++x) same += img.at(at.x + x, at.y + y) == logo.at(x, y);
-    EXPECT_EQ(same, logo.width * logo.height);
-    EXPECT_GE(at.x, 150);
-    EXPECT_GE(at.y, 170);
-}
-
-TEST_F(TipsScreenTest, AboutTipsSymbolOpensTheMainHelp) {
-    // The "i" opens the same text as the main menu's "Help"; a tap in the
-    // title bar beside it opens nothing.
-    driver.on(ABOUT_DIALOG).tap(120, 10).tap(230, 10).press(ABOUT_OK);
-    driver.on(TIPS_DIALOG).read(TIPS_TEXT, "text").press(TIPS_DONE);
-    about_screen();
-    EXPECT_EQ(driver.value("text"), tip_text(TIP_MAIN_HELP));
-    ASSERT_EQ(driver.openings().size(), 2u);
-    EXPECT_EQ(driver.openings()[1].dialog, TIPS_DIALOG);
+    const kit::Image shown = driver.image("tips");
+    auto same_bar = [&](const std::string& title) {
+        const kit::Image bar = kit::paint_image(kit::DEVICE_WIDTH, 20, [&](kit::Canvas& c) { kit::draw_title_bar(c, title); });
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < kit::DEVICE_WIDTH; ++x)
+                if (!(shown.at(x, y) == bar.at(x, y))) return false;
+        return true;
+    };
+    EXPECT_TRUE(same_bar("Tips"));
+    EXPECT_FALSE(same_bar("Tip"));
+    EXPECT_FALSE(same_bar("Help"));
 }
 
 }  // namespace

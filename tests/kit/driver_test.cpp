@@ -1,19 +1,21 @@
-// The driver itself: which script a screen takes, what happens when a script
-// is wrong, the watchdog, shots and the tour, and the display check.
+// The driver itself: which script a screen takes, where keystrokes and
+// taps land, what happens when a script is wrong, the watchdog, shots and
+// the tour.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "kit/demo_screen.h"
-#include "kit/driver.h"
+#include "kit/message_box.h"
 #include "kit/screen.h"
-#include "kit/tour.h"
 #include "kit_fixture.h"
 #include "support/test_support.h"
+#include "testkit/demo_screen.h"
+#include "testkit/demo_tour.h"
+#include "testkit/driver.h"
+#include "testkit/tour.h"
 
 namespace dnv::kit {
 namespace {
@@ -85,6 +87,15 @@ TEST_F(DriverTest, StepsThatCannotBeDoneFailTheScreen) {
         {"not a calendar", [](Script& s) { s.pick_date(NAME_BOX, {2026, 1, 1}); }, "is no calendar"},
         {"no such menu", [](Script& s) { s.menu(12345); }, "no menu command 12345"},
         {"no shot folder", [](Script& s) { s.shot("x"); }, "no shot folder"},
+        // Nothing has the focus when the demo opens: keystrokes for a box
+        // would land elsewhere.
+        {"typing into a box without the focus", [](Script& s) { s.type(NAME_BOX, "x"); },
+         "'type 2002 \"x\"': control 2002 does not have the focus (no control has it)"},
+        {"a key for a box without the focus", [](Script& s) { s.press(PIN_BOX).key(NAME_BOX, "End"); },
+         "control 2002 does not have the focus (control 2003 has it)"},
+        {"selecting in a button", [](Script& s) { s.select_text(ASK, 0); }, "control 2010 is no edit box"},
+        {"picking in an edit box", [](Script& s) { s.pick(NAME_BOX, 0); }, "control 2002 is no list"},
+        {"no such key", [](Script& s) { s.key("Nonsense+Key"); }, "no such key"},
     };
     for (const Case& c : cases) {
         Script& script = driver.on(DIALOG);
@@ -181,73 +192,84 @@ TEST(Tour, RunsTheChosenStopsIntoNumberedFiles) {
     dnv::test::remove_tree(dir2);
 }
 
-// ---- Can a GUI start here? ----
+// ---- Where what the person does lands ----
 
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        if (const char* v = std::getenv(name)) old_ = v;
-    }
-    ~EnvGuard() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    void set(const char* value) {
-        if (value)
-            setenv(name_, value, 1);
-        else
-            unsetenv(name_);
-    }
+TEST_F(DriverTest, KeystrokesGoToWhateverHasTheFocus) {
+    driver.on(DIALOG)
+        .type("zz")  // nothing has the focus yet: no box takes them
+        .read(NAME_BOX, "untouched")
+        .press(PIN_BOX)  // a tap gives the box the focus, and it keeps it
+        .type("12")
+        .press(NAME_BOX)
+        .key("End")
+        .type("!")
+        .read(PIN_BOX, "pin")
+        .read(NAME_BOX, "name")
+        .press(DONE);
+    State st;
+    ASSERT_EQ(open_demo(st), DONE);
+    EXPECT_EQ(driver.value("untouched"), "Aspirin");
+    EXPECT_EQ(driver.value("pin"), "12");
+    EXPECT_EQ(driver.value("name"), "Aspirin!");
+}
 
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-TEST(GuiAvailable, NeedsADisplayOrAPlatformWithoutOne) {
+TEST_F(DriverTest, SelectTextSelectsWithTheKeyboardWhatTypingThenReplaces) {
     struct Case {
-        const char* qpa;
-        const char* display;
-        const char* wayland;
-        bool expected;
+        int box;
+        int start;
+        int end;
+        const char* typed;
+        const char* result;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, false},
-        // A display on another host (ssh forwarding) is taken on trust; a
-        // local one must answer, or Qt would abort the program.
-        {nullptr, "remotehost:0", nullptr, true},
-        {nullptr, ":97", nullptr, false},
-        {nullptr, nullptr, "wayland-0", true},
-        {"offscreen", nullptr, nullptr, true},
-        {"offscreen:fontengine=freetype", nullptr, nullptr, true},
-        {"minimal", nullptr, nullptr, true},
-        {"xcb", nullptr, "wayland-0", false},
-        {"xcb", "remotehost:1", nullptr, true},
-        {"wayland", "remotehost:0", nullptr, false},
-        {"wayland;xcb", "remotehost:0", nullptr, true},
-        {"", nullptr, nullptr, false},
+        {NAME_BOX, 1, 3, "X", "AXirin"},
+        {NAME_BOX, 0, -1, "Tylenol", "Tylenol"},
+        {NAME_BOX, 7, -1, " 81mg", "Aspirin 81mg"},  // an empty selection at the end: the caret
+        {NOTES, 0, -1, "Y", "Y"},
+        {NOTES, 5, 9, "without", "Take without food.\r\nNo milk."},
     };
-    EnvGuard qpa("QT_QPA_PLATFORM"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
     for (const Case& c : cases) {
-        qpa.set(c.qpa);
-        display.set(c.display);
-        wayland.set(c.wayland);
-        std::string why;
-        EXPECT_EQ(gui_available(&why), c.expected)
-            << (c.qpa ? c.qpa : "(unset)") << " " << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
-        EXPECT_EQ(why.empty(), c.expected) << why;
-        if (!c.expected) {
-            EXPECT_EQ(why.find('\n'), std::string::npos);
-        }
+        driver.on(DIALOG).select_text(c.box, c.start, c.end).type(c.box, c.typed).read(c.box, "text").press(DONE);
+        State st;
+        ASSERT_EQ(open_demo(st), DONE);
+        EXPECT_EQ(driver.value("text"), c.result) << c.box << " " << c.start << ".." << c.end;
     }
 }
 
-TEST(Scale, OnlyBeforeTheGuiStartsAndWithinReason) {
-    paint_image(1, 1, nullptr);  // the GUI runs from here on
-    EXPECT_FALSE(set_scale(2.0));
-    EXPECT_FALSE(set_scale(100.0));
+TEST_F(DriverTest, PickOpensTheDropDownListAndTapsTheRow) {
+    // Each pick notifies once, the row already chosen as well, and leaves
+    // no list open behind it: the next tap reaches the screen.
+    driver.on(DIALOG).pick(VERB, "Inject").pick(VERB, "Inject").pick(VERB, 1).tap(150, 230).press(DONE);
+    State st;
+    ASSERT_EQ(open_demo(st), DONE);
+    EXPECT_EQ(st.verb, "Give");
+    int picks = 0;
+    for (const auto& c : st.commands) picks += c == std::make_pair(int(VERB), int(SELECTION_CHANGED));
+    EXPECT_EQ(picks, 3);
+    EXPECT_EQ(st.pens, (std::vector<PenEvent>{{'d', {150, 230}}, {'u', {150, 230}}}));
+}
+
+TEST_F(DriverTest, PickDateTurnsTheMonthsAndTapsTheDay) {
+    // The demo's calendar opens on 2026-03-01.
+    for (Date d : {Date{2026, 3, 31}, Date{2026, 3, 1}, Date{2026, 5, 1}, Date{2025, 12, 30}, Date{2027, 2, 28}}) {
+        driver.on(DIALOG).press(DATE_BUTTON).press(DONE);
+        driver.on(CALENDAR_DIALOG).pick_date(CALENDAR, d);
+        State st;
+        ASSERT_EQ(open_demo(st), DONE);
+        EXPECT_EQ(st.date, d) << d.year << "-" << d.month << "-" << d.day;
+    }
+}
+
+TEST_F(DriverTest, OpeningsAndLocateRecordWhereScreensAndControlsLie) {
+    driver.on(DIALOG).locate(DONE, "done").press(MORE).press(DONE);
+    driver.on(BOX_DIALOG).locate(BOX_OK, "ok").press(BOX_CANCEL);
+    State st;
+    ASSERT_EQ(open_demo(st), DONE);
+    EXPECT_EQ(driver.rect("done"), du(3, 150, 30, 12));
+    EXPECT_EQ(driver.rect("ok"), du(4, 51, 30, 11));
+    ASSERT_EQ(driver.openings().size(), 2u);
+    EXPECT_EQ(driver.openings()[0].rect, (Rect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT}));
+    EXPECT_EQ(driver.openings()[1].rect, du(0, 102, 140, 66));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/canvas.h"
-#include "kit/driver.h"
+#include "testkit/driver.h"
 #include "kit/geometry.h"
 
 namespace dnv::kit::fixture {
@@ -52,6 +52,20 @@ inline Rect ink_box(const Image& img, Rect area, Color background = WHITE) {
                 box.bottom = std::max(box.bottom, y + 1);
             }
     return box;
+}
+
+// Runs of rows of `area` that hold a pixel other than `background`: the
+// lines of text shown there, when they do not touch.
+inline int ink_bands(const Image& img, Rect area, Color background = WHITE) {
+    int bands = 0;
+    bool in_band = false;
+    for (int y = area.top; y < area.bottom; ++y) {
+        bool inked = false;
+        for (int x = area.left; x < area.right && !inked; ++x) inked = !(img.at(x, y) == background);
+        bands += inked && !in_band;
+        in_band = inked;
+    }
+    return bands;
 }
 
 inline int count_pixels(const Image& img, Rect area, Color c) {

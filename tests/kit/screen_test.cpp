@@ -11,11 +11,15 @@
 
 #include "kit/canvas.h"
 #include "kit/controls.h"
-#include "kit/demo_screen.h"
-#include "kit/driver.h"
+#include "kit/cursor.h"
+#include "kit/input_panel.h"
+#include "kit/menus.h"
+#include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
 #include "kit_fixture.h"
+#include "testkit/demo_screen.h"
+#include "testkit/driver.h"
 
 namespace dnv::kit {
 namespace {
@@ -187,6 +191,7 @@ TEST_F(ScreenTest, TheFirstControlListedLiesOnTop) {
 
 TEST_F(ScreenTest, EditBoxesKeepTheirLimitsAndStyles) {
     driver.on(DIALOG)
+        .press(PIN_BOX)
         .type(PIN_BOX, "12ab345")  // digits only, at most 4
         .read(PIN_BOX, "pin")
         .select_text(NAME_BOX, 0)  // "Aspirin" selected: typing replaces it
@@ -204,7 +209,7 @@ TEST_F(ScreenTest, EditBoxesKeepTheirLimitsAndStyles) {
 }
 
 TEST_F(ScreenTest, EditBoxesNotifyFocusBeforeTheirChanges) {
-    driver.on(DIALOG).type(PIN_BOX, "7").type(NAME_BOX, "!").press(DONE);
+    driver.on(DIALOG).press(PIN_BOX).type("7").press(NAME_BOX).type("!").press(DONE);
     State st;
     ASSERT_EQ(open_demo(st), DONE);
     auto index = [&](int id, int code) {
@@ -240,6 +245,51 @@ TEST_F(ScreenTest, SetTextSendsEditChangedAndPasswordTextReadsBack) {
     EXPECT_EQ(sel.start, 1);
     EXPECT_EQ(sel.end, 3);
     EXPECT_EQ(notes, (Commands{{10, EDIT_CHANGED}, {11, EDIT_CHANGED}, {11, EDIT_CHANGED}}));
+}
+
+TEST_F(ScreenTest, TextLinesAreTheLinesTheBoxShows) {
+    // A box 280 pixels high shows every line; each line shown is a band of
+    // ink in a shot. Narrower boxes wrap the same text to more lines.
+    const std::string advice = "Take one tablet by mouth twice a day with a full glass of water, not lying down";
+    struct Case {
+        int width;
+        std::string text;
+        int lines;  // -1: as many as the shot shows
+    };
+    const Case cases[] = {
+        {200, "one\r\ntwo\r\n\r\nfour", 4},
+        {200, "a line\r\n", 2},
+        {200, "", 1},
+        {200, advice, -1},
+        {120, advice, -1},
+        {60, advice, -1},
+    };
+    int previous = 0;
+    for (const Case& c : cases) {
+        const Rect box = px(10, 30, c.width, 280);
+        int lines = 0, one_line = 0;
+        ScreenDef def;
+        def.dialog = 963;
+        def.controls = {edit(10, box, MULTILINE | READ_ONLY), edit(11, px(10, 2, 100, 20))};
+        def.on_init = [&](Screen& s) {
+            set_text(s, 10, c.text);
+            set_text(s, 11, c.text);
+            lines = text_lines(s, 10);
+            one_line = text_lines(s, 11);
+        };
+        driver.on(963).grab("box").end(0);
+        run_screen(def);
+        SCOPED_TRACE(::testing::Message() << c.width << " \"" << c.text << "\"");
+        EXPECT_EQ(one_line, 1);
+        if (c.lines >= 0) {
+            EXPECT_EQ(lines, c.lines);
+        } else {
+            EXPECT_EQ(lines, fixture::ink_bands(driver.image("box"), box));
+            EXPECT_GT(lines, previous) << "a narrower box wraps to more lines";
+            previous = lines;
+        }
+    }
+    EXPECT_GT(previous, 3);
 }
 
 // A prompt opened when a box gets the focus must not open again when the
@@ -414,7 +464,7 @@ TEST_F(ScreenTest, ScreensBeneathTheTopOneAreInert) {
         .tap_device(20, 10)    // its "Record" menu button
         .tap_device(120, 300)  // its background below the box
         .tap_device(50, 150)   // a row of its list
-        .key(0, "Ctrl+Q")      // its shortcut
+        .key("Ctrl+Q")      // its shortcut
         .press(BOX_OK);
     driver.on(MESSAGE_BOX).press(ID_OK);  // the demo's own "Ask", once the box has gone
     State st;
@@ -452,17 +502,18 @@ TEST_F(ScreenTest, MessageBoxButtonsAndIcons) {
     driver.on(MESSAGE_BOX).press(ID_CANCEL);  // an OK-only box has no Cancel
     EXPECT_EQ(message_box("Saved.", "Info"), ID_OK);
     EXPECT_TRUE(contains(take_failures(), "no control 2"));
-    driver.on(MESSAGE_BOX).key(0, "Escape");
+    driver.on(MESSAGE_BOX).key("Escape");
     EXPECT_EQ(message_box("Delete current record?", "Delete", MB_OK_CANCEL, ICON_QUESTION), ID_CANCEL);
 }
 
-TEST_F(ScreenTest, PromptScreensDescribeThemselvesToTheDriver) {
+TEST_F(ScreenTest, PromptScreensTellTheObserverWhatTheySay) {
     ScreenDef def;
     def.dialog = 147;
     def.name = "ask_box";
+    def.caption = "DaZovi";
+    def.message = "Are you sure you want to take this dose early?";
     def.placement = at(du(0, 100, 140, 66));
     def.controls = {button(1098, "Yes", du(30, 51, 30, 11)), button(1099, "No", du(80, 51, 30, 11))};
-    def.on_init = [](Screen& s) { describe_screen(s, "DaZovi", "Are you sure you want to take this dose early?"); };
     def.on_command = [](Screen& s, int id, int) { end_screen(s, id == 1098 ? 1 : 0); };
     driver.on(147).press(1099);
     EXPECT_EQ(run_screen(def), 0);
@@ -488,7 +539,7 @@ TEST_F(ScreenTest, PopupMenuDeliversTheChosenCommand) {
 }
 
 TEST_F(ScreenTest, MenuBarCommandsAndShortcuts) {
-    driver.on(MENU_DIALOG).grab("bar").menu(MENU_LIST).menu(MENU_SETTINGS).key(0, "Ctrl+Q");
+    driver.on(MENU_DIALOG).grab("bar").menu(MENU_LIST).menu(MENU_SETTINGS).key("Ctrl+Q");
     State st;
     EXPECT_EQ(open_demo_menu(st), QUIT);
     EXPECT_EQ(st.menu_commands, (Commands{{MENU_LIST, MENU_PICKED}, {MENU_SETTINGS, MENU_PICKED}, {QUIT, SHORTCUT}}));
@@ -504,7 +555,7 @@ TEST_F(ScreenTest, MenuBarCommandsAndShortcuts) {
 }
 
 TEST_F(ScreenTest, ShortcutEndsTheDemo) {
-    driver.on(DIALOG).key(0, "Ctrl+Q");
+    driver.on(DIALOG).key("Ctrl+Q");
     State st;
     EXPECT_EQ(open_demo(st), QUIT);
     EXPECT_TRUE(received(st, QUIT, SHORTCUT));

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "kit/screen.h"
-#include "prefs/prefs_screen.h"
+#include "prefs/banner_screen.h"
 #include "prefs/prefs_screen_fixture.h"
 
 namespace dnv {
 namespace {
 
-constexpr int PROMPT = 145;
-constexpr int EDITOR = 146;
-constexpr int PASSWORD = 1092;
-constexpr int OK = 1025;
-constexpr int LINES[3] = {1092, 1093, 1094};
+constexpr int PROMPT = BANNER_PASSWORD_DIALOG;
+constexpr int EDITOR = BANNER_EDITOR_DIALOG;
+constexpr int PASSWORD = BANNER_PASSWORD_BOX;
+constexpr int OK = BANNER_OK;
+constexpr int LINES[3] = {BANNER_LINE_1, BANNER_LINE_2, BANNER_LINE_3};
 
 class BannerScreenTest : public test::PrefsScreenTest {
 protected:
@@ -49,6 +49,15 @@ TEST_F(BannerScreenTest, OnlyTheExactPasswordOpensTheEditor) {
     banner_password_prompt();
     ASSERT_EQ(driver.openings().size(), 8u);
     EXPECT_EQ(driver.openings()[7].dialog, EDITOR);
+}
+
+TEST_F(BannerScreenTest, ThePromptOpensWithTheFocusInItsBoxAndTheEditorInItsFirstLine) {
+    // Typed at once, with no tap: the keystrokes land in the password box,
+    // then in the editor's first line.
+    driver.on(PROMPT).type("Brindlewox7").press(OK);
+    driver.on(EDITOR).key("End").type("!").press(OK);
+    banner_password_prompt();
+    EXPECT_EQ(stored().banner, "Steady Care!@for@Every Day");
 }
 
 TEST_F(BannerScreenTest, PasswordIsTheInstallationSetting) {

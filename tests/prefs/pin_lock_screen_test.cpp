@@ -3,24 +3,30 @@
 // "Cancel".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "kit/kit_fixture.h"
 #include "kit/screen.h"
-#include "prefs/prefs_screen.h"
+#include "prefs/pin_lock_screen.h"
 #include "prefs/prefs_screen_fixture.h"
 
 namespace dnv {
 namespace {
 
-constexpr int BACKGROUND = 141;
-constexpr int KEYPAD = 140;
-constexpr int ENTRY = 1056;
-constexpr int DELETE = 1016;
-constexpr int CANCEL = 1097;
+using kit::Rect;
 
-// The button of a digit: "1".."9" are 1002..1010, "0" is 1011.
-int key(char digit) { return digit == '0' ? 1011 : 1002 + (digit - '1'); }
+constexpr int BACKGROUND = PIN_BACKGROUND_DIALOG;
+constexpr int KEYPAD = PIN_KEYPAD_DIALOG;
+constexpr int ENTRY = PIN_ENTRY;
+constexpr int DELETE = PIN_DELETE;
+constexpr int CANCEL = PIN_CANCEL;
+
+constexpr int UNLOCKED = 1;
+constexpr int CANCELLED = 0;
+
+int key(char digit) { return pin_digit_key(digit); }
 
 class PinLockTest : public test::PrefsScreenTest {
 protected:
@@ -40,9 +46,9 @@ protected:
 };
 
 TEST_F(PinLockTest, NoPinOrNoFileNeverShowsTheKeypad) {
-    EXPECT_EQ(pin_lock(), 0) << "no preferences file";
+    EXPECT_EQ(pin_lock(), UNLOCKED) << "no preferences file";
     set_pin("NIL");
-    EXPECT_EQ(pin_lock(), 0);
+    EXPECT_EQ(pin_lock(), UNLOCKED);
     EXPECT_TRUE(driver.openings().empty());
 }
 
@@ -51,7 +57,7 @@ TEST_F(PinLockTest, TheFourDigitsOfThePinUnlockOnTheFourth) {
     // No further step: a keypad still open after the fourth digit would be
     // ended by the watchdog, a failure.
     press_digits(keypad(), "2468");
-    EXPECT_EQ(pin_lock(), 0);
+    EXPECT_EQ(pin_lock(), UNLOCKED);
     ASSERT_EQ(driver.openings().size(), 2u);
     EXPECT_EQ(driver.openings()[0].dialog, BACKGROUND);
     EXPECT_EQ(driver.openings()[1].dialog, KEYPAD);
@@ -67,7 +73,7 @@ TEST_F(PinLockTest, OnlyTheFirstFourCharactersCount) {
     s.read(ENTRY, "emptied");
     s.press(DELETE);  // on an empty entry: nothing
     press_digits(s, "2468");
-    EXPECT_EQ(pin_lock(), 0);
+    EXPECT_EQ(pin_lock(), UNLOCKED);
     EXPECT_EQ(driver.value("wrong"), "12468");
     EXPECT_EQ(driver.value("emptied"), "");
 }
@@ -77,13 +83,70 @@ TEST_F(PinLockTest, CharactersAfterTheFourthDoNotMatter) {
     kit::Script& s = keypad();
     press_digits(s, "14689");
     s.select_text(ENTRY, 0, 1).press(key('2'));  // "24689": its first four are the PIN
-    EXPECT_EQ(pin_lock(), 0);
+    EXPECT_EQ(pin_lock(), UNLOCKED);
 }
 
-TEST_F(PinLockTest, TypingIntoTheBoxUnlocksToo) {
+TEST_F(PinLockTest, TheKeypadOpensWithTheFocusInTheEntryAndTypingUnlocksToo) {
     set_pin("0007");
-    keypad().type(ENTRY, "0007");
-    EXPECT_EQ(pin_lock(), 0);
+    keypad().type("0007");  // no tap first: the keystrokes land in the entry
+    EXPECT_EQ(pin_lock(), UNLOCKED);
+}
+
+TEST_F(PinLockTest, AKeyActsWhenThePenComesUpOnItAndLooksPressedWhileHeld) {
+    // The "1" key, client pixels of the keypad (which lies from device y 70).
+    const Rect one = kit::du(19, 36, 30, 13);
+    const kit::Point middle = one.centre();
+    set_pin("2468");
+    keypad()
+        .pen_down(middle.x, middle.y)
+        .grab("held")
+        .read(ENTRY, "while held")
+        .pen_up(middle.x, middle.y)
+        .grab("released")
+        .read(ENTRY, "released")
+        .tap(one.left + 1, one.top + 1)  // the key's corner counts as the key
+        .read(ENTRY, "corner")
+        .pen_down(middle.x, middle.y)  // slid off before coming up: nothing
+        .pen_move(middle.x, one.bottom + 5)
+        .pen_up(middle.x, one.bottom + 5)
+        .read(ENTRY, "slid off")
+        .tap(one.right + 2, middle.y)  // between two keys: nothing
+        .read(ENTRY, "between")
+        .press(CANCEL);
+    EXPECT_EQ(pin_lock(), CANCELLED);
+    EXPECT_EQ(driver.value("while held"), "");
+    EXPECT_EQ(driver.value("released"), "1");
+    EXPECT_EQ(driver.value("corner"), "11");
+    EXPECT_EQ(driver.value("slid off"), "11");
+    EXPECT_EQ(driver.value("between"), "11");
+    const Rect on_device{one.left, one.top + 70, one.right, one.bottom + 70};
+    const Rect inside{on_device.left + 3, on_device.top + 3, on_device.right - 3, on_device.bottom - 3};
+    // Held: dark blue with a white caption; released: white with a black one.
+    const int area = inside.width() * inside.height();
+    EXPECT_GT(kit::fixture::count_pixels(driver.image("held"), inside, kit::TITLE_BLUE), area / 2);
+    EXPECT_EQ(kit::fixture::count_pixels(driver.image("released"), inside, kit::TITLE_BLUE), 0);
+}
+
+TEST_F(PinLockTest, KeyCaptionsAreCentredOnTheirKeys) {
+    set_pin("2468");
+    keypad().grab("keypad").press(CANCEL);
+    EXPECT_EQ(pin_lock(), CANCELLED);
+    const kit::Image img = driver.image("keypad");
+    struct Case {
+        char key;
+        int column;
+        int row;
+    };
+    const Case cases[] = {{'1', 0, 0}, {'5', 1, 1}, {'9', 2, 2}, {'0', 1, 3}};
+    for (const Case& c : cases) {
+        const Rect cell = kit::du(19 + 34 * c.column, 36 + 16 * c.row, 30, 13);
+        // Inside the key's one-pixel outline: the caption's ink.
+        const Rect inside{cell.left + 2, cell.top + 70 + 2, cell.right - 2, cell.bottom + 70 - 2};
+        const Rect ink = kit::fixture::ink_box(img, inside);
+        ASSERT_FALSE(ink.empty()) << c.key;
+        EXPECT_LE(std::abs((ink.left - inside.left) - (inside.right - ink.right)), 1) << c.key;
+        EXPECT_LE(std::abs((ink.top - inside.top) - (inside.bottom - ink.bottom)), 2) << c.key;
+    }
 }
 
 TEST_F(PinLockTest, ASelectionIsReplacedByTheDigitOrDeleted) {
@@ -101,7 +164,7 @@ TEST_F(PinLockTest, ASelectionIsReplacedByTheDigitOrDeleted) {
         .press(DELETE)
         .read(ENTRY, "selection deleted")
         .press(CANCEL);
-    EXPECT_EQ(pin_lock(), 1);
+    EXPECT_EQ(pin_lock(), CANCELLED);
     EXPECT_EQ(driver.value("replaced"), "3");
     EXPECT_EQ(driver.value("appended at the end"), "31");
     EXPECT_EQ(driver.value("selection deleted"), "1");
@@ -112,7 +175,7 @@ TEST_F(PinLockTest, ButtonsAddNineDigitsAtMost) {
     kit::Script& s = keypad();
     press_digits(s, "1357913579");
     s.read(ENTRY, "entry").type(ENTRY, "05").read(ENTRY, "typed").press(CANCEL);
-    EXPECT_EQ(pin_lock(), 1);
+    EXPECT_EQ(pin_lock(), CANCELLED);
     EXPECT_EQ(driver.value("entry"), "135791357");
     EXPECT_EQ(driver.value("typed"), "1357913570") << "typing reaches the box's limit of 10";
 }
@@ -123,14 +186,14 @@ TEST_F(PinLockTest, CancelEndsWithOneAndChangesNoFile) {
     kit::Script& s = keypad();
     press_digits(s, "246");
     s.press(CANCEL);
-    EXPECT_EQ(pin_lock(), 1);
+    EXPECT_EQ(pin_lock(), CANCELLED);
     EXPECT_EQ(folder_files(), before);
 }
 
 TEST_F(PinLockTest, AKeypadEndedOtherwiseDoesNotUnlock) {
     set_pin("2468");
     keypad().press(key('2')).end(kit::END_CLOSED);
-    EXPECT_EQ(pin_lock(), 1);
+    EXPECT_EQ(pin_lock(), CANCELLED);
 }
 
 }  // namespace

@@ -7,26 +7,29 @@
 #include <vector>
 
 #include "help/tips.h"
+#include "help/tips_screen.h"
 #include "kit/canvas.h"
+#include "kit/message_box.h"
 #include "kit/screen.h"
-#include "platform/sound.h"
-#include "prefs/prefs_screen.h"
+#include "platform/sound_clips.h"
+#include "platform/sound_qt.h"
+#include "prefs/alarm_sounds.h"
+#include "prefs/banner_screen.h"
+#include "prefs/preferences_screen.h"
 #include "prefs/prefs_screen_fixture.h"
+#include "prompts/pick_time_screen.h"
 
 namespace dnv {
 namespace {
 
 using kit::fixture::ink_box;
 
-constexpr int DIALOG = 137;
-constexpr int SOUND_LIST = 1091;
-constexpr int SECURITY = 1088;
-constexpr int PIN_BOX = 1103;
-constexpr int OK = 1094;
-constexpr int BANNER = 1102;
-constexpr int PICK_TIME = 117;
-constexpr int PICK_TIME_OK = 1031;
-constexpr int PICK_TIME_CANCEL = 1032;
+constexpr int DIALOG = PREFERENCES_DIALOG;
+constexpr int SOUND_LIST = PREFS_SOUND_LIST;
+constexpr int SECURITY = PREFS_SECURITY;
+constexpr int PIN_BOX = PREFS_PIN_BOX;
+constexpr int OK = PREFS_OK;
+constexpr int BANNER = PREFS_BANNER;
 constexpr kit::Point PICK_TIME_AM{175, 57};
 constexpr kit::Point PICK_TIME_PM{205, 57};
 
@@ -118,16 +121,17 @@ TEST_F(PreferencesScreenTest, ChosenSoundPlaysAndOkStoresIt) {
     EXPECT_EQ(stored(), want);
 }
 
-TEST_F(PreferencesScreenTest, PlayingReturnsWhetherOrNotThereIsSound) {
+TEST_F(PreferencesScreenTest, PlayingAnswersWhetherTheSoundWasPlayed) {
     driver.on(DIALOG).end(0);
     preferences_screen();  // the application now runs
-    make_sound("Bad.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
-    for (int i = 0; i < BUILTIN_SOUND_COUNT; ++i) {
-        const int played = play_alarm_sound(i, builtin_sound_name(i));
-        EXPECT_TRUE(played == 0 || played == 1);
-    }
-    EXPECT_EQ(play_alarm_sound(4, "Gone"), 0) << "no such file";
-    EXPECT_EQ(play_alarm_sound(4, "Bad"), 0) << "no sound in it";
+    WavPcm clip;
+    ASSERT_EQ(alarm_sound_samples(path("sounds"), 0, "Alarm1", SOUND_PLAY_LIMIT_MS, clip), 1);
+    // Played where there is an audio output, not played where there is none.
+    EXPECT_EQ(play_sound(clip), audio_output_available() ? 1 : 0);
+    EXPECT_EQ(play_sound(WavPcm{}), 0) << "nothing to play";
+    WavPcm no_channels = clip;
+    no_channels.channels = 0;
+    EXPECT_EQ(play_sound(no_channels), 0) << "samples no output takes";
 }
 
 TEST_F(PreferencesScreenTest, PinRules) {
@@ -174,6 +178,17 @@ TEST_F(PreferencesScreenTest, PinRules) {
             EXPECT_EQ(stored().pin, c.saved);
         }
     }
+}
+
+TEST_F(PreferencesScreenTest, ThePinBoxHasTheFocusWhenSecurityIsTickedAndAfterARefusedPin) {
+    // Typed straight after ticking, and straight after the message: each
+    // time the keystrokes land in the PIN box.
+    driver.on(DIALOG).check(SECURITY, true).type("12").press(OK).type("34").press(OK);
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
+    preferences_screen();
+    ASSERT_EQ(driver.openings().size(), 2u);
+    EXPECT_EQ(driver.openings()[1].text, "Pin must be 4 digits");
+    EXPECT_EQ(stored().pin, "1234");
 }
 
 TEST_F(PreferencesScreenTest, SecurityShowsAndHidesThePinBoxWhichKeepsItsText) {
@@ -229,7 +244,7 @@ TEST_F(PreferencesScreenTest, TappingATimeBoxPicksThatTime) {
         save(p);
         const std::string after = "after " + std::to_string(c.tap.x) + "," + std::to_string(c.tap.y);
         driver.on(DIALOG).tap(c.tap.x, c.tap.y).grab(after).press(OK);
-        if (c.field) driver.on(PICK_TIME).tap(PICK_TIME_PM.x, PICK_TIME_PM.y).press(PICK_TIME_OK);
+        if (c.field) driver.on(PICK_TIME_DIALOG).tap(PICK_TIME_PM.x, PICK_TIME_PM.y).press(PICK_TIME_OK);
         preferences_screen();
         const Preferences back = stored();
         EXPECT_EQ(back.day_start, c.field == 1 ? 0.75f : 0.25f);
@@ -241,8 +256,8 @@ TEST_F(PreferencesScreenTest, TappingATimeBoxPicksThatTime) {
 
 TEST_F(PreferencesScreenTest, CancelledPickerLeavesTheTime) {
     driver.on(DIALOG).tap(130, 64).tap(130, 84).press(OK);
-    driver.on(PICK_TIME).tap(PICK_TIME_PM.x, PICK_TIME_PM.y).press(PICK_TIME_CANCEL);
-    driver.on(PICK_TIME).tap(PICK_TIME_AM.x, PICK_TIME_AM.y).press(PICK_TIME_CANCEL);
+    driver.on(PICK_TIME_DIALOG).tap(PICK_TIME_PM.x, PICK_TIME_PM.y).press(PICK_TIME_CANCEL);
+    driver.on(PICK_TIME_DIALOG).tap(PICK_TIME_AM.x, PICK_TIME_AM.y).press(PICK_TIME_CANCEL);
     preferences_screen();
     EXPECT_EQ(stored(), Preferences{});
 }
@@ -263,13 +278,13 @@ TEST_F(PreferencesScreenTest, MuteAndBannerSurviveAnUnchangedSave) {
 
 TEST_F(PreferencesScreenTest, TipsSymbolAndBannerButtonOpenTheirScreens) {
     driver.on(DIALOG).tap(205, 10).tap(230, 10).press(BANNER).press(OK);  // 205: the title bar, no tips
-    driver.on(136).read(1036, "tip").press(1030);
-    driver.on(145).type(1092, "wrong").press(1025);
+    driver.on(TIPS_DIALOG).read(TIPS_TEXT, "tip").press(TIPS_DONE);
+    driver.on(BANNER_PASSWORD_DIALOG).type(BANNER_PASSWORD_BOX, "wrong").press(BANNER_OK);
     preferences_screen();
     ASSERT_EQ(driver.openings().size(), 3u);
-    EXPECT_EQ(driver.openings()[1].dialog, 136);
+    EXPECT_EQ(driver.openings()[1].dialog, TIPS_DIALOG);
     EXPECT_EQ(driver.value("tip"), tip_text(TIP_PREFERENCES));
-    EXPECT_EQ(driver.openings()[2].dialog, 145);
+    EXPECT_EQ(driver.openings()[2].dialog, BANNER_PASSWORD_DIALOG);
 }
 
 }  // namespace

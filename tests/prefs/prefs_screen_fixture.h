@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/driver.h"
+#include "testkit/driver.h"
 #include "kit/kit_fixture.h"
 #include "platform/settings.h"
 #include "prefs/preferences.h"

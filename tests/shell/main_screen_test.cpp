@@ -13,35 +13,31 @@
 #include <string>
 #include <vector>
 
+#include "help/about_screen.h"
 #include "help/tips.h"
-#include "kit/driver.h"
+#include "help/tips_screen.h"
+#include "kit/cursor.h"
 #include "kit/kit_fixture.h"
+#include "kit/menus.h"
+#include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/variant_time.h"
+#include "prefs/pin_lock_screen.h"
 #include "prefs/preferences.h"
-#include "schedule/occurrence.h"
+#include "prefs/preferences_screen.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"
 #include "store/record_file.h"
 #include "support/test_support.h"
+#include "testkit/driver.h"
 
 namespace dnv {
 namespace {
 
 namespace kit = dnv::kit;
-
-constexpr int TIPS_DIALOG = 136;  // Tips: text 1036, "Done" 1030
-constexpr int TIPS_TEXT = 1036;
-constexpr int TIPS_DONE = 1030;
-constexpr int ABOUT_DIALOG = 143;  // "OK" 1030
-constexpr int PREFERENCES_DIALOG = 137;  // "OK" 1094
-constexpr int PREFERENCES_OK = 1094;
-constexpr int PIN_BACKGROUND = 141;
-constexpr int PIN_KEYPAD = 140;  // digits 1002..1010 are "1".."9", "Cancel" 1097
-constexpr int PIN_CANCEL = 1097;
 
 // Column x = 195 just below the mute icon: the list box's left border when
 // it is shown, bare background otherwise.
@@ -118,9 +114,11 @@ protected:
         if (r.size() < 8) return "(no record)";
         return test::hex(Bytes(r.end() - 8, r.end()));
     }
-    bool opened(int dialog) const {
+    bool opened(int dialog) const { return times_opened(dialog) > 0; }
+    int times_opened(int dialog) const {
         const auto& o = driver.openings();
-        return std::any_of(o.begin(), o.end(), [dialog](const kit::Opening& x) { return x.dialog == dialog; });
+        return static_cast<int>(
+            std::count_if(o.begin(), o.end(), [dialog](const kit::Opening& x) { return x.dialog == dialog; }));
     }
 
     kit::Driver driver;
@@ -148,36 +146,35 @@ TEST_F(MainScreenTest, RegionsHaveStrictBounds) {
 }
 
 TEST_F(MainScreenTest, AScreenOpensOnlyOnReleaseInThePressedRegion) {
+    // The medical symbol (region 6) opens the welcome tips; the other
+    // regions' screens join as they are built, and follow the same rule.
     struct Case {
         const char* name;
         std::function<void(kit::Script&)> pen;
-        std::vector<int> opened;
+        bool opens;
     };
     const std::vector<Case> cases = {
-        {"tap region 1", [](kit::Script& s) { s.tap(40, 210); }, {REGION_MEDS}},
-        {"tap region 2", [](kit::Script& s) { s.tap(40, 234); }, {REGION_SCHEDULE}},
-        {"tap region 3", [](kit::Script& s) { s.tap(200, 210); }, {REGION_LOG}},
-        {"tap region 4", [](kit::Script& s) { s.tap(200, 234); }, {REGION_911}},
-        {"tap on region 1's left edge", [](kit::Script& s) { s.tap(2, 210); }, {}},
-        {"tap on region 1's top edge", [](kit::Script& s) { s.tap(40, 200); }, {}},
-        {"press in 1, release in 2",
-         [](kit::Script& s) { s.pen_down(40, 210).pen_move(40, 234).pen_up(40, 234); },
-         {}},
-        {"press in 1, slide out and back, release",
-         [](kit::Script& s) { s.pen_down(40, 210).pen_move(40, 222).pen_move(40, 210).pen_up(40, 210); },
-         {}},
-        {"press in 1, move within it, release",
-         [](kit::Script& s) { s.pen_down(40, 210).pen_move(60, 215).pen_up(60, 215); },
-         {REGION_MEDS}},
-        {"press outside, release in 3", [](kit::Script& s) { s.pen_down(120, 100).pen_up(200, 210); }, {}},
+        {"tap region 6", [](kit::Script& s) { s.tap(119, 186); }, true},
+        {"tap on region 6's left edge", [](kit::Script& s) { s.tap(88, 186); }, false},
+        {"tap on region 6's top edge", [](kit::Script& s) { s.tap(119, 155); }, false},
+        {"press in 6, release in 1", [](kit::Script& s) { s.pen_down(119, 186).pen_move(40, 210).pen_up(40, 210); },
+         false},
+        {"press in 6, slide out and back, release",
+         [](kit::Script& s) { s.pen_down(119, 186).pen_move(119, 230).pen_move(119, 186).pen_up(119, 186); }, false},
+        {"press in 6, move within it, release",
+         [](kit::Script& s) { s.pen_down(119, 186).pen_move(100, 170).pen_up(100, 170); }, true},
+        {"press outside, release in 6", [](kit::Script& s) { s.pen_down(120, 100).pen_up(119, 186); }, false},
+        {"press in 1, release in 6", [](kit::Script& s) { s.pen_down(40, 210).pen_up(119, 186); }, false},
     };
     for (const Case& c : cases) {
+        const int before = times_opened(TIPS_DIALOG);
         kit::Script& script = driver.on(MAIN_SCREEN_DIALOG);
         c.pen(script);
         script.end(0);
+        if (c.opens) driver.on(TIPS_DIALOG).press(TIPS_DONE);
         MainScreen st;
         run_main_screen(st);
-        EXPECT_EQ(st.opened, c.opened) << c.name;
+        EXPECT_EQ(times_opened(TIPS_DIALOG) - before, c.opens ? 1 : 0) << c.name;
         EXPECT_EQ(st.pressed, REGION_NONE) << c.name;
     }
 }
@@ -209,7 +206,6 @@ TEST_F(MainScreenTest, AButtonIsDrawnPressedUntilThePenLeavesIt) {
         EXPECT_EQ(picture_mismatches(driver.image("before"), c.normal, c.at), 0) << c.normal;
         EXPECT_EQ(picture_mismatches(driver.image("down"), c.pressed, c.at), 0) << c.pressed;
         EXPECT_EQ(picture_mismatches(driver.image("left"), c.normal, c.at), 0) << c.normal;
-        EXPECT_TRUE(st.opened.empty());
     }
 }
 
@@ -231,7 +227,7 @@ TEST_F(MainScreenTest, TheTipsSymbolIsDrawnInvertedWhilePressedAndOpensTheWelcom
     EXPECT_EQ(picture_mismatches(driver.image("pressed"), 133, symbol, true), 0);
     EXPECT_EQ(picture_mismatches(driver.image("slid"), 133, symbol), 0);
     EXPECT_EQ(picture_mismatches(driver.image("after"), 133, symbol), 0);
-    EXPECT_EQ(st.opened, std::vector<int>{REGION_TIPS});
+    EXPECT_EQ(times_opened(TIPS_DIALOG), 1);
     EXPECT_EQ(driver.value("tip"), tip_text(TIP_WELCOME));
 }
 
@@ -285,7 +281,6 @@ TEST_F(MainScreenTest, TheMuteRegionShowsTheListAndTheNextReleaseHidesIt) {
     EXPECT_TRUE(list_shown(driver.image("shown again")));
     EXPECT_TRUE(list_hidden(driver.image("hidden again")));
     EXPECT_TRUE(list_hidden(driver.image("edge")));
-    EXPECT_TRUE(st.opened.empty());
 }
 
 TEST_F(MainScreenTest, TheStoredMuteChoosesTheEntry) {
@@ -315,15 +310,6 @@ TEST_F(MainScreenTest, TheStoredMuteChoosesTheEntry) {
         EXPECT_EQ(driver.value("entry"), c.entry) << c.name;
         EXPECT_EQ(st.mute_text, c.entry) << c.name;
     }
-}
-
-TEST_F(MainScreenTest, MuteIndexEdgeCases) {
-    const VariantTime now = moment("2026-03-01 12:00");
-    EXPECT_EQ(mute_entry_index(now, now), 0) << "ends now";
-    EXPECT_EQ(mute_entry_index(std::nan(""), now), 0);
-    EXPECT_EQ(mute_entry_index(-3.0, now), 0) << "a value in the past, not a marker";
-    // Without the float rounding this would read "1 hr" (0.99999 hours).
-    EXPECT_EQ(mute_entry_index(now + HOUR_FRACTION, now), 2);
 }
 
 TEST_F(MainScreenTest, ChoosingAMuteStoresItAndHidesTheList) {
@@ -375,27 +361,41 @@ TEST_F(MainScreenTest, AMuteThatCannotBeStoredIsReportedAndNotShown) {
 
 // ---- Menu ----
 
-TEST_F(MainScreenTest, MenuCommandsOpenTheirScreens) {
-    driver.on(MAIN_SCREEN_DIALOG).menu(CMD_HELP).menu(CMD_ABOUT).menu(CMD_PREFERENCES).end(0);
-    driver.on(TIPS_DIALOG).read(TIPS_TEXT, "tip").press(TIPS_DONE);
-    driver.on(ABOUT_DIALOG).press(1030);
-    driver.on(PREFERENCES_DIALOG).press(PREFERENCES_OK);
-    MainScreen st;
-    run_main_screen(st);
-    EXPECT_EQ(driver.value("tip"), tip_text(TIP_MAIN_HELP));
-    EXPECT_TRUE(opened(ABOUT_DIALOG));
-    EXPECT_TRUE(opened(PREFERENCES_DIALOG));
-}
-
-TEST_F(MainScreenTest, CommandsOfScreensStillToComeOpenNothing) {
-    kit::Script& script = driver.on(MAIN_SCREEN_DIALOG);
-    for (int command : {CMD_TODAY, CMD_TODO_LIST, CMD_EDIT_911, CMD_SHARE_INFO, CMD_BEAM_LOG, CMD_BEAM_ITEMS})
-        script.menu(command);
-    script.end(0);
-    MainScreen st;
-    EXPECT_EQ(run_main_screen(st), 0) << "the screen stays open through every command";
-    for (const kit::Opening& o : driver.openings())
-        EXPECT_TRUE(o.dialog == MAIN_SCREEN_DIALOG || o.dialog == kit::POPUP_MENU) << o.name;
+TEST_F(MainScreenTest, EachMenuCommandOpensItsScreenOrNothingYet) {
+    // After each command the main screen takes taps again: the medical
+    // symbol then opens the welcome tips.
+    struct Case {
+        int command;
+        int dialog;  // 0: its screen is still to come
+        std::function<void(kit::Script&)> answer;
+    };
+    const std::vector<Case> cases = {
+        {CMD_HELP, TIPS_DIALOG, [](kit::Script& s) { s.read(TIPS_TEXT, "help").press(TIPS_DONE); }},
+        {CMD_ABOUT, ABOUT_DIALOG, [](kit::Script& s) { s.press(ABOUT_OK); }},
+        {CMD_PREFERENCES, PREFERENCES_DIALOG, [](kit::Script& s) { s.press(PREFS_OK); }},
+        {CMD_TODAY, 0, {}},
+        {CMD_TODO_LIST, 0, {}},
+        {CMD_EDIT_911, 0, {}},
+        {CMD_SHARE_INFO, 0, {}},
+        {CMD_BEAM_LOG, 0, {}},
+        {CMD_BEAM_ITEMS, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const size_t first = driver.openings().size();
+        driver.on(MAIN_SCREEN_DIALOG).menu(c.command).tap(119, 186).end(0);
+        if (c.dialog) c.answer(driver.on(c.dialog));
+        driver.on(TIPS_DIALOG).read(TIPS_TEXT, "after").press(TIPS_DONE);
+        MainScreen st;
+        run_main_screen(st);
+        std::vector<int> dialogs;
+        for (size_t i = first; i < driver.openings().size(); ++i) dialogs.push_back(driver.openings()[i].dialog);
+        std::vector<int> expected = {MAIN_SCREEN_DIALOG, kit::POPUP_MENU};
+        if (c.dialog) expected.push_back(c.dialog);
+        expected.push_back(TIPS_DIALOG);
+        EXPECT_EQ(dialogs, expected) << "command " << c.command;
+        EXPECT_EQ(driver.value("after"), tip_text(TIP_WELCOME)) << "command " << c.command;
+    }
+    EXPECT_EQ(driver.value("help"), tip_text(TIP_MAIN_HELP));
 }
 
 // ---- Start-up and exit ----
@@ -404,12 +404,12 @@ TEST_F(MainScreenTest, ExitRunsTheOrderlyCleanUpAndCtrlQSkipsIt) {
     struct Case {
         const char* name;
         std::function<void(kit::Script&)> end;
-        int result;
+        ShellEnd result;
         int releases;
     };
     const std::vector<Case> cases = {
-        {"Exit", [](kit::Script& s) { s.menu(CMD_EXIT); }, CMD_EXIT, 1},
-        {"Ctrl+Q", [](kit::Script& s) { s.key(0, "Ctrl+Q"); }, CMD_CLOSE, 0},
+        {"Exit", [](kit::Script& s) { s.menu(CMD_EXIT); }, SHELL_EXITED, 1},
+        {"Ctrl+Q", [](kit::Script& s) { s.key("Ctrl+Q"); }, SHELL_CLOSED, 0},
     };
     for (const Case& c : cases) {
         c.end(driver.on(MAIN_SCREEN_DIALOG));
@@ -435,8 +435,8 @@ TEST_F(MainScreenTest, ACancelledPinEndsWithNothingShownOrChanged) {
     p.pin = "1234";
     ASSERT_EQ(prefs_save(p), 1);
     const auto before = snapshot(dir());
-    driver.on(PIN_BACKGROUND);
-    driver.on(PIN_KEYPAD).press(1002).press(PIN_CANCEL);
+    driver.on(PIN_BACKGROUND_DIALOG);
+    driver.on(PIN_KEYPAD_DIALOG).press(pin_digit_key('1')).press(PIN_CANCEL);
     int releases = 0;
     EXPECT_EQ(run_shell([&] { ++releases; }), SHELL_PIN_CANCELLED);
     EXPECT_FALSE(opened(MAIN_SCREEN_DIALOG));
@@ -448,10 +448,11 @@ TEST_F(MainScreenTest, TheRightPinOpensTheMainScreen) {
     Preferences p;
     p.pin = "1234";
     ASSERT_EQ(prefs_save(p), 1);
-    driver.on(PIN_BACKGROUND);
-    driver.on(PIN_KEYPAD).press(1002).press(1003).press(1004).press(1005);
-    driver.on(MAIN_SCREEN_DIALOG).key(0, "Ctrl+Q");
-    EXPECT_EQ(run_shell({}), CMD_CLOSE);
+    driver.on(PIN_BACKGROUND_DIALOG);
+    driver.on(PIN_KEYPAD_DIALOG).press(pin_digit_key('1')).press(pin_digit_key('2')).press(pin_digit_key('3')).press(
+        pin_digit_key('4'));
+    driver.on(MAIN_SCREEN_DIALOG).key("Ctrl+Q");
+    EXPECT_EQ(run_shell({}), SHELL_CLOSED);
     ASSERT_TRUE(opened(MAIN_SCREEN_DIALOG));
     EXPECT_EQ(driver.openings().back().dialog, MAIN_SCREEN_DIALOG) << "after the lock has closed";
 }

@@ -16,28 +16,27 @@
 #include <filesystem>
 #include <string>
 
-#include "help/tips_screen.h"
-#include "kit/demo_screen.h"
-#include "kit/screen.h"
-#include "kit/tour.h"
-#include "meds/ask_box.h"
-#include "meds/pickers.h"
+#include "help/help_tour.h"
+#include "kit/app.h"
+#include "kit/display.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/variant_time.h"
-#include "prefs/prefs_screen.h"
-#include "shell/shell.h"
+#include "prefs/prefs_tour.h"
+#include "prompts/prompts_tour.h"
+#include "shell/shell_tour.h"
+#include "testkit/demo_tour.h"
+#include "testkit/tour.h"
 
 namespace {
 
 void register_stops() {
     dnv::kit::demo::register_demo_tour();
     dnv::register_shell_tour();
-    dnv::register_pickers_tour();
-    dnv::register_ask_box_tour();
+    dnv::register_prompts_tour();
     dnv::register_help_tour();
     dnv::register_prefs_tour();
-    // Each subsystem adds its screens here, e.g. dnv::register_shell_tour();
+    // Each folder adds its screens here from its own *_tour.cpp.
 }
 
 int usage() {

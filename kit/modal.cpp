@@ -1,0 +1,378 @@
+// The device window and the modal stack: pen and paint routing to the
+// screens, the inert screens beneath the top one, and each screen's nested
+// loop.
+//
+// Every screen is a frame widget placed in the one device window (not a
+// window of its own), so nested screens show over the ones beneath and one
+// grab of the device window shows them all. Modality is the kit's: an
+// application-wide event filter drops pen and key input aimed at any screen
+// but the top one, and focus moves made by opening and closing screens are
+// the kit's own (QuietFocus: they send no focus notifications).
+#include "kit/modal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QShortcut>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "kit/convert.h"
+#include "kit/delivery.h"
+#include "kit/fonts.h"
+#include "kit/observer.h"
+#include "kit/qt_internal.h"
+
+namespace dnv::kit {
+namespace {
+
+QWidget* g_device = nullptr;
+std::vector<Screen*> g_stack;
+std::map<const QWidget*, Screen*> g_frames;
+unsigned g_next_serial = 0;
+QString g_title = QStringLiteral("Dosanova");
+
+const char* const kStyleSheet = R"(
+QPushButton { background: white; color: black; border: 1px solid black; border-radius: 3px; padding: 0px 2px; }
+QPushButton:pressed { background: rgb(0,0,100); color: white; }
+QPushButton:disabled { color: rgb(150,150,150); border-color: rgb(150,150,150); }
+QPushButton[kitMenu="true"] { border: none; border-radius: 0px; text-align: left; padding-left: 10px; background: white; }
+QPushButton[kitMenu="true"]:pressed { background: rgb(0,0,100); color: white; }
+QPushButton[kitBar="true"] { border: none; border-radius: 0px; background: transparent; padding: 0px 6px; font-weight: bold; }
+QPushButton[kitBar="true"]:pressed { background: rgb(0,0,100); color: white; }
+QWidget[kitBarStrip="true"] { background: rgb(226,230,238); border-top: 1px solid rgb(110,110,110); }
+QLineEdit { border: none; background: white; padding: 0px 1px; lineedit-password-character: 42; }
+QLineEdit[kitBorder="true"] { border: 1px solid black; }
+QLineEdit:disabled { color: rgb(110,110,110); }
+QPlainTextEdit { border: none; background: white; }
+QPlainTextEdit[kitBorder="true"] { border: 1px solid black; }
+QListWidget, QTreeWidget { border: none; background: white; outline: none; }
+QListWidget[kitBorder="true"], QTreeWidget[kitBorder="true"] { border: 1px solid black; }
+QLabel[kitBorder="true"] { border: 1px solid black; }
+)";
+
+// Drops pen and key input aimed at screens beneath the top one.
+class InertFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            break;
+        default:
+            return false;
+        }
+        if (g_stack.empty()) return false;
+        if (!o->isWidgetType()) {
+            // A press reaches the device window before any widget: decide by
+            // the point, so that a screen beneath neither takes the focus
+            // nor the pen. (Releases and moves follow the press.)
+            if ((e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) || !g_device ||
+                o != g_device->windowHandle())
+                return false;
+            const QWidget* target = g_device->childAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+            const Screen* owner = target ? owning_screen(target) : nullptr;
+            return owner && owner != g_stack.back();
+        }
+        Screen* owner = owning_screen(static_cast<QWidget*>(o));
+        return owner && owner != g_stack.back();
+    }
+};
+
+class DeviceWindow : public QWidget {
+public:
+    DeviceWindow() {
+        setFixedSize(DEVICE_WIDTH, DEVICE_HEIGHT);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+        setFont(qt_font(FONT_DIALOG));
+        setStyleSheet(QString::fromLatin1(kStyleSheet));
+        setWindowTitle(g_title);
+    }
+
+protected:
+    // The desktop close button: the only screen open decides; with a modal
+    // screen open over it the request is ignored, as the handheld would.
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (g_stack.size() != 1) return;
+        Screen& root = *g_stack.front();
+        if (root.def->on_close_request)
+            root.def->on_close_request(root);
+        else
+            end_screen(root, END_CLOSED);
+    }
+};
+
+// The frame of a screen: keeps Tab within the screen's own controls.
+class FrameWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        QList<QWidget*> chain;
+        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+            if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                chain.push_back(w);
+        }
+        if (chain.empty()) return true;
+        QWidget* current = QApplication::focusWidget();
+        qsizetype i = chain.indexOf(current);
+        if (i < 0) i = next ? chain.size() - 1 : 0;
+        const qsizetype n = chain.size();
+        const qsizetype target = next ? (i + 1) % n : (i - 1 + n) % n;
+        chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
+// The client area: paints the screen and hands it the pen.
+class ClientWidget : public QWidget {
+public:
+    ClientWidget(QWidget* parent, Screen* s) : QWidget(parent), s_(s) {
+        setFocusPolicy(Qt::NoFocus);
+        if (!s->def->transparent) setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        if (!s_->def->transparent) p.fillRect(e->rect(), Qt::white);
+        if (s_->def->on_paint) {
+            Canvas c{&p};
+            s_->def->on_paint(*s_, c);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) pen(s_->def->on_pen_down, e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (e->buttons() & Qt::LeftButton) pen(s_->def->on_pen_move, e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) pen(s_->def->on_pen_up, e);
+    }
+
+private:
+    void pen(const std::function<void(Screen&, Point)>& fn, QMouseEvent* e) {
+        e->accept();
+        if (!fn || s_->ended) return;
+        const QPointF p = e->position();
+        fn(*s_, Point{static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))});
+    }
+
+    Screen* s_;
+};
+
+void activate(QWidget* window) {
+    if (window->isActiveWindow()) return;
+    window->activateWindow();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(window);
+    QT_WARNING_POP
+}
+
+void focus_quietly(QWidget* w) {
+    const QuietFocus quiet;
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void hide_quietly(QWidget* w) {
+    const QuietFocus quiet;
+    w->hide();
+}
+
+Rect placed_rect(const Placement& placement, const Screen* parent) {
+    Rect r = placement.rect;
+    if (!placement.centred) return r;
+    const Rect base = parent ? screen_rect(*parent) : Rect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
+    return px(base.left + (base.width() - r.width()) / 2, base.top + (base.height() - r.height()) / 2, r.width(),
+              r.height());
+}
+
+void add_shortcuts(Screen& s) {
+    for (const Shortcut& sc : s.def->shortcuts) {
+        auto* q = new QShortcut(QKeySequence(qs(sc.keys)), s.frame);
+        q->setContext(Qt::WidgetWithChildrenShortcut);
+        Screen* sp = &s;
+        const int command = sc.command;
+        QObject::connect(q, &QShortcut::activated, q, [sp, command] { deliver(*sp, command, SHORTCUT); });
+    }
+}
+
+}  // namespace
+
+// ---- The device window and the stack ----
+
+QWidget* device_window() {
+    if (!g_device) {
+        QApplication* app = ensure_app();
+        app->installEventFilter(new InertFilter(app));
+        g_device = new DeviceWindow;
+    }
+    return g_device;
+}
+
+const std::vector<Screen*>& screen_stack() { return g_stack; }
+
+Screen* find_screen(unsigned serial) {
+    for (Screen* s : g_stack)
+        if (s->serial == serial) return s;
+    return nullptr;
+}
+
+Screen* owning_screen(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto it = g_frames.find(p); it != g_frames.end()) return it->second;
+    }
+    return nullptr;
+}
+
+Screen* top_screen() { return g_stack.empty() ? nullptr : g_stack.back(); }
+
+void set_window_title(const std::string& title) {
+    g_title = qs(title);
+    if (g_device) g_device->setWindowTitle(g_title);
+}
+
+Image grab_device() {
+    if (!g_device) return {};
+    return to_image(g_device->grab().toImage());
+}
+
+// ---- Opening, running and ending a screen ----
+
+void layout_frame(Screen& s, Rect r) {
+    s.frame->setGeometry(qt_rect(r));
+    const int bar = s.menu_bar ? MENU_BAR_HEIGHT : 0;
+    s.client->setGeometry(0, 0, r.width(), std::max(0, r.height() - bar));
+    if (s.menu_bar) s.menu_bar->setGeometry(0, r.height() - bar, r.width(), bar);
+}
+
+int run_modal(const ScreenDef& def, void (*dress)(Screen&)) {
+    QWidget* dev = device_window();
+    Screen* parent = top_screen();
+    auto owned = std::make_unique<Screen>();
+    Screen& s = *owned;
+    s.serial = ++g_next_serial;
+    s.def = &def;
+    s.parent = parent;
+
+    s.frame = new FrameWidget(dev);
+    s.frame->hide();
+    s.client = new ClientWidget(s.frame, &s);
+    if (dress) dress(s);
+    layout_frame(s, placed_rect(def.placement, parent));
+    g_frames[s.frame] = &s;
+    std::vector<QWidget*> made;
+    for (const ControlDef& c : def.controls) made.push_back(create_control(s, c));
+    // As in the handheld's dialogs, the first control lies on top.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->raise();
+    add_shortcuts(s);
+
+    ScreenObserver* observer = screen_observer();
+    if (parent) {
+        QWidget* f = QApplication::focusWidget();
+        parent->saved_focus = (f && owning_screen(f) == parent) ? f : nullptr;
+        if (observer) observer->covered(*parent);
+    }
+    g_stack.push_back(&s);
+    s.frame->show();
+    s.frame->raise();
+    if (!dev->isVisible()) dev->show();
+    activate(dev);
+    focus_quietly(s.client);
+
+    if (observer) observer->opening(s);
+    if (def.on_init) def.on_init(s);
+    if (!s.ended && (observer = screen_observer())) observer->ready(s);
+    if (!s.ended) {
+        QEventLoop loop;
+        s.loop = &loop;
+        loop.exec();
+        s.loop = nullptr;
+    }
+    const int code = s.code;
+
+    g_stack.erase(std::remove(g_stack.begin(), g_stack.end(), &s), g_stack.end());
+    g_frames.erase(s.frame);
+    hide_quietly(s.frame);
+    if ((observer = screen_observer())) observer->closed(s, code);
+    delete s.frame;
+    s.frame = nullptr;
+    if (parent && !g_stack.empty() && g_stack.back() == parent) {
+        focus_quietly(parent->saved_focus ? parent->saved_focus.data() : parent->client);
+        parent->saved_focus = nullptr;
+        if ((observer = screen_observer())) observer->uncovered(*parent);
+    }
+    if (g_stack.empty()) dev->hide();
+    return code;
+}
+
+void end_screen(Screen& s, int code) {
+    if (s.ended) return;
+    s.ended = true;
+    s.code = code;
+    if (s.frame) hide_quietly(s.frame);  // gone from sight at once, as the dialog would be
+    if (s.loop) s.loop->exit(code);
+}
+
+// ---- An open screen ----
+
+void redraw(Screen& s) { s.client->update(); }
+
+void redraw(Screen& s, Rect r) { s.client->update(qt_rect(r)); }
+
+void move_screen(Screen& s, Rect device_rect) { layout_frame(s, device_rect); }
+
+Rect screen_rect(const Screen& s) { return kit_rect(s.frame->geometry()); }
+
+Size client_size(const Screen& s) { return {s.client->width(), s.client->height()}; }
+
+int screen_dialog(const Screen& s) { return s.def->dialog; }
+
+const std::string& screen_name(const Screen& s) { return s.def->name; }
+
+ScreenTicket screen_ticket(const Screen& s) { return {s.serial}; }
+
+void post_command(ScreenTicket t, int id, int code) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [t, id, code] {
+            if (Screen* s = find_screen(t.serial)) deliver(*s, id, code);
+        },
+        Qt::QueuedConnection);
+}
+
+void post_command(Screen& s, int id, int code) { post_command(screen_ticket(s), id, code); }
+
+}  // namespace dnv::kit
