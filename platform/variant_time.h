@@ -36,6 +36,12 @@ struct SystemTime {
     int milliseconds = 0;
 };
 
+// A missing day number, a missing time (of day or moment), and the last day
+// an open-ended item may occur on (31 December 2084).
+constexpr int NO_DAY = -1;
+constexpr double NO_TIME = -1.0;
+constexpr int FAR_FUTURE_DAY = 67572;
+
 // The calendar the conversions cover: years 100 to 9999, day numbers
 // FIRST_CALENDAR_DAY (0100-01-01) to LAST_CALENDAR_DAY (9999-12-31).
 constexpr int FIRST_CALENDAR_YEAR = 100;

@@ -18,7 +18,6 @@
 
 #include "kit/screen.h"
 #include "prompts/prompt_title.h"
-#include "schedule/item.h"
 
 namespace dnv {
 namespace {

@@ -16,7 +16,7 @@ constexpr int PICK_TIME_CANCEL = 1032;
 
 // Shows the time of day of `time` on the wheel. Returns the chosen time of
 // day (hours * 60 + minutes over 1440, no date part), or NO_TIME (-1.0,
-// schedule/item.h) for "Cancel".
+// platform/variant_time.h) for "Cancel".
 double pick_time(const std::string& title, VariantTime time);
 
 }  // namespace dnv

@@ -15,15 +15,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/variant_time.h"
 #include "store/field_table.h"
 
 namespace dnv {
 
 constexpr const char* MASTER_FILE = "DNVMst.pdb";
 
-constexpr int NO_DAY = -1;
-constexpr double NO_TIME = -1.0;
-constexpr int FAR_FUTURE_DAY = 67572;  // 31 December 2084
 
 constexpr int FREQ_HOURLY = 7;
 constexpr int FREQ_AS_NEEDED = 8;

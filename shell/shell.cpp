@@ -26,12 +26,12 @@ namespace {
 
 namespace kit = dnv::kit;
 
-constexpr const char* USAGE = "usage: dosanova [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM\"]";
+constexpr const char* USAGE = "usage: dosanova [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]";
 
 struct Options {
     std::optional<double> scale;
     std::string data_dir;
-    std::optional<VariantTime> now;
+    std::optional<ClockMoment> now;
     bool help = false;
 };
 
@@ -90,9 +90,9 @@ int parse_options(int argc, char** argv, Options& opts, std::string& error) {
             }
             opts.data_dir = dir;
         } else {
-            VariantTime moment = 0;
-            if (!parse_moment(value, moment)) {
-                error = "--now takes a moment as \"YYYY-MM-DD HH:MM\", not '" + value + "'";
+            ClockMoment moment;
+            if (!parse_clock_moment(value, moment)) {
+                error = "--now takes a moment as \"YYYY-MM-DD HH:MM[+HH:MM]\", not '" + value + "'";
                 return 0;
             }
             opts.now = moment;
@@ -120,7 +120,7 @@ int dosanova_main(int argc, char** argv) {
         return 0;
     }
     if (!opts.data_dir.empty()) set_data_dir(opts.data_dir);
-    if (opts.now) set_fixed_now(opts.now);
+    if (opts.now) set_fixed_now(*opts.now);
 
     // Without a display Qt would abort; say so in one line instead.
     if (std::string why; !kit::gui_available(&why)) {

@@ -117,9 +117,11 @@ TEST_F(StoreMuteTest, AnEntryOutOfRangeWritesNothing) {
 TEST_F(StoreMuteTest, AFailedWriteAnswersZeroAndLeavesTheFile) {
     save_with_mute(MUTE_OFF);
     const Bytes before = test::read_bytes(path(PREFS_FILE));
-    // A folder where the new file would be written first: the save fails.
-    std::filesystem::create_directory(scratch_path_for(path(PREFS_FILE)));
-    EXPECT_EQ(store_alarm_mute(4), 0);
+    {
+        // A disk that takes no more bytes: the save fails.
+        test::FileSizeLimit full(8);
+        EXPECT_EQ(store_alarm_mute(4), 0);
+    }
     EXPECT_EQ(test::read_bytes(path(PREFS_FILE)), before);
 }
 
