@@ -12,11 +12,7 @@
 namespace dnv {
 namespace {
 
-VariantTime local(const char* text) {
-    VariantTime v = 0;
-    EXPECT_EQ(parse_moment(text, v), 1) << text;
-    return v;
-}
+VariantTime local(const char* text) { return test::moment_of(text); }
 
 // The instant of a UTC calendar time, worked out without the zone rules.
 Instant utc(int y, int mo, int d, int h, int mi) {

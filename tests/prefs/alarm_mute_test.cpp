@@ -19,20 +19,8 @@
 namespace dnv {
 namespace {
 
-VariantTime moment(const std::string& text) {
-    VariantTime v = 0;
-    EXPECT_EQ(parse_moment(text, v), 1) << text;
-    return v;
-}
-
-// The eight big-endian bytes of a double, as the record holds them.
-std::string double_hex(double v) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    Bytes out;
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
-    return test::hex(out);
-}
+VariantTime moment(const std::string& text) { return test::moment_of(text); }
+using test::double_hex;
 
 TEST(MuteEntry, ShowsTheHoursLeftInSinglePrecision) {
     const VariantTime now = moment("2026-03-01 12:00");

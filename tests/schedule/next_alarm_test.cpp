@@ -32,11 +32,7 @@ ItemRecord due_item(const std::string& name, int day, double time, float offset 
     return it;
 }
 
-int day_of(const char* date) {
-    VariantTime v = 0;
-    EXPECT_EQ(parse_moment(date, v), 1) << date;
-    return whole_day(v);
-}
+int day_of(const char* date) { return whole_day(test::moment_of(date)); }
 
 class NextAlarmTest : public test::DataDirTest {
 protected:

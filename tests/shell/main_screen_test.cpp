@@ -43,20 +43,8 @@ namespace kit = dnv::kit;
 // it is shown, bare background otherwise.
 constexpr kit::Rect LIST_BORDER_COLUMN{195, 187, 196, 200};
 
-VariantTime moment(const std::string& text) {
-    VariantTime v = 0;
-    EXPECT_EQ(parse_moment(text, v), 1) << text;
-    return v;
-}
-
-// The eight big-endian bytes of a double, as the record holds them.
-std::string double_hex(double v) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    Bytes out;
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
-    return test::hex(out);
-}
+VariantTime moment(const std::string& text) { return test::moment_of(text); }
+using test::double_hex;
 
 // Pixels of `img` at `at` that differ from picture `number` (or from its
 // inverse, each colour channel 255 - value: the picture exclusive-or'ed

@@ -66,6 +66,20 @@ void DataDirTest::TearDown() {
     remove_tree(dir_);
 }
 
+VariantTime moment_of(const std::string& text) {
+    VariantTime v = 0;
+    EXPECT_EQ(parse_moment(text, v), 1) << text;
+    return v;
+}
+
+std::string double_hex(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    Bytes out;
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
+    return hex(out);
+}
+
 std::vector<std::string> list_dir(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;

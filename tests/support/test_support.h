@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/variant_time.h"
 
 namespace dnv::test {
 
@@ -27,6 +28,13 @@ private:
 // A fresh empty temporary folder (removed by the caller).
 std::string make_temp_dir();
 void remove_tree(const std::string& dir);
+
+// The local moment of "YYYY-MM-DD[ HH:MM[:SS]]" (a failed test when it is
+// not one).
+VariantTime moment_of(const std::string& text);
+
+// The eight big-endian bytes of a double, as a record holds them, in hex.
+std::string double_hex(double v);
 
 // The names in a folder, sorted ("." and ".." left out).
 std::vector<std::string> list_dir(const std::string& dir);
