@@ -19,6 +19,7 @@
 #include "help/help_tour.h"
 #include "kit/app.h"
 #include "kit/display.h"
+#include "meds/meds_tour.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/variant_time.h"
@@ -27,6 +28,7 @@
 #include "shell/shell_tour.h"
 #include "testkit/demo_tour.h"
 #include "testkit/tour.h"
+#include "views/views_tour.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ void register_stops() {
     dnv::register_prompts_tour();
     dnv::register_help_tour();
     dnv::register_prefs_tour();
+    dnv::register_views_tour();
+    dnv::register_meds_tour();
     // Each folder adds its screens here from its own *_tour.cpp.
 }
 

@@ -1,0 +1,8 @@
+// The views/ screens' stops in the screenshot tour.
+#pragma once
+
+namespace dnv {
+
+void register_views_tour();
+
+}  // namespace dnv
