@@ -86,6 +86,30 @@ int record_file_write(RecordFile& file, int n, RecordBuilder& builder) {
     });
 }
 
+int record_file_replace_many(RecordFile& file, const std::vector<std::pair<int, Bytes>>& records) {
+    return rewrite(file, true, [&](Bytes& content, const std::vector<RecordSpan>& spans) {
+        const size_t count = spans.size();
+        std::vector<const Bytes*> replacement(count, nullptr);
+        for (const auto& [n, bytes] : records) {
+            if (n < 1 || static_cast<size_t>(n) > count || replacement[static_cast<size_t>(n) - 1]) return 0;
+            replacement[static_cast<size_t>(n) - 1] = &bytes;
+        }
+        if (count == 0) return 1;
+        // The header, the list and anything before record 1 stay in place;
+        // the records follow back to back, each as replaced or as it was.
+        Bytes out(content.begin(), content.begin() + spans[0].offset);
+        for (size_t k = 0; k < count; ++k) {
+            store_be32(entry_at(out, k), static_cast<std::uint32_t>(out.size()));
+            if (replacement[k])
+                out.insert(out.end(), replacement[k]->begin(), replacement[k]->end());
+            else
+                out.insert(out.end(), content.begin() + spans[k].offset, content.begin() + spans[k].end);
+        }
+        content = std::move(out);
+        return 1;
+    });
+}
+
 int record_file_delete(RecordFile& file, int n) {
     if (n < 1) return 0;
     return rewrite(file, true, [&](Bytes& content, const std::vector<RecordSpan>& spans) {

@@ -26,6 +26,9 @@
 // breaks the container's invariants change nothing and return 0.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "store/record_file.h"
 
 namespace dnv {
@@ -33,6 +36,13 @@ namespace dnv {
 // Replaces record n (1 <= n <= count) and returns n; appends for n = -1 and
 // returns the new record's number; any other n writes nothing and returns 0.
 int record_file_write(RecordFile& file, int n, RecordBuilder& builder);
+
+// Replaces several records in one rebuild of the file: the result is
+// exactly that of writing each record in turn with record_file_write, and
+// the file is rewritten once instead of once a record. Every record number
+// must lie in 1..count and appear once; otherwise nothing is written and
+// the result is 0. 1 on success (also for an empty list).
+int record_file_replace_many(RecordFile& file, const std::vector<std::pair<int, Bytes>>& records);
 
 // Appends the builder's bytes as the last record; returns the new record
 // count (the new record's number), or 0. A file of 65535 records is full.

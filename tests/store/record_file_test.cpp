@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "store/record_file.h"
 #include "store/record_writer.h"
@@ -188,6 +189,50 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{"last of 3", {{"one"}, {"two\x1A"}, {"three\x1A"}}, 3, 1, {{"one"}, {"two\x1A"}}},
                       DeleteCase{"beyond the count", {{"one"}}, 2, 0, {}},
                       DeleteCase{"record 0", {{"one"}}, 0, 0, {}}));
+
+// Replacing many records in one rebuild gives the bytes of replacing them
+// one by one, for random files and random sets of records.
+TEST_F(RecordFileTest, ReplacingManyEqualsReplacingEachInTurn) {
+    std::mt19937 rng(20261215);
+    const std::string twin = path("DNVTwin.pdb");
+    for (int round = 0; round < 60; ++round) {
+        std::vector<Block> start;
+        const int count = static_cast<int>(rng() % 7);
+        for (int k = 0; k < count; ++k)
+            start.push_back({std::string(rng() % 9, static_cast<char>('a' + k)) + (rng() % 2 ? "\x1A" : ""),
+                             static_cast<std::uint32_t>(rng() % 3)});
+        std::vector<std::pair<int, Bytes>> changes;
+        for (int n = 1; n <= count; ++n)
+            if (rng() % 2) changes.push_back({n, Bytes(rng() % 12, static_cast<std::uint8_t>('A' + n))});
+        std::shuffle(changes.begin(), changes.end(), rng);
+        test::write_bytes(file_path(), container(start));
+        test::write_bytes(twin, container(start));
+
+        auto many = record_file_open(file_path(), OPEN_READ_WRITE);
+        ASSERT_EQ(record_file_replace_many(*many, changes), 1);
+        record_file_close(many);
+        auto one = record_file_open(twin, OPEN_READ_WRITE);
+        for (const auto& [n, data] : changes) {
+            RecordBuilder b;
+            b.bytes = data;
+            ASSERT_EQ(record_file_write(*one, n, b), n);
+        }
+        record_file_close(one);
+        ASSERT_EQ(test::hex(bytes()), test::hex(test::read_bytes(twin))) << "round " << round;
+    }
+}
+
+TEST_F(RecordFileTest, ReplacingManyRefusesBadRecordNumbersWhole) {
+    test::write_bytes(file_path(), container({{"one"}, {"two"}}));
+    const Bytes before = bytes();
+    for (const std::vector<std::pair<int, Bytes>>& bad : std::vector<std::vector<std::pair<int, Bytes>>>{
+             {{1, Bytes{'x'}}, {3, Bytes{'y'}}}, {{0, Bytes{'x'}}}, {{2, Bytes{'x'}}, {2, Bytes{'y'}}}}) {
+        auto f = record_file_open(file_path(), OPEN_READ_WRITE);
+        EXPECT_EQ(record_file_replace_many(*f, bad), 0);
+        record_file_close(f);
+        EXPECT_EQ(bytes(), before);
+    }
+}
 
 TEST_F(RecordFileTest, DeletingRecordOneMovesTheRestToTheFront) {
     test::write_bytes(file_path(), container({{"one"}, {"two"}, {"three"}}));
