@@ -118,11 +118,11 @@ int select_or_insert_entry(std::vector<std::string>& entries, const std::string&
     return at;
 }
 
-int save_drug(const DrugEntryState& st) {
+int save_drug(const DrugEntryState& st, AlarmChoice* hand_off) {
     current_item.otc_or_no_log = st.otc_choice;
     settle_dose_fields(current_item, st);
     current_item.is_medication = 1;
-    const int written = item_save();
+    const int written = item_save(hand_off);
     // The hand-off scanned the other items; this screen goes on with its own.
     if (current_record > 0) item_read(current_record);
     return written;

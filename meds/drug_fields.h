@@ -14,6 +14,8 @@
 
 namespace dnv {
 
+struct AlarmChoice;
+
 // The frequency list, in order; an item's `frequency` is the 1-based
 // position (7 hourly, 8 as needed).
 inline constexpr std::array<const char*, 8> FREQUENCY_TEXTS = {
@@ -68,8 +70,9 @@ int select_or_insert_entry(std::vector<std::string>& entries, const std::string&
 // written (appended when new, so that current_record then names it), the
 // next alarm is handed off, and the item is read back into current_item.
 // The caller has copied the texts of its boxes into current_item first.
-// Returns the record number written, or 0.
-int save_drug(const DrugEntryState& st);
+// Returns the record number written, or 0; the hand-off goes to `hand_off`
+// when given.
+int save_drug(const DrugEntryState& st, AlarmChoice* hand_off = nullptr);
 
 // Writes current_item over record k of the master file and nothing else: no
 // settling, no hand-off. Nothing happens when the file cannot be opened or

@@ -7,11 +7,12 @@
 
 namespace dnv {
 
-int item_save() {
+int item_save(AlarmChoice* hand_off) {
     StoreLockGuard guard(data_path(MASTER_FILE));
     const int written = item_write(current_item, current_record);
     if (written > 0) current_record = written;
-    schedule_next_alarm();
+    const AlarmChoice choice = schedule_next_alarm();
+    if (hand_off) *hand_off = choice;
     return written;
 }
 

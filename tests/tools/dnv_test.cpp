@@ -315,6 +315,85 @@ TEST_F(DnvPermissionTest, NextAlarmInAFolderThatCannotBeWrittenChangesNothing) {
     EXPECT_EQ(test::list_dir(dir()), before);
 }
 
+TEST_F(DnvTest, TakeLogsAnEarlyDoseAndSavesTheItem) {
+    ItemRecord it = twice_daily("Aspirin 81mg");
+    it.pill_count = 30;
+    item_write(it, -1);
+    const auto run = dnv({"take", "1", "--now", "2026-03-01 19:30", "--yes", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json out = lines(run.out)[0];
+    EXPECT_EQ(out["entry"]["status"], "Y");
+    EXPECT_EQ(out["entry"]["dose_day"], DAY);
+    EXPECT_EQ(out["entry"]["dose_time"], static_cast<float>(20.0 / 24));
+    EXPECT_EQ(out["entry"]["name"], "Aspirin 81mg");
+    EXPECT_EQ(out["log_record"], 1);
+    EXPECT_EQ(out["next_due"], "2026-03-02 08:00");
+    ItemRecord saved;
+    ASSERT_EQ(item_read(1, saved), 1);
+    EXPECT_EQ(saved.next_due_day, DAY + 1);
+    EXPECT_EQ(saved.pill_count, 29.0f);
+    EXPECT_EQ(test::hex(test::read_bytes(path(ACCESS_FILE))), "31 00") << "the alarm was handed off";
+
+    const auto text = dnv({"take", "1", "--now", "2026-03-02 07:30", "--yes"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("taken: Aspirin 81mg (Mon 3/2/26 8:00 AM), logged as entry 2"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("next due: 2026-03-02 20:00"), std::string::npos) << text.out;
+}
+
+TEST_F(DnvTest, TakeRefusesAndAsksAsTheScreenDoes) {
+    item_write(twice_daily("Aspirin 81mg"), -1);
+    ItemRecord walk = twice_daily("Walk");
+    walk.is_medication = 0;
+    item_write(walk, -1);
+    const Bytes before = test::read_bytes(path(MASTER_FILE));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"take", "1", "--now", "2026-03-01 18:30", "--yes"}, 1,
+         "DaZovi: It is too early to take this dose. More than 1 hour is not allowed."},
+        {{"take", "1", "--now", "2026-03-01 19:30"}, 1,
+         "DaZovi Are you sure you want to take this dose early? -- nothing was taken; answer yes with --yes"},
+        {{"take", "2", "--yes"}, 1, "item 2 is a to-do"},
+        {{"take", "3", "--yes"}, 1, "no item record 3"},
+        {{"take", "1", "--alarm", "--no-alarm"}, 2, "not both"},
+        {{"take"}, 2, "one RECORD"},
+    };
+    for (const auto& c : cases) {
+        const auto run = dnv(c.args);
+        EXPECT_EQ(run.status, c.status) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), before);
+    EXPECT_FALSE(file_exists(path("DNV-Log.pdb"))) << "nothing was logged";
+}
+
+TEST_F(DnvTest, TakeAnswersTheHourlyAlarmQuestion) {
+    ItemRecord prn;
+    prn.name = "Ibuprofen";
+    prn.frequency = FREQ_HOURLY;
+    prn.as_needed = 1;
+    prn.dose_times = {10.0 / 24, 4.0, static_cast<double>(DAY - 1), 0, 0, 0};
+    item_write(prn, -1);
+    const auto with_alarm = dnv({"take", "1", "--now", "2026-03-01 14:00", "--yes", "--alarm", "--json"});
+    ASSERT_EQ(with_alarm.status, 0) << with_alarm.err;
+    EXPECT_EQ(lines(with_alarm.out)[0]["next_due"], "2026-03-01 18:00");
+    EXPECT_EQ(lines(with_alarm.out)[0]["alarm_set"], true);
+
+    const auto too_early = dnv({"take", "1", "--now", "2026-03-01 17:00", "--yes"});
+    EXPECT_EQ(too_early.status, 1);
+    EXPECT_NE(too_early.err.find("Hourly PRN: It is too early to take this Dose"), std::string::npos);
+
+    const auto without = dnv({"take", "1", "--now", "2026-03-01 18:30", "--yes"});
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_NE(without.out.find("no alarm set for the next allowed dose (--alarm sets one)"), std::string::npos)
+        << without.out;
+    EXPECT_NE(without.out.find("next due: none"), std::string::npos) << without.out;
+}
+
 TEST_F(DnvTest, BadArgumentsGetOneLineAndStatus2) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"frobnicate"}, {"day", "--colour"}, {"day", "--now", "yesterday"}, {"day", "--now"}}) {

@@ -95,6 +95,25 @@ std::string companion(const DumpedField& f) {
 
 }  // namespace
 
+DumpedRecord decode_record(FileKind kind, const Bytes& record) {
+    DumpedRecord out;
+    FieldCursor c(record);
+    switch (kind) {
+        case FileKind::ITEMS: decode(ITEM_FIELDS, c, out); break;
+        case FileKind::LOG: decode(LOG_FIELDS, c, out); break;
+        case FileKind::PREFERENCES:
+            decode(PREFERENCE_FIELDS, c, out);
+            if (c.remaining() > 0) decode(PREFERENCE_TAIL_FIELDS, c, out);
+            break;
+        case FileKind::PICK_LISTS: decode(PICK_LIST_FIELDS, c, out); break;
+        case FileKind::EMERGENCY: decode(EMERGENCY_FIELDS, c, out); break;
+        default: break;
+    }
+    // Bytes behind the last field (the 0x1A of an append, or more).
+    if (c.remaining() > 0) out.push_back({"trailing_bytes", c.remaining(), FieldMeaning::PLAIN});
+    return out;
+}
+
 FileKind kind_from_name(const std::string& path) {
     const std::string name = base_name(path);
     if (name == MASTER_FILE) return FileKind::ITEMS;
@@ -149,20 +168,8 @@ int dump_file(const std::string& path, FileKind kind, std::vector<DumpedRecord>&
     for (size_t n = 1; n <= spans.size(); ++n) {
         const RecordSpan& span = spans[n - 1];
         DumpedRecord out{{"record", n, FieldMeaning::PLAIN}, {"length", span.end - span.offset, FieldMeaning::PLAIN}};
-        FieldCursor c(whole.data() + span.offset, whole.data() + span.end);
-        switch (kind) {
-            case FileKind::ITEMS: decode(ITEM_FIELDS, c, out); break;
-            case FileKind::LOG: decode(LOG_FIELDS, c, out); break;
-            case FileKind::PREFERENCES:
-                decode(PREFERENCE_FIELDS, c, out);
-                if (c.remaining() > 0) decode(PREFERENCE_TAIL_FIELDS, c, out);
-                break;
-            case FileKind::PICK_LISTS: decode(PICK_LIST_FIELDS, c, out); break;
-            case FileKind::EMERGENCY: decode(EMERGENCY_FIELDS, c, out); break;
-            default: break;
-        }
-        // Bytes behind the last field (the 0x1A of an append, or more).
-        if (c.remaining() > 0) out.push_back({"trailing_bytes", c.remaining(), FieldMeaning::PLAIN});
+        const Bytes record(whole.begin() + span.offset, whole.begin() + span.end);
+        for (DumpedField& f : decode_record(kind, record)) out.push_back(std::move(f));
         records.push_back(std::move(out));
     }
     return 1;

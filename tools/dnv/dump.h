@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/field_codec.h"
 #include "store/field_table.h"
 
 namespace dnv::tool {
@@ -31,6 +32,9 @@ using DumpedRecord = std::vector<DumpedField>;
 // message in `error` when the file cannot be read or is not what it claims
 // to be.
 int dump_file(const std::string& path, FileKind kind, std::vector<DumpedRecord>& records, std::string& error);
+
+// The fields of one record of a file of that kind (not ACCESS).
+DumpedRecord decode_record(FileKind kind, const Bytes& record);
 
 // A record as one JSON object.
 nlohmann::ordered_json dump_json(const DumpedRecord& record);

@@ -15,10 +15,14 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "log/log_entry.h"
+#include "meds/drug_fields.h"
+#include "meds/take_now.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
@@ -48,13 +52,16 @@ const char* const USAGE =
     "                      the day's medication dose rows, earliest first\n"
     "  next-due RECORD --at \"YYYY-MM-DD HH:MM\" [--json]\n"
     "                      when a stored item is next due from that moment (not saved)\n"
-    "  next-alarm [--json] choose the next alarm and hand it to the reminder\n";
+    "  next-alarm [--json] choose the next alarm and hand it to the reminder\n"
+    "  take RECORD [--yes] [--alarm | --no-alarm] [--json]\n"
+    "                      take a dose of a stored medication now, as \"Take Now\" does\n";
 
 struct Args {
     std::string command;
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;  // --name value
     bool json = false;
+    std::set<std::string> flags;  // --yes, --alarm, --no-alarm
 };
 
 int fail(int code, const std::string& message) {
@@ -70,6 +77,8 @@ bool parse_args(int argc, char** argv, Args& args, std::string& error) {
         const std::string word = argv[i];
         if (word == "--json") {
             args.json = true;
+        } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm") {
+            args.flags.insert(word);
         } else if (word == "-h" || word == "--help") {
             args.command = "help";
             return true;
@@ -269,6 +278,99 @@ int cmd_next_alarm(const Args& args) {
     return choice.access_written ? 0 : fail(EXIT_DATA, std::string(ACCESS_FILE) + " could not be written");
 }
 
+// "YYYY-MM-DD HH:MM" of a next due moment, or nothing.
+json next_due_json(const ItemRecord& item) {
+    if (item.next_due_day == NO_DAY) return nullptr;
+    return format_moment(item.next_due_day + item.next_due_time).substr(0, 16);
+}
+
+// One line of a prompt's message (its lines joined by " / ").
+std::string one_line(const std::string& message) {
+    std::string out;
+    for (size_t at = 0;;) {
+        const size_t eol = message.find("\r\n", at);
+        out += message.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+        if (eol == std::string::npos) return out;
+        out += " / ";
+        at = eol + 2;
+    }
+}
+
+int cmd_take(const Args& args) {
+    if (args.positional.size() != 1) return fail(EXIT_USAGE, "take needs one RECORD number");
+    if (args.flags.count("--alarm") && args.flags.count("--no-alarm"))
+        return fail(EXIT_USAGE, "take takes --alarm or --no-alarm, not both");
+    char* end = nullptr;
+    const long record = std::strtol(args.positional[0].c_str(), &end, 10);
+    if (*end != '\0' || record < 1 || record > MAX_RECORD_COUNT)
+        return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a record number");
+    if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
+    ItemRecord item;
+    if (!item_read(static_cast<int>(record), item))
+        return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + data_path(MASTER_FILE));
+    if (item.is_medication != 1) return fail(EXIT_DATA, "item " + std::to_string(record) + " is a to-do, not a medication");
+
+    // The stored choices stand for the screen's; the person's answers come
+    // from the options.
+    current_item = item;
+    current_record = static_cast<int>(record);
+    DrugEntryState st = drug_state_of(current_item, current_record);
+    const std::string name = cp1252_to_utf8(current_item.name);
+    std::string refusal, unanswered, alarm_note;
+    const TakeAsk ask = [&](const TakePrompt& p) {
+        if (p.second.empty()) {
+            refusal = p.caption + ": " + one_line(p.message);
+            return 1;
+        }
+        if (p.offers_alarm) {
+            if (args.flags.count("--alarm")) return 1;
+            if (!args.flags.count("--no-alarm"))
+                alarm_note = "no alarm set for the next allowed dose (--alarm sets one)";
+            return 0;
+        }
+        if (args.flags.count("--yes")) return 1;
+        unanswered = p.caption + " " + one_line(p.message);
+        return 0;
+    };
+    const TakeResult taken = take_now(current_item, st, name, now_variant(), ask);
+    switch (taken.end) {
+        case TakeEnd::REFUSED: return fail(EXIT_DATA, refusal);
+        case TakeEnd::SILENT:
+            return fail(EXIT_DATA, "the dose count of item " + std::to_string(record) +
+                                       " belongs to a later day (was the clock set back?); nothing was taken");
+        case TakeEnd::DECLINED:
+            if (!unanswered.empty())
+                return fail(EXIT_DATA, unanswered + " -- nothing was taken; answer yes with --yes");
+            return fail(EXIT_DATA, "nothing was taken");
+        case TakeEnd::TAKEN: break;
+    }
+    // Saved as "Done" saves it: the dose's changes and the hand-off.
+    AlarmChoice alarm;
+    const int saved = save_drug(st, &alarm);
+    if (args.json) {
+        json out;
+        out["record"] = record;
+        out["name"] = name;
+        out["entry"] = tool::dump_json(tool::decode_record(tool::FileKind::LOG, log_entry_bytes(taken.entry)));
+        out["log_record"] = log_entry_count();
+        out["pill_count"] = current_item.pill_count;
+        out["next_due"] = next_due_json(current_item);
+        out["alarm_set"] = taken.alarm_set;
+        out["saved"] = saved > 0;
+        out["hand_off"] = hand_off_text(alarm);
+        std::cout << out.dump() << "\n";
+    } else {
+        const LogEntry& e = taken.entry;
+        std::cout << "taken: " << name << " (" << format_picture(e.dose_day + static_cast<double>(e.dose_time), "ddd M/d/yy h:mm tt")
+                  << "), logged as entry " << log_entry_count() << "\n";
+        if (!alarm_note.empty()) std::cout << alarm_note << "\n";
+        const json next = next_due_json(current_item);
+        std::cout << "next due: " << (next.is_null() ? std::string("none") : next.get<std::string>()) << "\n";
+        std::cout << hand_off_text(alarm) << "\n";
+    }
+    return saved > 0 ? 0 : fail(EXIT_DATA, "the dose is logged, but the item could not be saved");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,7 +395,8 @@ int main(int argc, char** argv) {
         set_fixed_now(m);
     }
     // Commands that work on the data folder need it to exist.
-    if (args.command == "day" || args.command == "next-due" || args.command == "next-alarm") {
+    if (args.command == "day" || args.command == "next-due" || args.command == "next-alarm" ||
+        args.command == "take") {
         std::string why;
         if (!data_folder_exists(why)) return fail(EXIT_DATA, why);
     }
@@ -301,6 +404,7 @@ int main(int argc, char** argv) {
     if (args.command == "day") return cmd_day(args);
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
+    if (args.command == "take") return cmd_take(args);
     std::fputs(USAGE, stderr);
     return fail(EXIT_USAGE, "unknown command \"" + args.command + "\"");
 }
