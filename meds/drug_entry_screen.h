@@ -1,0 +1,46 @@
+// The "Drug Entry" screen (dialog 103): one medication created, edited,
+// deleted or taken ahead of time. Full screen; it edits current_item
+// (schedule/item.h), which the caller names by current_record (-1 for a new
+// medication) before opening it. Nothing reaches the master file until
+// "Done" (or a deletion); there is no cancel.
+#pragma once
+
+namespace dnv {
+
+constexpr int DRUG_ENTRY_DIALOG = 103;
+
+// Controls.
+constexpr int DRUG_DONE = 1001;
+constexpr int DRUG_SUPPLY = 1002;
+constexpr int DRUG_ACTION = 1003;     // drop-down: the action word (pick list 1)
+constexpr int DRUG_FREQUENCY = 1004;  // drop-down: "1 dose/day" .. "As Needed"
+constexpr int DRUG_UNIT = 1005;       // drop-down: the unit (pick list 2)
+constexpr int DRUG_NAME = 1006;       // the name box; the focus opens the name prompt
+constexpr int DRUG_SITE = 1007;       // "In:" (pick list 3)
+constexpr int DRUG_WITH = 1008;       // "With:" (pick list 4)
+constexpr int DRUG_FOR = 1009;        // "For:" (pick list 5)
+constexpr int DRUG_MORE = 1010;
+constexpr int DRUG_NOTES = 1011;
+constexpr int DRUG_TAKE_NOW = 1012;
+constexpr int DRUG_AT_LABEL = 1014;
+
+// The "Record" menu's commands.
+constexpr int CMD_DELETE_MED = 40027;
+constexpr int CMD_BEAM_MED = 40028;
+
+// Painted areas that answer taps (client pixels).
+//
+//   AREA                 LEFT  TOP  RIGHT  BOTTOM
+//   "Record" button         0    2     55      18   (taps: 1..54, 1..19)
+//   dose amount box       131   59    233      79
+//   next-dose time box    136  106    233     125
+//   next-dose day         137  126    233     143   (no outline, no tap)
+//   Rx / OTC toggle         5  245     60     265   (Rx 5..25, OTC 26..60)
+//   Routine / PRN toggle   70  245    150     265   (Routine 70..120, PRN 121..150)
+
+// Shows the screen for current_record and returns the command that closed
+// it: DRUG_DONE, CMD_DELETE_MED, or DRUG_NAME when an emptied name deleted
+// the medication (a new one is simply dropped).
+int open_drug_entry();
+
+}  // namespace dnv
