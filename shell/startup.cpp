@@ -1,19 +1,21 @@
-// The start-up: preferences, the PIN lock, the main screen, the orderly exit.
+// The start-up: preferences and pick lists, the PIN lock, the main screen,
+// the orderly exit.
 #include "shell/startup.h"
 
 #include "kit/cursor.h"
 #include "prefs/pin_lock_screen.h"
 #include "prefs/preferences.h"
 #include "shell/main_screen.h"
+#include "views/pick_lists.h"
 
 namespace dnv {
 
 ShellEnd run_shell(const std::function<void()>& release_instance) {
     const kit::Cursor before = kit::show_wait_cursor();
     prefs_ensure_file();
-    // The pick-list file ("DNVDwn.pdb", ensure_pick_lists) and the infrared
-    // receive server (the receive_server thread) start here, under the same
-    // wait cursor, once those parts of the program exist.
+    ensure_pick_lists();
+    // The infrared receive server (the receive_server thread) starts here,
+    // under the same wait cursor, once that part of the program exists.
     kit::restore_cursor(before);
 
     // Nothing of the main screen exists before the PIN is accepted.

@@ -33,6 +33,7 @@
 #include "store/record_file.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
+#include "views/pick_lists.h"
 
 namespace dnv {
 namespace {
@@ -416,12 +417,14 @@ TEST_F(MainScreenTest, ExitRunsTheOrderlyCleanUpAndCtrlQSkipsIt) {
         EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW) << c.name;
     }
     EXPECT_TRUE(file_exists(path(PREFS_FILE))) << "start-up makes sure the preferences exist";
+    EXPECT_TRUE(file_exists(path(PICK_LIST_FILE))) << "and the pick lists";
 }
 
 TEST_F(MainScreenTest, ACancelledPinEndsWithNothingShownOrChanged) {
     Preferences p;
     p.pin = "1234";
     ASSERT_EQ(prefs_save(p), 1);
+    ASSERT_EQ(ensure_pick_lists(), 1);  // as an earlier start left them
     const auto before = snapshot(dir());
     driver.on(PIN_BACKGROUND_DIALOG);
     driver.on(PIN_KEYPAD_DIALOG).press(pin_digit_key('1')).press(PIN_CANCEL);
