@@ -40,4 +40,56 @@ void apply_dose_times(ItemRecord& item, const DoseTimeEdits& edits) {
     if (item.repeat_type == REPEAT_NONE) item.last_day = item.start_day;
 }
 
+SpreadTimes spread_dose_times(int n, int as_needed, int item_as_needed, const Preferences& prefs) {
+    const double start = prefs.day_start;
+    const double end = prefs.day_end;
+    SpreadTimes out;
+    if (n >= 2 && n <= 6) {
+        for (int i = 0; i < n; ++i) out.times[static_cast<size_t>(i)] = start + i * (end - start) / (n - 1);
+    } else {
+        out.times[0] = start;
+        // The hourly first time shown is the item's own; when the item
+        // turns routine or as-needed it starts again from the day's start.
+        out.item_first_time = n == FREQ_HOURLY && as_needed != item_as_needed;
+    }
+    return out;
+}
+
+DoseTimeLoad load_dose_times(ItemRecord& item, int n, int as_needed, VariantTime now, const Preferences& prefs,
+                             int span_12) {
+    DoseTimeLoad out;
+    out.start = item.start_day != 0 ? static_cast<VariantTime>(item.start_day) : now;
+    const bool routine = as_needed == 0;
+    if (n == item.frequency) {
+        const bool keep = item.next_due_time != NO_TIME && as_needed == item.as_needed;
+        if (keep) {
+            if (routine && n >= 1 && n <= 6)
+                for (int i = 0; i < n; ++i) out.times[static_cast<size_t>(i)] = item.dose_times[static_cast<size_t>(i)];
+        } else {
+            const SpreadTimes spread = spread_dose_times(n, as_needed, item.as_needed, prefs);
+            out.times = spread.times;
+            if (spread.item_first_time) item.dose_times[0] = spread.times[0];
+            out.changed = true;
+        }
+        if (n == FREQ_HOURLY && routine) out.times[0] = item.dose_times[0];
+    } else {
+        const SpreadTimes spread = spread_dose_times(n, as_needed, item.as_needed, prefs);
+        out.times = spread.times;
+        if (spread.item_first_time) item.dose_times[0] = spread.times[0];
+        out.changed = true;
+        item.frequency = n;
+        out.start = now;
+    }
+    out.span_12 = span_12;
+    if (n == FREQ_HOURLY && item.as_needed == 0) out.span_12 = item.dose_times[2] == HOURLY_SPAN_AROUND_CLOCK ? 0 : 1;
+    return out;
+}
+
+int hourly_interval_index(double hours) {
+    const double whole = std::trunc(hours);
+    for (int i = 0; i < 7; ++i)
+        if (whole == HOURLY_INTERVALS[i]) return i;
+    return 0;
+}
+
 }  // namespace dnv
