@@ -1,9 +1,17 @@
 // The medication entry screens in the screenshot tour.
 #include "meds/meds_tour.h"
 
+#include <cstdio>
+
+#include "kit/menus.h"
+#include "meds/dose_keypad_screen.h"
 #include "meds/dose_time_screen.h"
+#include "meds/drug_entry_screen.h"
 #include "meds/repeat_screen.h"
+#include "platform/data_dir.h"
 #include "platform/variant_time.h"
+#include "prompts/ask_box_screen.h"
+#include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
 #include "testkit/driver.h"
 #include "testkit/tour.h"
@@ -12,6 +20,51 @@ namespace dnv {
 
 void register_meds_tour() {
     // Drug entry, dose amount keypad.
+    // Aspirin twice a day, its next dose at 10:00 A today (the tour's clock
+    // reads 9:30 A), stored as record 1.
+    const auto stored_aspirin = [] {
+        std::remove(data_path(MASTER_FILE).c_str());
+        ItemRecord it;
+        it.name = "Aspirin 81mg";
+        it.frequency = 2;
+        it.dose_times = {10.0 / 24, 22.0 / 24, 0, 0, 0, 0};
+        it.start_day = day_from_civil(2026, 2, 1);
+        it.repeat_type = REPEAT_DAILY;
+        it.next_due_day = day_from_civil(2026, 3, 1);
+        it.next_due_time = 10.0 / 24;
+        it.purpose = "Heart";
+        it.take_with = "Food";
+        it.pill_count = 60;
+        current_record = item_write(it, -1);
+    };
+    kit::tour_add("drug-entry", [stored_aspirin] {
+        stored_aspirin();
+        open_drug_entry();
+    });
+    kit::tour_add_scripted("drug-entry-name-prompt", [](kit::Driver& d) {
+        d.on(DRUG_ENTRY_DIALOG).wait_text(DRUG_NAME, "Metformin 500mg").end(kit::END_TOUR);
+        d.on(TEXT_PROMPT_DIALOG).type("Metformin 500mg").shot("drug-entry-name-prompt").press(TEXT_PROMPT_DONE);
+        current_record = -1;
+        open_drug_entry();
+    });
+    kit::tour_add_scripted("drug-entry-record-menu", [stored_aspirin](kit::Driver& d) {
+        stored_aspirin();
+        d.on(DRUG_ENTRY_DIALOG).tap(25, 10).end(kit::END_TOUR);
+        d.on(kit::POPUP_MENU).shot("drug-entry-record-menu").tap(200, 300);
+        open_drug_entry();
+    });
+    kit::tour_add_scripted("dose-keypad", [stored_aspirin](kit::Driver& d) {
+        stored_aspirin();
+        d.on(DRUG_ENTRY_DIALOG).tap(180, 70).end(kit::END_TOUR);
+        d.on(DOSE_KEYPAD_DIALOG).press(KEYPAD_DIGIT_1).shot("dose-keypad").press(KEYPAD_HALF);
+        open_drug_entry();
+    });
+    kit::tour_add_scripted("take-now-early", [stored_aspirin](kit::Driver& d) {
+        stored_aspirin();
+        d.on(DRUG_ENTRY_DIALOG).press(DRUG_TAKE_NOW).end(kit::END_TOUR);
+        d.on(ASK_BOX_DIALOG).shot("take-now-early").press(ASK_BOX_SECOND);
+        open_drug_entry();
+    });
 
     // Dose times, repeat editor.
     // The tour's clock stands at Sunday 1 March 2026, 09:30.

@@ -14,6 +14,8 @@
 #include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
+#include "meds/drug_entry_screen.h"
+#include "schedule/item.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "prefs/alarm_mute.h"
@@ -70,7 +72,8 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
 // here as they are built, and until then their button or command does
 // nothing:
 //
-//   region 1          medication list (dialog 121)
+//   region 1          medication list (dialog 121); until it joins, the
+//                     drug entry for a new medication
 //   region 2          day schedule (dialog 122)
 //   region 3          log list (dialog 109)
 //   region 4          911 view (emergency screen, view mode)
@@ -85,6 +88,9 @@ void open_region(int region) {
     switch (region) {
     case REGION_TIPS: show_tip(TIP_WELCOME); break;
     case REGION_MEDS:
+        current_record = -1;
+        open_drug_entry();
+        break;
     case REGION_SCHEDULE:
     case REGION_LOG:
     case REGION_911:

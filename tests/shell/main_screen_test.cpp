@@ -22,12 +22,15 @@
 #include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
+#include "meds/drug_entry_screen.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/variant_time.h"
 #include "prefs/pin_lock_screen.h"
 #include "prefs/preferences.h"
 #include "prefs/preferences_screen.h"
+#include "prompts/text_prompt_screen.h"
+#include "schedule/item.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"
 #include "store/record_file.h"
@@ -166,6 +169,19 @@ TEST_F(MainScreenTest, AScreenOpensOnlyOnReleaseInThePressedRegion) {
         EXPECT_EQ(times_opened(TIPS_DIALOG) - before, c.opens ? 1 : 0) << c.name;
         EXPECT_EQ(st.pressed, REGION_NONE) << c.name;
     }
+}
+
+TEST_F(MainScreenTest, TheMedicationButtonOpensTheDrugEntryForANewMedication) {
+    driver.on(MAIN_SCREEN_DIALOG).tap(40, 210).end(0);
+    driver.on(DRUG_ENTRY_DIALOG).press(DRUG_DONE);
+    driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Aspirin 81mg").press(TEXT_PROMPT_DONE);
+    current_record = 4;  // whatever was edited last: the button starts anew
+    MainScreen st;
+    run_main_screen(st);
+    EXPECT_EQ(times_opened(DRUG_ENTRY_DIALOG), 1);
+    ItemRecord saved;
+    ASSERT_EQ(item_read(1, saved), 1);
+    EXPECT_EQ(saved.name, "Aspirin 81mg");
 }
 
 TEST_F(MainScreenTest, AButtonIsDrawnPressedUntilThePenLeavesIt) {
