@@ -1,0 +1,189 @@
+// What a person waits for on the medication screens: saving an item among
+// 1,000 (with the hand-off of the next alarm), a dose taken with a log of
+// 20,000 entries, and the re-link of that log after an item is deleted,
+// each beside one durable copy of the file it rewrites, so each figure can
+// be read as a ratio to that copy.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "log/log_entry.h"
+#include "meds/drug_fields.h"
+#include "meds/take_now.h"
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "platform/file_io.h"
+#include "platform/timed_start.h"
+#include "schedule/item.h"
+#include "store/record_file.h"
+#include "store/record_writer.h"
+
+namespace {
+
+using namespace dnv;
+
+constexpr int ITEMS = 1000;
+constexpr int LOG_ENTRIES = 20000;
+const int DAY = day_from_civil(2030, 1, 1);  // items due then: the hand-off waits
+
+// A data folder of its own, the clock fixed, harmless reminder starts.
+struct DataFolder {
+    std::string path;
+    DataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dnv-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
+        set_data_dir(path);
+        ::setenv("DOSANOVA_REMINDER", "/bin/true", 1);
+        set_fixed_now(DAY - 10 + 0.5);
+    }
+    ~DataFolder() {
+        timed_start_cancel();
+        set_data_dir("");
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// A record file of these records, written at once.
+Bytes container(const std::vector<Bytes>& records) {
+    Bytes out(RECORD_HEADER_SIZE, RECORD_FILLER);
+    set_header_record_count(out, records.size());
+    std::uint32_t offset = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * records.size());
+    for (const Bytes& r : records) {
+        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
+        store_be32(entry, offset);
+        out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
+        offset += static_cast<std::uint32_t>(r.size());
+    }
+    for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+
+ItemRecord sample_item(int k) {
+    ItemRecord it;
+    it.name = "Medication number " + std::to_string(k) + " 50mg";
+    it.frequency = 2;
+    it.dose_times = {8.0 / 24, 20.0 / 24, 0, 0, 0, 0};
+    it.start_day = DAY - 100;
+    it.repeat_type = REPEAT_DAILY;
+    it.next_due_day = DAY + k % 30;
+    it.next_due_time = 8.0 / 24;
+    it.directions = "Take with a full glass of water";
+    it.pill_count = 90;
+    return it;
+}
+
+Bytes master_file() {
+    std::vector<Bytes> records;
+    for (int k = 1; k <= ITEMS; ++k) {
+        RecordBuilder b;
+        item_build(sample_item(k), b);
+        records.push_back(b.bytes);
+    }
+    return container(records);
+}
+
+Bytes log_file() {
+    std::vector<Bytes> records;
+    for (int k = 0; k < LOG_ENTRIES; ++k) {
+        LogEntry e;
+        e.dose_day = DAY - LOG_ENTRIES / 4 + k / 4;
+        e.dose_time = 0.25f;
+        e.recorded_time = 0.25;
+        e.taken_time = 0.25;
+        e.name = "Medication number " + std::to_string(k % ITEMS) + " 50mg";
+        e.status = k % 10 ? LOG_TAKEN : LOG_MISSED;
+        e.item_index = k % 7;
+        records.push_back(log_entry_bytes(e));
+    }
+    return container(records);
+}
+
+// Saving record 500 of 1,000 as "Done" does: settled, written, the next
+// alarm chosen among all items and handed to the timed start.
+void BM_SaveItemAmong1000(benchmark::State& state) {
+    DataFolder dir;
+    replace_file_atomically(data_path(MASTER_FILE), master_file());
+    int k = 0;
+    for (auto _ : state) {
+        current_record = ITEMS / 2;
+        current_item = sample_item(++k);
+        const DrugEntryState st = drug_state_of(current_item, current_record);
+        benchmark::DoNotOptimize(save_drug(st));
+    }
+    state.counters["file_bytes"] = static_cast<double>(file_size(data_path(MASTER_FILE)));
+}
+BENCHMARK(BM_SaveItemAmong1000)->Unit(benchmark::kMillisecond);
+
+// "Take Now" of an as-needed dose, answered yes: the log entry appended to
+// a log of 20,000 entries.
+void BM_TakeDoseWithLogOf20000(benchmark::State& state) {
+    DataFolder dir;
+    const Bytes log = log_file();
+    for (auto _ : state) {
+        state.PauseTiming();
+        replace_file_atomically(data_path(LOG_FILE), log);
+        ItemRecord item = sample_item(1);
+        item.frequency = FREQ_AS_NEEDED;
+        DrugEntryState st = drug_state_of(item, 1);
+        state.ResumeTiming();
+        const TakeResult r = take_now(item, st, "Medication", DAY + 0.5, [](const TakePrompt&) { return 1; });
+        benchmark::DoNotOptimize(r.end);
+    }
+    state.counters["file_bytes"] = static_cast<double>(log.size());
+}
+BENCHMARK(BM_TakeDoseWithLogOf20000)->Unit(benchmark::kMillisecond);
+
+// The re-link after item 3 was deleted, over a log of 20,000 entries.
+void BM_RelinkLogOf20000(benchmark::State& state) {
+    DataFolder dir;
+    const Bytes log = log_file();
+    for (auto _ : state) {
+        state.PauseTiming();
+        replace_file_atomically(data_path(LOG_FILE), log);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(log_relink_after_delete(3));
+    }
+    state.counters["file_bytes"] = static_cast<double>(log.size());
+}
+BENCHMARK(BM_RelinkLogOf20000)->Unit(benchmark::kMillisecond);
+
+// The re-link as each entry written back on its own would cost, on a log of
+// 1,000 entries (20,000 would take minutes): what one rebuild saves.
+void BM_RelinkEntryByEntryLogOf1000(benchmark::State& state) {
+    DataFolder dir;
+    std::vector<Bytes> records;
+    LogEntry e;
+    e.name = "Medication";
+    for (int k = 0; k < 1000; ++k) records.push_back(log_entry_bytes(e));
+    const Bytes log = container(records);
+    for (auto _ : state) {
+        state.PauseTiming();
+        replace_file_atomically(data_path(LOG_FILE), log);
+        state.ResumeTiming();
+        for (int n = 1000; n >= 1; --n) {
+            LogEntry back;
+            log_read_entry(n, back);
+            log_replace_entry(n, back);
+        }
+    }
+}
+BENCHMARK(BM_RelinkEntryByEntryLogOf1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The yardstick: one durable copy (flushed and renamed into place, as every
+// write of the store) of a file of that size.
+void durable_copy(benchmark::State& state, const Bytes& bytes) {
+    DataFolder dir;
+    const std::string file = dir.path + "/copy.pdb";
+    for (auto _ : state) benchmark::DoNotOptimize(replace_file_atomically(file, bytes));
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+void BM_DurableCopyOfMaster1000(benchmark::State& state) { durable_copy(state, master_file()); }
+BENCHMARK(BM_DurableCopyOfMaster1000)->Unit(benchmark::kMillisecond);
+void BM_DurableCopyOfLog20000(benchmark::State& state) { durable_copy(state, log_file()); }
+BENCHMARK(BM_DurableCopyOfLog20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
