@@ -121,7 +121,9 @@ bool tap_row(const ListAdapter& list, int row, std::string& error) {
     QAbstractItemView* view = list.rows_view();
     const QModelIndex index = list.row_index(row);
     view->scrollTo(index);
-    return tap_widget(view->viewport(), view->visualRect(index).center(), error);
+    // The part of the row that shows: a narrow drop-down's rows may reach
+    // past its popup.
+    return tap_widget(view->viewport(), view->visualRect(index).intersected(view->viewport()->rect()).center(), error);
 }
 
 bool popup_open(const ListAdapter& list) { return list.rows_view()->isVisible(); }
