@@ -121,9 +121,13 @@ bool tap_row(const ListAdapter& list, int row, std::string& error) {
     QAbstractItemView* view = list.rows_view();
     const QModelIndex index = list.row_index(row);
     view->scrollTo(index);
-    // The part of the row that shows: a narrow drop-down's rows may reach
-    // past its popup.
-    return tap_widget(view->viewport(), view->visualRect(index).intersected(view->viewport()->rect()).center(), error);
+    const QRect cell = view->visualRect(index);
+    QPoint at = cell.center();
+    // A drop-down list narrower than its rows: the row's visible end, away
+    // from the middle of the box, where the tap that opened the list fell.
+    const QRect shown = cell.intersected(view->viewport()->rect());
+    if (!shown.contains(at)) at = QPoint(shown.right() - 2, shown.center().y());
+    return tap_widget(view->viewport(), at, error);
 }
 
 bool popup_open(const ListAdapter& list) { return list.rows_view()->isVisible(); }

@@ -273,7 +273,7 @@ TEST_F(DoseTimeScreenTest, WhatMarksTheScreenChanged) {
          PICK_TIME_DIALOG, true},
         {"a time picker cancelled", [](kit::Script& s) { tap(s, time_box_tap(0)); },
          [](kit::Script& s) { s.tap(140, 50).press(PICK_TIME_CANCEL); }, PICK_TIME_DIALOG, false},
-        {"an interval chosen", [](kit::Script& s) { s.pick(DOSE_TIME_INTERVAL_LIST, "2"); }, {}, 0, true},
+        {"the interval chosen again", [](kit::Script& s) { s.pick(DOSE_TIME_INTERVAL_LIST, "4"); }, {}, 0, true},
         {"\"12\" tapped again", [](kit::Script& s) { tap(s, TWELVE_TAP); }, {}, 0, true},
         {"a start date picked", [](kit::Script& s) { tap(s, START_TAP); },
          [](kit::Script& s) { s.pick_date(PICK_DATE_CALENDAR, {2026, 3, 5}); }, PICK_DATE_DIALOG, true},
