@@ -121,7 +121,13 @@ bool tap_row(const ListAdapter& list, int row, std::string& error) {
     QAbstractItemView* view = list.rows_view();
     const QModelIndex index = list.row_index(row);
     view->scrollTo(index);
-    return tap_widget(view->viewport(), view->visualRect(index).center(), error);
+    const QRect cell = view->visualRect(index);
+    QPoint at = cell.center();
+    // A drop-down list narrower than its rows: the row's visible end, away
+    // from the middle of the box, where the tap that opened the list fell.
+    const QRect shown = cell.intersected(view->viewport()->rect());
+    if (!shown.contains(at)) at = QPoint(shown.right() - 2, shown.center().y());
+    return tap_widget(view->viewport(), at, error);
 }
 
 bool popup_open(const ListAdapter& list) { return list.rows_view()->isVisible(); }
