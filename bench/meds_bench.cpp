@@ -18,6 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/timed_start.h"
 #include "schedule/item.h"
+#include "schedule/next_alarm.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
 
@@ -117,6 +118,15 @@ void BM_SaveItemAmong1000(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(file_size(data_path(MASTER_FILE)));
 }
 BENCHMARK(BM_SaveItemAmong1000)->Unit(benchmark::kMillisecond);
+
+// The hand-off alone: the next alarm chosen among 1,000 items, "Access.pdb"
+// written and the waiting process of the timed start replaced.
+void BM_HandOffAmong1000(benchmark::State& state) {
+    DataFolder dir;
+    replace_file_atomically(data_path(MASTER_FILE), master_file());
+    for (auto _ : state) benchmark::DoNotOptimize(schedule_next_alarm().record);
+}
+BENCHMARK(BM_HandOffAmong1000)->Unit(benchmark::kMillisecond);
 
 // "Take Now" of an as-needed dose, answered yes: the log entry appended to
 // a log of 20,000 entries.
