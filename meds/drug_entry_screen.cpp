@@ -170,11 +170,22 @@ void open_sub_screen(DrugEntry& e, int id) {
 }
 
 void pen_down(kit::Screen& s, DrugEntry& e, kit::Point p) {
+    // The toggles: each half of a pair sets its choice.
+    struct Half {
+        int left, right;
+        int DrugEntryState::*choice;
+        int value;
+    };
+    static constexpr Half HALVES[] = {{5, 25, &DrugEntryState::otc_choice, 0},
+                                      {26, 60, &DrugEntryState::otc_choice, 1},
+                                      {70, 120, &DrugEntryState::prn_choice, 0},
+                                      {121, 150, &DrugEntryState::prn_choice, 1}};
     bool toggled = false;
-    if (inside(p, 5, 245, 25, 265)) e.st.otc_choice = 0, toggled = true;
-    else if (inside(p, 26, 245, 60, 265)) e.st.otc_choice = 1, toggled = true;
-    else if (inside(p, 70, 245, 120, 265)) e.st.prn_choice = 0, toggled = true;
-    else if (inside(p, 121, 245, 150, 265)) e.st.prn_choice = 1, toggled = true;
+    for (const Half& h : HALVES) {
+        if (!inside(p, h.left, 245, h.right, 265)) continue;
+        e.st.*h.choice = h.value;
+        toggled = true;
+    }
     if (toggled) {
         if (e.st.frequency_choice == FREQ_HOURLY && current_item.dose_times[1] == 0.0)
             current_item.dose_times[1] = 1.0;
