@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/time_format.h"
+#include "platform/variant_time.h"
 #include "schedule/item.h"
 #include "schedule/occurrence.h"
 
@@ -54,15 +55,42 @@ void day_rows_of_item(const ItemRecord& item, int record, int day, std::vector<D
     }
 }
 
-int fill_day_med_rows(int day, std::vector<DayEntry>& rows) {
+void day_task_rows_of_item(const ItemRecord& item, int record, int day, std::vector<DayEntry>& rows) {
+    if (item.is_medication != 0) return;
+    auto add = [&](double t, int dot) { rows.push_back({static_cast<float>(t), item.name, record, dot}); };
+    if (item_has_fixed_times(item) && is_occurrence_day(item, day)) {
+        // The next due moment moved by a postponement is due_offset later.
+        const double due = static_cast<double>(item.due_offset) + item.next_due_time;
+        for (int k = 0; k < item.frequency; ++k) {
+            const double t = item.dose_times[static_cast<size_t>(k)];
+            add(t, t == due && item.next_due_day == day);
+        }
+    }
+    if (item.next_due_day != NO_DAY && item.due_offset > 0.0f) {
+        const double moment = static_cast<double>(item.due_offset) + item.next_due_day + item.next_due_time;
+        if (whole_day(moment) == day) add(moment - whole_day(moment), 1);
+    }
+}
+
+namespace {
+
+using RowsOfItem = void (*)(const ItemRecord&, int, int, std::vector<DayEntry>&);
+
+int fill_rows(int day, std::vector<DayEntry>& rows, RowsOfItem rows_of_item) {
     std::vector<DayEntry> found;
-    if (item_scan([&](int i, const ItemRecord& item) { day_rows_of_item(item, i, day, found); }) != MasterRead::READ)
+    if (item_scan([&](int i, const ItemRecord& item) { rows_of_item(item, i, day, found); }) != MasterRead::READ)
         return 0;
     std::stable_sort(found.begin(), found.end(),
                      [](const DayEntry& a, const DayEntry& b) { return a.time_of_day < b.time_of_day; });
     rows = std::move(found);
     return 1;
 }
+
+}  // namespace
+
+int fill_day_med_rows(int day, std::vector<DayEntry>& rows) { return fill_rows(day, rows, day_rows_of_item); }
+
+int fill_day_task_rows(int day, std::vector<DayEntry>& rows) { return fill_rows(day, rows, day_task_rows_of_item); }
 
 std::string day_row_text(const DayEntry& row) {
     const std::string time = format_picture(static_cast<double>(row.time_of_day), "h:mmt");

@@ -26,6 +26,16 @@ void day_rows_of_item(const ItemRecord& item, int record, int day, std::vector<D
 // missing or cannot be read (rows untouched), 1 otherwise.
 int fill_day_med_rows(int day, std::vector<DayEntry>& rows);
 
+// Rows that one to-do adds to day `day` (not yet sorted): its daily times
+// when it is due that day, and the postponed moment when the reminder has
+// put its next due moment off (due_offset above 0) onto that day. While it
+// is postponed, the postponed row carries the green dot and the regular
+// rows none.
+void day_task_rows_of_item(const ItemRecord& item, int record, int day, std::vector<DayEntry>& rows);
+
+// All to-do rows of `day`, sorted by time; results as fill_day_med_rows.
+int fill_day_task_rows(int day, std::vector<DayEntry>& rows);
+
 // The row text: the time as "h:mmt", a blank and the name; a leading blank
 // when the time text is five characters, so one- and two-digit hours line
 // up. 8-bit text, like the name.

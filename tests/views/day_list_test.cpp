@@ -128,6 +128,71 @@ TEST(DayRows, RowTextsLineUpOneAndTwoDigitHours) {
     EXPECT_EQ(day_row_text({static_cast<float>(at(9, 30)), "Name", 1, 0}), " 9:30A Name");
 }
 
+// To-do rows of one item on one day, sorted, "*" marking a dot.
+std::vector<std::string> task_texts(const ItemRecord& item, int day) {
+    std::vector<DayEntry> rows;
+    day_task_rows_of_item(item, 1, day, rows);
+    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.time_of_day < b.time_of_day; });
+    std::vector<std::string> out;
+    for (const DayEntry& r : rows) out.push_back((r.dot ? "*" : "") + day_row_text(r));
+    return out;
+}
+
+ItemRecord three_times_todo(float offset_minutes) {
+    ItemRecord it = med("Sugar");
+    it.is_medication = 0;
+    it.frequency = 3;
+    it.dose_times = {at(8), at(14), at(21), 0, 0, 0};
+    it.next_due_day = MON;
+    it.next_due_time = at(14);
+    it.due_offset = static_cast<float>(offset_minutes / 1440.0);
+    return it;
+}
+
+TEST(DayTaskRows, PostponedMomentTakesTheDotOnTheDayItFallsOn) {
+    struct Case {
+        const char* what;
+        ItemRecord item;
+        int day;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"not postponed", three_times_todo(0), MON, {" 8:00A Sugar", "* 2:00P Sugar", " 9:00P Sugar"}},
+        {"postponed 15 minutes",
+         three_times_todo(15),
+         MON,
+         {" 8:00A Sugar", " 2:00P Sugar", "* 2:15P Sugar", " 9:00P Sugar"}},
+        {"a later day has no dot", three_times_todo(0), MON + 1, {" 8:00A Sugar", " 2:00P Sugar", " 9:00P Sugar"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(task_texts(c.item, c.day), c.rows);
+    }
+}
+
+TEST(DayTaskRows, PostponedPastMidnightShowsOnTheNextDaysPage) {
+    ItemRecord it = three_times_todo(0);
+    it.next_due_time = at(21);
+    it.due_offset = static_cast<float>(at(3, 30));  // 9:00P + 3:30 = 0:30A tomorrow
+    EXPECT_EQ(task_texts(it, MON), (std::vector<std::string>{" 8:00A Sugar", " 2:00P Sugar", " 9:00P Sugar"}));
+    EXPECT_EQ(task_texts(it, MON + 1),
+              (std::vector<std::string>{"*12:30A Sugar", " 8:00A Sugar", " 2:00P Sugar", " 9:00P Sugar"}));
+
+    // Not due on that day at all: only the postponed row.
+    it.repeat_type = REPEAT_NONE;
+    it.last_day = MON;
+    EXPECT_EQ(task_texts(it, MON + 1), (std::vector<std::string>{"*12:30A Sugar"}));
+}
+
+TEST(DayTaskRows, MedicationsNeverShowAmongToDosNorToDosAmongMedications) {
+    ItemRecord todo = three_times_todo(15);
+    ItemRecord pill = todo;
+    pill.is_medication = 1;
+    pill.due_offset = 0;
+    EXPECT_TRUE(task_texts(pill, MON).empty());
+    EXPECT_TRUE(texts(todo, MON).empty());
+    EXPECT_EQ(texts(pill, MON).size(), 3u);
+}
+
 class DayListFileTest : public test::DataDirTest {};
 
 TEST_F(DayListFileTest, FillsFromTheMasterFileInTimeOrder) {

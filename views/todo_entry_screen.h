@@ -1,0 +1,28 @@
+// The "ToDo Entry" screen (dialog 134): one to-do created, edited,
+// completed ahead of time ("Do Now"), deleted or beamed. Full screen; it
+// edits current_item (schedule/item.h), which the caller names by
+// current_record (-1 for a new to-do) before opening it.
+#pragma once
+
+namespace dnv {
+
+constexpr int TODO_ENTRY_DIALOG = 134;
+
+// Controls.
+constexpr int TODO_TEXT = 1079;       // the task box; the focus opens the task prompt
+constexpr int TODO_FREQUENCY = 1081;  // drop-down: "Once/day" .. "6x/day"
+constexpr int TODO_LOG_EVENTS = 1077; // check box "Log events"
+constexpr int TODO_NOTES = 1078;      // the notes box; the focus opens the notes prompt
+constexpr int TODO_DONE = 1080;
+constexpr int TODO_DO_NOW = 1002;
+
+// The "Record" menu's commands.
+constexpr int CMD_DELETE_TODO = 40032;
+constexpr int CMD_BEAM_TODO = 40028;
+
+// Shows the screen for current_record and returns the command that closed
+// it: TODO_DONE, CMD_DELETE_TODO, or TODO_TEXT when an emptied task text
+// deleted the to-do (a new one is simply dropped).
+int open_todo_entry();
+
+}  // namespace dnv
