@@ -161,6 +161,84 @@ TEST_F(DnvTest, DayListsDoseRowsInTimeOrder) {
     EXPECT_EQ(bad.status, 2);
 }
 
+TEST_F(DnvTest, TodayListsMedicationAndToDoRowsAsTheTodayListDoes) {
+    item_write(twice_daily("Aspirin 81mg"), -1);
+    ItemRecord todo = twice_daily("Caf\xe9 walk");  // "Café walk" in Windows-1252
+    todo.is_medication = 0;
+    todo.dose_times = {9.0 / 24, 21.0 / 24, 0, 0, 0, 0};
+    todo.next_due_time = 21.0 / 24;
+    todo.due_offset = static_cast<float>(3.5 / 24);  // postponed to 0:30 A tomorrow
+    item_write(todo, -1);
+
+    const auto run = dnv({"today", "2026-03-02", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 1u) << "one object";
+    EXPECT_EQ(out[0]["day"], "2026-03-02");
+    const json& meds = out[0]["medications"];
+    ASSERT_EQ(meds.size(), 2u);
+    EXPECT_EQ(meds[0]["text"], " 8:00A Aspirin 81mg");
+    const json& todos = out[0]["todos"];
+    ASSERT_EQ(todos.size(), 3u);
+    EXPECT_EQ(todos[0]["text"], "12:30A Caf\u00e9 walk");
+    EXPECT_EQ(todos[0]["dot"], 1);
+    EXPECT_EQ(todos[0]["record"], 2);
+    EXPECT_EQ(todos[1]["time"], "9:00A");
+    // The same fields as each row of `dnv day --json`.
+    const auto day = lines(dnv({"day", "2026-03-02", "--json"}).out);
+    ASSERT_EQ(day.size(), 2u);
+    EXPECT_EQ(meds[0], day[0]);
+
+    // Today by the clock, as text: the postponed row is not on today's page.
+    const auto text = dnv({"today", "--now", "2026-03-01 10:00"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "Sun 3/1/26\nMedications\n   8:00A Aspirin 81mg  [#1]\n*  8:00P Aspirin 81mg  [#1]\n"
+              "ToDos\n   9:00A Caf\u00e9 walk  [#2]\n   9:00P Caf\u00e9 walk  [#2]\n");
+    EXPECT_EQ(dnv({"today", "3/1"}).status, 2);
+}
+
+TEST_F(DnvTest, ItemsListsEveryItemWithItsNextDueAndSupply) {
+    ItemRecord aspirin = twice_daily("Aspirin 81mg");
+    aspirin.pill_count = 31;
+    item_write(aspirin, -1);
+    ItemRecord walk = twice_daily("Walk");
+    walk.is_medication = 0;
+    walk.next_due_day = NO_DAY;
+    item_write(walk, -1);
+    ItemRecord prn = twice_daily("Ibuprofen");
+    prn.frequency = FREQ_AS_NEEDED;
+    prn.pill_count = 20;
+    prn.next_due_day = NO_DAY;
+    item_write(prn, -1);
+
+    const auto run = dnv({"items", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0], json::parse(R"({"record":1,"kind":"medication","name":"Aspirin 81mg",)"
+                                  R"("next_due":"2026-03-01 20:00","pill_count":31,"days_supply":15})"));
+    EXPECT_EQ(out[1]["kind"], "todo");
+    EXPECT_TRUE(out[1]["next_due"].is_null());
+    EXPECT_TRUE(out[1]["days_supply"].is_null());
+    EXPECT_EQ(out[2]["days_supply"], 0) << "as needed: no days of supply";
+
+    const auto text = dnv({"items"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "#1    med   2026-03-01 20:00  15 days   Aspirin 81mg\n"
+              "#2    todo  no next due                 Walk\n"
+              "#3    med   no next due       -         Ibuprofen\n");
+    EXPECT_EQ(dnv({"items", "extra"}).status, 2);
+}
+
+TEST_F(DnvTest, ItemsAndTodayOfAnEmptyFolder) {
+    EXPECT_EQ(dnv({"items"}).out, "(no items)\n");
+    EXPECT_EQ(dnv({"today", "2026-03-01", "--json"}).out,
+              "{\"day\":\"2026-03-01\",\"medications\":[],\"todos\":[]}\n");
+    EXPECT_FALSE(std::filesystem::exists(path(MASTER_FILE))) << "reading creates nothing";
+}
+
 TEST_F(DnvTest, NextDueComputesWithoutSaving) {
     item_write(twice_daily("Aspirin"), -1);
     const Bytes before = test::read_bytes(path(MASTER_FILE));
@@ -254,7 +332,8 @@ TEST_F(DnvTest, NextAlarmThatCannotBeScheduledSaysSoAndFails) {
 TEST_F(DnvTest, AMissingDataFolderIsAnErrorAndStaysMissing) {
     const std::string missing = dir() + "/no-such-folder";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"day"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"}, {"dump", "DNVMst.pdb"}}) {
+             {"day"}, {"today"}, {"items"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"},
+             {"dump", "DNVMst.pdb"}}) {
         std::vector<std::string> words = args;
         words.insert(words.end(), {"--data-dir", missing});
         const auto run = test::run_program(test::bin_dir() + "/dnv", words, {"DOSANOVA_REMINDER=/bin/true"});
@@ -293,8 +372,8 @@ TEST_F(DnvPermissionTest, AnUnreadableMasterIsAnError) {
     ::chmod(path(MASTER_FILE).c_str(), 0);
     ::chmod(dir().c_str(), 0777);
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"day", "2026-03-01"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"},
-             {"dump", "DNVMst.pdb"}}) {
+             {"day", "2026-03-01"}, {"today", "2026-03-01"}, {"items"}, {"next-due", "1", "--at", "2026-03-01 08:00"},
+             {"next-alarm"}, {"dump", "DNVMst.pdb"}}) {
         const auto run = unprivileged(args);
         EXPECT_EQ(run.status, 1) << args[0] << ": " << run.out;
         EXPECT_NE(run.err.find(MASTER_FILE), std::string::npos) << run.err;

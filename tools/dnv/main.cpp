@@ -2,6 +2,8 @@
 //
 //   dnv dump FILE [--as KIND] [--json]
 //   dnv day [YYYY-MM-DD] [--json]
+//   dnv today [YYYY-MM-DD] [--json]
+//   dnv items [--json]
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
 //
@@ -35,6 +37,8 @@
 #include "store/record_file.h"
 #include "tools/dnv/dump.h"
 #include "views/day_list.h"
+#include "views/item_list.h"
+#include "views/supply.h"
 
 namespace {
 
@@ -50,6 +54,9 @@ const char* const USAGE =
     "                      decode a data file field by field\n"
     "  day [YYYY-MM-DD] [--json]\n"
     "                      the day's medication dose rows, earliest first\n"
+    "  today [YYYY-MM-DD] [--json]\n"
+    "                      the day's medication rows and to-do rows, as the today list shows them\n"
+    "  items [--json]      every medication and to-do: record, kind, name, next due, days of supply\n"
     "  next-due RECORD --at \"YYYY-MM-DD HH:MM\" [--json]\n"
     "                      when a stored item is next due from that moment (not saved)\n"
     "  next-alarm [--json] choose the next alarm and hand it to the reminder\n"
@@ -165,37 +172,84 @@ int cmd_dump(const Args& args) {
     return 0;
 }
 
+// The day a command names ("YYYY-MM-DD"), or today; false for anything else.
+bool day_argument(const Args& args, const char* command, int& day, std::string& error) {
+    day = whole_day(now_variant());
+    if (args.positional.size() > 1) {
+        error = std::string(command) + " takes at most one date";
+        return false;
+    }
+    if (args.positional.empty()) return true;
+    VariantTime v;
+    if (!parse_moment(args.positional[0], v) || args.positional[0].size() != 10) {
+        error = "\"" + args.positional[0] + "\" is not a date (YYYY-MM-DD)";
+        return false;
+    }
+    day = whole_day(v);
+    return true;
+}
+
+// Fills rows by one of the day lists; a missing master file is a day without
+// rows, one that cannot be read an error.
+bool day_rows(int (*fill)(int, std::vector<DayEntry>&), int day, std::vector<DayEntry>& rows) {
+    if (fill(day, rows)) return true;
+    rows.clear();
+    return !unreadable(data_path(MASTER_FILE));
+}
+
+json day_row_json(const DayEntry& row) {
+    json out;
+    out["text"] = cp1252_to_utf8(day_row_text(row));
+    out["time_of_day"] = row.time_of_day;
+    out["time"] = format_picture(row.time_of_day, "h:mmt");
+    out["name"] = cp1252_to_utf8(row.name);
+    out["dot"] = row.dot;
+    out["record"] = row.record;
+    return out;
+}
+
+void print_day_rows(const std::vector<DayEntry>& rows, const char* none) {
+    if (rows.empty()) std::cout << "  " << none << "\n";
+    for (const DayEntry& row : rows)
+        std::cout << (row.dot ? "* " : "  ") << cp1252_to_utf8(day_row_text(row)) << "  [#" << row.record << "]\n";
+}
+
 int cmd_day(const Args& args) {
-    if (args.positional.size() > 1) return fail(EXIT_USAGE, "day takes at most one date");
-    int day = whole_day(now_variant());
-    if (!args.positional.empty()) {
-        VariantTime v;
-        if (!parse_moment(args.positional[0], v) || args.positional[0].size() != 10)
-            return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a date (YYYY-MM-DD)");
-        day = whole_day(v);
-    }
+    int day = 0;
+    std::string error;
+    if (!day_argument(args, "day", day, error)) return fail(EXIT_USAGE, error);
     std::vector<DayEntry> rows;
-    if (!fill_day_med_rows(day, rows)) {
-        if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
-        rows.clear();  // no master file: no doses
-    }
+    if (!day_rows(fill_day_med_rows, day, rows)) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
     if (args.json) {
-        for (const DayEntry& row : rows) {
-            json out;
-            out["text"] = cp1252_to_utf8(day_row_text(row));
-            out["time_of_day"] = row.time_of_day;
-            out["time"] = format_picture(row.time_of_day, "h:mmt");
-            out["name"] = cp1252_to_utf8(row.name);
-            out["dot"] = row.dot;
-            out["record"] = row.record;
-            std::cout << out.dump() << "\n";
-        }
+        for (const DayEntry& row : rows) std::cout << day_row_json(row).dump() << "\n";
         return 0;
     }
     std::cout << format_picture(day, "ddd M/d/yy") << "\n";
-    if (rows.empty()) std::cout << "  (no doses)\n";
-    for (const DayEntry& row : rows)
-        std::cout << (row.dot ? "* " : "  ") << cp1252_to_utf8(day_row_text(row)) << "  [#" << row.record << "]\n";
+    print_day_rows(rows, "(no doses)");
+    return 0;
+}
+
+int cmd_today(const Args& args) {
+    int day = 0;
+    std::string error;
+    if (!day_argument(args, "today", day, error)) return fail(EXIT_USAGE, error);
+    std::vector<DayEntry> meds, todos;
+    if (!day_rows(fill_day_med_rows, day, meds) || !day_rows(fill_day_task_rows, day, todos))
+        return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
+    if (args.json) {
+        json out;
+        out["day"] = format_day(day);
+        out["medications"] = json::array();
+        for (const DayEntry& row : meds) out["medications"].push_back(day_row_json(row));
+        out["todos"] = json::array();
+        for (const DayEntry& row : todos) out["todos"].push_back(day_row_json(row));
+        std::cout << out.dump() << "\n";
+        return 0;
+    }
+    std::cout << format_picture(day, "ddd M/d/yy") << "\nMedications\n";
+    print_day_rows(meds, "(no doses)");
+    std::cout << "ToDos\n";
+    print_day_rows(todos, "(no to-dos)");
     return 0;
 }
 
@@ -282,6 +336,43 @@ int cmd_next_alarm(const Args& args) {
 json next_due_json(const ItemRecord& item) {
     if (item.next_due_day == NO_DAY) return nullptr;
     return format_moment(item.next_due_day + item.next_due_time).substr(0, 16);
+}
+
+// Every item in record order: its kind, name, next due moment and, for a
+// medication, the days its pills last (what the supply screen shows; 0
+// when it shows nothing).
+int cmd_items(const Args& args) {
+    if (!args.positional.empty()) return fail(EXIT_USAGE, "items takes no arguments");
+    std::vector<std::pair<int, ItemRecord>> items;
+    const MasterRead read = item_scan([&](int i, const ItemRecord& item) { items.emplace_back(i, item); });
+    if (read == MasterRead::UNREADABLE) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
+    for (const auto& [record, item] : items) {
+        const bool medication = item.is_medication == KIND_MEDICATION;
+        const int supply = medication ? days_supply(item) : 0;
+        json next = next_due_json(item);
+        // A to-do the reminder has postponed is next due that much later.
+        if (!medication && item.next_due_day != NO_DAY && item.due_offset > 0.0f)
+            next = format_moment(item.next_due_day + item.next_due_time + item.due_offset).substr(0, 16);
+        if (args.json) {
+            json out;
+            out["record"] = record;
+            out["kind"] = medication ? "medication" : "todo";
+            out["name"] = cp1252_to_utf8(item.name);
+            out["next_due"] = next;
+            out["pill_count"] = medication ? json(static_cast<int>(item.pill_count)) : json(nullptr);
+            out["days_supply"] = medication ? json(supply) : json(nullptr);
+            std::cout << out.dump() << "\n";
+            continue;
+        }
+        char head[32];
+        std::snprintf(head, sizeof head, "#%-4d %-5s ", record, medication ? "med" : "todo");
+        std::string supply_text = !medication ? "" : supply > 0 ? std::to_string(supply) + " days" : "-";
+        supply_text.resize(10, ' ');
+        std::cout << head << (next.is_null() ? std::string("no next due     ") : next.get<std::string>()) << "  "
+                  << supply_text << cp1252_to_utf8(item.name) << "\n";
+    }
+    if (!args.json && items.empty()) std::cout << "(no items)\n";
+    return 0;
 }
 
 // One line of a prompt's message (its lines joined by " / ").
@@ -395,13 +486,15 @@ int main(int argc, char** argv) {
         set_fixed_now(m);
     }
     // Commands that work on the data folder need it to exist.
-    if (args.command == "day" || args.command == "next-due" || args.command == "next-alarm" ||
-        args.command == "take") {
+    if (args.command == "day" || args.command == "today" || args.command == "items" ||
+        args.command == "next-due" || args.command == "next-alarm" || args.command == "take") {
         std::string why;
         if (!data_folder_exists(why)) return fail(EXIT_DATA, why);
     }
     if (args.command == "dump") return cmd_dump(args);
     if (args.command == "day") return cmd_day(args);
+    if (args.command == "today") return cmd_today(args);
+    if (args.command == "items") return cmd_items(args);
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
     if (args.command == "take") return cmd_take(args);
