@@ -135,6 +135,44 @@ int record_file_delete(RecordFile& file, int n) {
     });
 }
 
+int record_file_delete_many(RecordFile& file, const std::vector<int>& numbers) {
+    if (numbers.empty()) return 0;
+    return rewrite(file, true, [&](Bytes& content, const std::vector<RecordSpan>& spans) {
+        const size_t count = spans.size();
+        std::vector<bool> gone(count, false);
+        for (int n : numbers) {
+            if (n < 1 || static_cast<size_t>(n) > count || gone[static_cast<size_t>(n) - 1]) return 0;
+            gone[static_cast<size_t>(n) - 1] = true;
+        }
+        const size_t removed = numbers.size();
+        const size_t list_end = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * count;
+        // Offsets never decrease along the list, so a kept record moves to
+        // the front by the removed list entries and by the bytes of the
+        // removed records listed before it. Whatever lies between the list
+        // and record 1 stays.
+        Bytes out(content.begin(), content.begin() + static_cast<long>(RECORD_HEADER_SIZE));
+        out.reserve(content.size());
+        std::uint32_t cut = static_cast<std::uint32_t>(RECORD_ENTRY_SIZE * removed);
+        for (size_t k = 0; k < count; ++k) {
+            if (gone[k]) {
+                cut += spans[k].end - spans[k].offset;
+                continue;
+            }
+            std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
+            store_be32(entry, spans[k].offset - cut);
+            store_be32(entry + 4, spans[k].attributes);
+            out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
+        }
+        const size_t first = count ? spans[0].offset : content.size();
+        out.insert(out.end(), content.begin() + static_cast<long>(list_end), content.begin() + static_cast<long>(first));
+        for (size_t k = 0; k < count; ++k)
+            if (!gone[k]) out.insert(out.end(), content.begin() + spans[k].offset, content.begin() + spans[k].end);
+        set_header_record_count(out, count - removed);
+        content = std::move(out);
+        return static_cast<int>(removed);
+    });
+}
+
 int record_file_truncate(RecordFile& file, size_t length) {
     return rewrite(file, false, [&](Bytes& content, const std::vector<RecordSpan>&) {
         if (length < content.size()) content.resize(length);

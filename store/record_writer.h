@@ -51,6 +51,14 @@ int record_file_append(RecordFile& file, RecordBuilder& builder);
 // Removes record n (1 <= n <= count): 1; any other n changes nothing: 0.
 int record_file_delete(RecordFile& file, int n);
 
+// Removes several records in one rebuild of the file: the result is
+// exactly that of deleting each with record_file_delete, the highest number
+// first, and the file is rewritten once instead of once a record. Every
+// number must lie in 1..count and appear once; otherwise nothing is written
+// and the result is 0. Returns the number of records removed (0 also for an
+// empty list, which writes nothing).
+int record_file_delete_many(RecordFile& file, const std::vector<int>& numbers);
+
 // Keeps the first `length` bytes of the file: 1, or 0 on failure.
 int record_file_truncate(RecordFile& file, size_t length);
 

@@ -234,6 +234,48 @@ TEST_F(RecordFileTest, ReplacingManyRefusesBadRecordNumbersWhole) {
     }
 }
 
+// Deleting many records in one rebuild gives the bytes of deleting them one
+// by one, the highest first, for random files (records of no bytes among
+// them) and random sets of records, in any order.
+TEST_F(RecordFileTest, DeletingManyEqualsDeletingEachInTurn) {
+    std::mt19937 rng(20261216);
+    const std::string twin = path("DNVTwin.pdb");
+    for (int round = 0; round < 80; ++round) {
+        std::vector<Block> start;
+        const int count = 1 + static_cast<int>(rng() % 7);
+        for (int k = 0; k < count; ++k)
+            start.push_back({std::string(rng() % 6, static_cast<char>('a' + k)) + (rng() % 2 ? "\x1A" : ""),
+                             static_cast<std::uint32_t>(rng() % 3)});
+        std::vector<int> gone;
+        for (int n = 1; n <= count; ++n)
+            if (rng() % 2) gone.push_back(n);
+        if (gone.empty()) gone.push_back(1 + static_cast<int>(rng() % static_cast<unsigned>(count)));
+        std::shuffle(gone.begin(), gone.end(), rng);
+        test::write_bytes(file_path(), container(start));
+        test::write_bytes(twin, container(start));
+
+        auto many = record_file_open(file_path(), OPEN_READ_WRITE);
+        ASSERT_EQ(record_file_delete_many(*many, gone), static_cast<int>(gone.size()));
+        record_file_close(many);
+        std::sort(gone.rbegin(), gone.rend());
+        auto one = record_file_open(twin, OPEN_READ_WRITE);
+        for (int n : gone) ASSERT_EQ(record_file_delete(*one, n), 1);
+        record_file_close(one);
+        ASSERT_EQ(test::hex(bytes()), test::hex(test::read_bytes(twin))) << "round " << round;
+    }
+}
+
+TEST_F(RecordFileTest, DeletingManyRefusesBadRecordNumbersWhole) {
+    test::write_bytes(file_path(), container({{"one"}, {"two"}}));
+    const Bytes before = bytes();
+    for (const std::vector<int>& bad : std::vector<std::vector<int>>{{1, 3}, {0}, {2, 2}, {}}) {
+        auto f = record_file_open(file_path(), OPEN_READ_WRITE);
+        EXPECT_EQ(record_file_delete_many(*f, bad), 0);
+        record_file_close(f);
+        EXPECT_EQ(bytes(), before);
+    }
+}
+
 TEST_F(RecordFileTest, DeletingRecordOneMovesTheRestToTheFront) {
     test::write_bytes(file_path(), container({{"one"}, {"two"}, {"three"}}));
     const Bytes before = bytes();
