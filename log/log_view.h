@@ -1,0 +1,66 @@
+// What the log screens show and how a correction settles: the rows of the
+// "Drug Log" newest first, the compliance rate, the status of an entry
+// closed with "Done", and the pill count a correction gives back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "log/log_entry.h"
+
+namespace dnv {
+
+// The rate as a whole percentage: yes / total x 100 in single precision,
+// divided first, then multiplied, then cut toward zero (53 of 100 gives 52,
+// as 0.53f x 100 is 52.999996). 0 for a total of 0.
+int compliance_percent(int yes, int total);
+// The rate as shown: "87%"; "" for a total of 0 (an empty log shows no rate).
+std::string compliance_rate(int yes, int total);
+
+// Whether an entry counts as done for the rate: taken (Y) or corrected (C).
+bool counts_as_yes(char status);
+
+// One row of the log list, newest first.
+struct LogRow {
+    int record = 0;       // the entry's record number in the log
+    std::string text;     // "MM/dd " + " h:mmt  " + name, 8-bit
+    char status = 0;      // the second column
+};
+
+// The first column of an entry's row: the day of the dose, the time it was
+// taken (Y, C) or due (N, M and anything else; also a taken entry without a
+// taken time), and the name.
+std::string log_row_text(const LogEntry& entry);
+
+// The status word of the details screen: "Yes", "No", "Missed", and
+// "Changed" for any other letter.
+std::string log_status_word(char status);
+
+// The whole log, read once, newest first, and the number of entries that
+// count as yes. 1 when read (a missing log is empty), 0 when it cannot be
+// read (rows and yes untouched).
+int log_rows(std::vector<LogRow>& rows, int& yes);
+
+// The rate of one item: the entries whose name is byte for byte `name`,
+// and how many of them count as yes.
+struct Tally {
+    int yes = 0;
+    int total = 0;
+};
+Tally item_tally(const std::string& name);
+
+// Settles the status of an entry closed with "Done": a declined or missed
+// entry given a taken time becomes corrected (C); every other entry keeps
+// its status. True when it became corrected, so that the dose comes off the
+// medication's supply once.
+bool settle_log_status(LogEntry& entry);
+
+// Takes the corrected dose off the supply of the medication the entry
+// belongs to: item record item_index, when that is still a medication of
+// the entry's name (byte for byte); its pill_count drops by its dose_amount,
+// never below 0, and it is written back at once without choosing the next
+// alarm. An entry tied to no item, or to an item deleted or renamed since,
+// touches no item. 1 when the pill count was lowered and written.
+int correct_supply(const LogEntry& entry);
+
+}  // namespace dnv
