@@ -63,15 +63,18 @@ std::string log_status_word(char status) {
     }
 }
 
-int log_rows(std::vector<LogRow>& rows, int& yes) {
+int log_rows(std::vector<LogRow>& rows, int& yes, std::vector<LogEntry>* entries) {
     std::vector<LogRow> found;
+    std::vector<LogEntry> read;
     int counted = 0;
     if (!each_entry([&](int n, const LogEntry& e) {
             found.push_back({n, log_row_text(e), e.status});
+            if (entries) read.push_back(e);
             counted += counts_as_yes(e.status);
         }))
         return 0;
     rows.assign(found.rbegin(), found.rend());
+    if (entries) entries->assign(read.rbegin(), read.rend());
     yes = counted;
     return 1;
 }

@@ -37,9 +37,10 @@ std::string log_row_text(const LogEntry& entry);
 std::string log_status_word(char status);
 
 // The whole log, read once, newest first, and the number of entries that
-// count as yes. 1 when read (a missing log is empty), 0 when it cannot be
-// read (rows and yes untouched).
-int log_rows(std::vector<LogRow>& rows, int& yes);
+// count as yes; the entries themselves, in the same order, into `entries`
+// when given. 1 when read (a missing log is empty), 0 when it cannot be
+// read (nothing touched).
+int log_rows(std::vector<LogRow>& rows, int& yes, std::vector<LogEntry>* entries = nullptr);
 
 // The rate of one item: the entries whose name is byte for byte `name`,
 // and how many of them count as yes.

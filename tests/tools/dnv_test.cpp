@@ -6,6 +6,10 @@
 #include <filesystem>
 
 #include "platform/file_io.h"
+#include "emergency/emergency_info.h"
+#include "log/log_entry.h"
+#include "log/log_export.h"
+#include "platform/data_dir.h"
 #include "prefs/preferences.h"
 #include "schedule/item.h"
 #include "schedule/next_alarm.h"
@@ -236,7 +240,94 @@ TEST_F(DnvTest, ItemsAndTodayOfAnEmptyFolder) {
     EXPECT_EQ(dnv({"items"}).out, "(no items)\n");
     EXPECT_EQ(dnv({"today", "2026-03-01", "--json"}).out,
               "{\"day\":\"2026-03-01\",\"medications\":[],\"todos\":[]}\n");
+    EXPECT_EQ(dnv({"log", "--json"}).out, "{\"compliance\":\"\",\"yes\":0,\"total\":0,\"entries\":[]}\n");
+    EXPECT_EQ(dnv({"log"}).out, "(no entries)\n");
     EXPECT_FALSE(std::filesystem::exists(path(MASTER_FILE))) << "reading creates nothing";
+    EXPECT_FALSE(std::filesystem::exists(path(LOG_FILE)));
+}
+
+// A log of three entries: a dose taken, one missed, a to-do declined.
+void write_sample_log() {
+    auto f = record_file_open_or_create(data_path(LOG_FILE));
+    LogEntry taken;
+    taken.dose_day = DAY;
+    taken.dose_time = static_cast<float>(8.0 / 24);
+    taken.recorded_time = 7.0 / 24 + 40.0 / 1440;
+    taken.taken_time = taken.recorded_time;
+    taken.name = "Caf\xe9 \xbd";
+    LogEntry missed = taken;
+    missed.status = LOG_MISSED;
+    missed.taken_time = -1.0;
+    missed.item_index = 1;
+    LogEntry declined = missed;
+    declined.status = LOG_DECLINED;
+    declined.kind = LOG_TODO;
+    declined.name = "Walk";
+    declined.reason = "Rain";
+    for (const LogEntry& e : {taken, missed, declined}) {
+        RecordBuilder b;
+        b.bytes = log_entry_bytes(e);
+        record_file_write(*f, -1, b);
+    }
+    record_file_close(f);
+}
+
+TEST_F(DnvTest, LogListsNewestFirstWithTheComplianceRate) {
+    write_sample_log();
+    const auto run = dnv({"log", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json out = json::parse(run.out);
+    EXPECT_EQ(out["compliance"], "33%");
+    EXPECT_EQ(out["yes"], 1);
+    EXPECT_EQ(out["total"], 3);
+    ASSERT_EQ(out["entries"].size(), 3u);
+    EXPECT_EQ(out["entries"][0], json::parse(R"({"record":3,"dose_day":"2026-03-01","recorded_time":"07:40:00",)"
+                                             R"("dose_time":"08:00:00","taken_time":null,"name":"Walk","status":"N",)"
+                                             R"("reason":"Rain","notes":"","kind":"T","item_index":1})"));
+    EXPECT_EQ(out["entries"][2]["name"], "Caf\u00e9 \u00bd");
+    EXPECT_EQ(out["entries"][2]["taken_time"], "07:40:00");
+
+    const auto text = dnv({"log"});
+    EXPECT_EQ(text.out,
+              "Compliance 33% (1 of 3)\n"
+              "N  03/01  8:00A  Walk  [#3]\n"
+              "M  03/01  8:00A  Caf\u00e9 \u00bd  [#2]\n"
+              "Y  03/01  7:40A  Caf\u00e9 \u00bd  [#1]\n");
+}
+
+TEST_F(DnvTest, ExportWritesWhatTheExportWrites) {
+    EXPECT_EQ(dnv({"export"}).status, 1) << "no log";
+    write_sample_log();
+    const auto own = dnv({"export", "--now", "2026-03-07 23:59"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    const std::string name = "DNV-Log 3-07-26.xls";
+    EXPECT_NE(own.out.find(path(name)), std::string::npos) << own.out;
+    std::string text;
+    ASSERT_EQ(log_export_text(text), 1);
+    const Bytes written = test::read_bytes(path(name));
+    EXPECT_EQ(std::string(written.begin(), written.end()), text) << "byte for byte";
+    EXPECT_NE(text.find("\tCaf\xe9 \xbd\t"), std::string::npos) << "Windows-1252 as the file stores it";
+
+    const std::string elsewhere = dir() + "/out.xls";
+    ASSERT_EQ(dnv({"export", elsewhere}).status, 0);
+    EXPECT_EQ(test::read_bytes(elsewhere), written);
+    const auto bad = dnv({"export", dir() + "/no-such-folder/out.xls"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("cannot write"), std::string::npos) << bad.err;
+}
+
+TEST_F(DnvTest, EmergencyPrintsTheViewAndHidesPrivateCategories) {
+    EXPECT_EQ(dnv({"emergency"}).out, "(no emergency information)\n");
+    emergency_save(4, "Penicillin\r\nPeanuts", false);
+    emergency_save(5, "Anna 555-0100", true);
+    const std::string dashes(48, '-');
+    const auto run = dnv({"emergency"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "* ALLERGIES *\n" + dashes + "\nPenicillin\nPeanuts\n\n\n" + dashes + "\n");
+    const auto all = dnv({"emergency", "--all", "--json"});
+    const json out = json::parse(all.out);
+    ASSERT_EQ(out["categories"].size(), 2u);
+    EXPECT_EQ(out["categories"][1], json::parse(R"({"category":"NEXT OF KIN","text":"Anna 555-0100","private":true})"));
 }
 
 TEST_F(DnvTest, NextDueComputesWithoutSaving) {
@@ -332,7 +423,7 @@ TEST_F(DnvTest, NextAlarmThatCannotBeScheduledSaysSoAndFails) {
 TEST_F(DnvTest, AMissingDataFolderIsAnErrorAndStaysMissing) {
     const std::string missing = dir() + "/no-such-folder";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"day"}, {"today"}, {"items"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"},
+             {"day"}, {"today"}, {"items"}, {"log"}, {"export"}, {"emergency"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"},
              {"dump", "DNVMst.pdb"}}) {
         std::vector<std::string> words = args;
         words.insert(words.end(), {"--data-dir", missing});

@@ -4,6 +4,9 @@
 //   dnv day [YYYY-MM-DD] [--json]
 //   dnv today [YYYY-MM-DD] [--json]
 //   dnv items [--json]
+//   dnv log [--json]
+//   dnv export [FILE]
+//   dnv emergency [--all] [--json]
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
 //
@@ -22,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "emergency/emergency_info.h"
 #include "log/log_entry.h"
+#include "log/log_export.h"
+#include "log/log_view.h"
 #include "meds/drug_fields.h"
 #include "meds/take_now.h"
 #include "platform/clock.h"
@@ -57,6 +63,10 @@ const char* const USAGE =
     "  today [YYYY-MM-DD] [--json]\n"
     "                      the day's medication rows and to-do rows, as the today list shows them\n"
     "  items [--json]      every medication and to-do: record, kind, name, next due, days of supply\n"
+    "  log [--json]        the log newest first with the compliance rate\n"
+    "  export [FILE]       write the log as the spreadsheet export (default: its own name in the data folder)\n"
+    "  emergency [--all] [--json]\n"
+    "                      the emergency information as the 911 view shows it (--all: private ones too)\n"
     "  next-due RECORD --at \"YYYY-MM-DD HH:MM\" [--json]\n"
     "                      when a stored item is next due from that moment (not saved)\n"
     "  next-alarm [--json] choose the next alarm and hand it to the reminder\n"
@@ -84,7 +94,7 @@ bool parse_args(int argc, char** argv, Args& args, std::string& error) {
         const std::string word = argv[i];
         if (word == "--json") {
             args.json = true;
-        } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm") {
+        } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm" || word == "--all") {
             args.flags.insert(word);
         } else if (word == "-h" || word == "--help") {
             args.command = "help";
@@ -375,6 +385,101 @@ int cmd_items(const Args& args) {
     return 0;
 }
 
+// A log entry as JSON: its record number, then its fields by name; days as
+// "YYYY-MM-DD", times of day as "HH:MM:SS" (null where none is set).
+json log_entry_json(int record, const LogEntry& entry) {
+    json out;
+    out["record"] = record;
+    for (const tool::DumpedField& f : tool::decode_record(tool::FileKind::LOG, log_entry_bytes(entry))) {
+        if (f.meaning == FieldMeaning::DAY) {
+            out[f.name] = format_day(f.value.get<int>());
+        } else if (f.meaning == FieldMeaning::TIME_OF_DAY) {
+            const double t = f.value.get<double>();
+            out[f.name] = t < 0 ? json(nullptr) : json(format_picture(t, "HH:mm:ss"));
+        } else {
+            out[f.name] = f.value;
+        }
+    }
+    return out;
+}
+
+int cmd_log(const Args& args) {
+    if (!args.positional.empty()) return fail(EXIT_USAGE, "log takes no arguments");
+    std::vector<LogRow> rows;
+    std::vector<LogEntry> entries;
+    int yes = 0;
+    if (!log_rows(rows, yes, &entries)) return fail(EXIT_DATA, "cannot read " + data_path(LOG_FILE));
+    const int total = static_cast<int>(rows.size());
+    if (args.json) {
+        json out;
+        out["compliance"] = compliance_rate(yes, total);
+        out["yes"] = yes;
+        out["total"] = total;
+        out["entries"] = json::array();
+        for (size_t k = 0; k < rows.size(); ++k) out["entries"].push_back(log_entry_json(rows[k].record, entries[k]));
+        std::cout << out.dump() << "\n";
+        return 0;
+    }
+    if (rows.empty()) {
+        std::cout << "(no entries)\n";
+        return 0;
+    }
+    std::cout << "Compliance " << compliance_rate(yes, total) << " (" << yes << " of " << total << ")\n";
+    for (const LogRow& row : rows)
+        std::cout << row.status << "  " << cp1252_to_utf8(row.text) << "  [#" << row.record << "]\n";
+    return 0;
+}
+
+int cmd_export(const Args& args) {
+    if (args.positional.size() > 1) return fail(EXIT_USAGE, "export takes at most one FILE");
+    if (unreadable(data_path(LOG_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(LOG_FILE));
+    if (log_entry_count() == 0) return fail(EXIT_DATA, "the log has no entries; nothing was exported");
+    std::string written;
+    if (args.positional.empty()) {
+        // The export's own name in the data folder, made from the day.
+        const VariantTime now = now_variant();
+        std::string name;
+        if (!log_export(name, now)) return fail(EXIT_DATA, "cannot write " + data_path(log_export_name(now)));
+        written = data_path(name);
+    } else {
+        written = args.positional[0];
+        if (!log_export_to(written)) return fail(EXIT_DATA, "cannot write " + written);
+    }
+    std::cout << "exported " << log_entry_count() << " entries to " << written << "\n";
+    return 0;
+}
+
+// The 911 view's text, lines ended for a terminal.
+int cmd_emergency(const Args& args) {
+    if (!args.positional.empty()) return fail(EXIT_USAGE, "emergency takes no arguments");
+    if (unreadable(data_path(EMERGENCY_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(EMERGENCY_FILE));
+    const bool all = args.flags.count("--all") > 0;
+    std::string text = cp1252_to_utf8(emergency_view_text(all));
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+    if (args.json) {
+        json out;
+        out["text"] = text;
+        out["categories"] = json::array();
+        for (int k = 0; k < EMERGENCY_CATEGORY_COUNT; ++k) {
+            EmergencyCategory c;
+            if (!emergency_read(k, c) || c.text.empty()) continue;
+            const bool is_private = c.private_flag != PRIVATE_NO;
+            if (is_private && !all) continue;
+            json one;
+            one["category"] = EMERGENCY_CATEGORIES[static_cast<size_t>(k)];
+            std::string body = cp1252_to_utf8(c.text);
+            for (size_t at = 0; (at = body.find("\r\n", at)) != std::string::npos;) body.erase(at, 1);
+            one["text"] = body;
+            one["private"] = is_private;
+            out["categories"].push_back(one);
+        }
+        std::cout << out.dump() << "\n";
+        return 0;
+    }
+    std::cout << (text.empty() ? "(no emergency information)\n" : text);
+    return 0;
+}
+
 // One line of a prompt's message (its lines joined by " / ").
 std::string one_line(const std::string& message) {
     std::string out;
@@ -486,7 +591,8 @@ int main(int argc, char** argv) {
         set_fixed_now(m);
     }
     // Commands that work on the data folder need it to exist.
-    if (args.command == "day" || args.command == "today" || args.command == "items" ||
+    if (args.command == "day" || args.command == "today" || args.command == "items" || args.command == "log" ||
+        args.command == "export" || args.command == "emergency" ||
         args.command == "next-due" || args.command == "next-alarm" || args.command == "take") {
         std::string why;
         if (!data_folder_exists(why)) return fail(EXIT_DATA, why);
@@ -495,6 +601,9 @@ int main(int argc, char** argv) {
     if (args.command == "day") return cmd_day(args);
     if (args.command == "today") return cmd_today(args);
     if (args.command == "items") return cmd_items(args);
+    if (args.command == "log") return cmd_log(args);
+    if (args.command == "export") return cmd_export(args);
+    if (args.command == "emergency") return cmd_emergency(args);
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
     if (args.command == "take") return cmd_take(args);
