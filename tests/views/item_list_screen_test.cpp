@@ -13,8 +13,10 @@
 #include "meds/drug_entry_screen.h"
 #include "platform/file_io.h"
 #include "prompts/text_prompt_screen.h"
+#include "views/day_schedule_screen.h"
 #include "views/list_screen_fixture.h"
 #include "views/med_list_screen.h"
+#include "views/today_screen.h"
 #include "views/todo_entry_screen.h"
 #include "views/todo_list_screen.h"
 
@@ -157,6 +159,31 @@ TEST_F(ItemListScreenTest, AMissingMasterFileIsCreatedEmpty) {
         EXPECT_EQ(item_count(), 0) << screen->name;
     }
     EXPECT_EQ(opened(DRUG_ENTRY_DIALOG) + opened(TODO_ENTRY_DIALOG), 0) << "Enter on an empty list opens nothing";
+}
+
+TEST_F(ItemListScreenTest, AMasterFileThatCannotBeReadShowsNoRowsAndIsLeftAsItIs) {
+    const Bytes damaged = {'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'c', 'o', 'r', 'd', ' ', 'f', 'i', 'l', 'e'};
+    test::write_bytes(path(MASTER_FILE), damaged);
+    struct Case {
+        const char* name;
+        int dialog;
+        int list;
+        int done;
+        std::function<int()> open;
+    };
+    const Case cases[] = {
+        {"DaZovi", MED_LIST_DIALOG, MED_LIST, MED_LIST_DONE, open_med_list},
+        {"ToDo's", TODO_LIST_DIALOG, TODO_LIST, TODO_LIST_DONE, open_todo_list},
+        {"RireZuze", DAY_SCHEDULE_DIALOG, DAY_SCHEDULE_LIST, DAY_SCHEDULE_DONE, open_day_schedule},
+        {"ToDoToday", TODAY_DIALOG, TODAY_MEDS, TODAY_DONE, open_today},
+    };
+    for (const Case& c : cases) {
+        kit::Script& s = driver.on(c.dialog);
+        read_rows(s, c.list, "rows", 0).press(c.done);
+        EXPECT_EQ(c.open(), c.done) << c.name;
+        EXPECT_EQ(rows("rows", 0), Rows{}) << c.name;
+        EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), damaged) << c.name;
+    }
 }
 
 }  // namespace
