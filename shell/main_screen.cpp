@@ -14,13 +14,15 @@
 #include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
-#include "meds/drug_entry_screen.h"
-#include "schedule/item.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "prefs/alarm_mute.h"
 #include "prefs/preferences.h"
 #include "prefs/preferences_screen.h"
+#include "views/day_schedule_screen.h"
+#include "views/med_list_screen.h"
+#include "views/today_screen.h"
+#include "views/todo_list_screen.h"
 
 namespace dnv {
 namespace {
@@ -72,8 +74,7 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
 // here as they are built, and until then their button or command does
 // nothing:
 //
-//   region 1          medication list (dialog 121); until it joins, the
-//                     drug entry for a new medication
+//   region 1          medication list (dialog 121)
 //   region 2          day schedule (dialog 122)
 //   region 3          log list (dialog 109)
 //   region 4          911 view (emergency screen, view mode)
@@ -87,11 +88,8 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
 void open_region(int region) {
     switch (region) {
     case REGION_TIPS: show_tip(TIP_WELCOME); break;
-    case REGION_MEDS:
-        current_record = -1;
-        open_drug_entry();
-        break;
-    case REGION_SCHEDULE:
+    case REGION_MEDS: open_med_list(); break;
+    case REGION_SCHEDULE: open_day_schedule(); break;
     case REGION_LOG:
     case REGION_911:
     default: break;
@@ -104,8 +102,8 @@ bool open_command(int command) {
     case CMD_HELP: show_tip(TIP_MAIN_HELP); return true;
     case CMD_ABOUT: about_screen(); return true;
     case CMD_PREFERENCES: preferences_screen(); return true;
-    case CMD_TODAY:
-    case CMD_TODO_LIST:
+    case CMD_TODAY: open_today(); return true;
+    case CMD_TODO_LIST: open_todo_list(); return true;
     case CMD_EDIT_911:
     case CMD_SHARE_INFO:
     case CMD_BEAM_LOG:

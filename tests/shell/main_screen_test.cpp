@@ -36,7 +36,11 @@
 #include "store/record_file.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
+#include "views/day_schedule_screen.h"
+#include "views/med_list_screen.h"
 #include "views/pick_lists.h"
+#include "views/today_screen.h"
+#include "views/todo_list_screen.h"
 
 namespace dnv {
 namespace {
@@ -171,17 +175,29 @@ TEST_F(MainScreenTest, AScreenOpensOnlyOnReleaseInThePressedRegion) {
     }
 }
 
-TEST_F(MainScreenTest, TheMedicationButtonOpensTheDrugEntryForANewMedication) {
+TEST_F(MainScreenTest, TheMedicationButtonOpensTheMedicationListWhereANewOneIsAdded) {
     driver.on(MAIN_SCREEN_DIALOG).tap(40, 210).end(0);
+    driver.on(MED_LIST_DIALOG).press(MED_LIST_NEW).read(MED_LIST, "row").press(MED_LIST_DONE);
     driver.on(DRUG_ENTRY_DIALOG).press(DRUG_DONE);
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Aspirin 81mg").press(TEXT_PROMPT_DONE);
-    current_record = 4;  // whatever was edited last: the button starts anew
+    current_record = 4;  // whatever was edited last: "New" starts anew
     MainScreen st;
     run_main_screen(st);
+    EXPECT_EQ(times_opened(MED_LIST_DIALOG), 1);
     EXPECT_EQ(times_opened(DRUG_ENTRY_DIALOG), 1);
     ItemRecord saved;
     ASSERT_EQ(item_read(1, saved), 1);
     EXPECT_EQ(saved.name, "Aspirin 81mg");
+    EXPECT_EQ(driver.value("row"), "") << "no row chosen after the refill";
+}
+
+TEST_F(MainScreenTest, TheScheduleButtonOpensTheDaySchedule) {
+    driver.on(MAIN_SCREEN_DIALOG).tap(40, 234).end(0);
+    driver.on(DAY_SCHEDULE_DIALOG).press(DAY_SCHEDULE_DONE);
+    MainScreen st;
+    run_main_screen(st);
+    EXPECT_EQ(times_opened(DAY_SCHEDULE_DIALOG), 1);
+    EXPECT_EQ(times_opened(MED_LIST_DIALOG), 0);
 }
 
 TEST_F(MainScreenTest, AButtonIsDrawnPressedUntilThePenLeavesIt) {
@@ -378,8 +394,8 @@ TEST_F(MainScreenTest, EachMenuCommandOpensItsScreenOrNothingYet) {
         {CMD_HELP, TIPS_DIALOG, [](kit::Script& s) { s.read(TIPS_TEXT, "help").press(TIPS_DONE); }},
         {CMD_ABOUT, ABOUT_DIALOG, [](kit::Script& s) { s.press(ABOUT_OK); }},
         {CMD_PREFERENCES, PREFERENCES_DIALOG, [](kit::Script& s) { s.press(PREFS_OK); }},
-        {CMD_TODAY, 0, {}},
-        {CMD_TODO_LIST, 0, {}},
+        {CMD_TODAY, TODAY_DIALOG, [](kit::Script& s) { s.press(TODAY_DONE); }},
+        {CMD_TODO_LIST, TODO_LIST_DIALOG, [](kit::Script& s) { s.press(TODO_LIST_DONE); }},
         {CMD_EDIT_911, 0, {}},
         {CMD_SHARE_INFO, 0, {}},
         {CMD_BEAM_LOG, 0, {}},
