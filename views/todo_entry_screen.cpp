@@ -1,21 +1,218 @@
-// Placeholder until the to-do entry screen lands: opens dialog 134 with its
-// "Done" button, which closes it.
+// The to-do entry screen: the task text, its frequency and next due time,
+// whether its completions are logged, its notes, with "Done" and "Do Now"
+// and the "Record" menu. The rules it applies are those of
+// views/todo_entry.h; this file shows them.
 #include "views/todo_entry_screen.h"
 
+#include <string>
+#include <vector>
+
+#include "help/tips.h"
+#include "help/tips_screen.h"
+#include "kit/cursor.h"
+#include "kit/input_panel.h"
+#include "kit/menus.h"
+#include "kit/message_box.h"
 #include "kit/screen.h"
+#include "meds/dose_time_screen.h"
+#include "meds/drug_fields.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "prompts/ask_box_screen.h"
+#include "prompts/text_prompt_screen.h"
+#include "schedule/item.h"
+#include "views/todo_entry.h"
 
 namespace dnv {
+namespace {
+
+constexpr const char* TITLE = "ToDo Entry";
+constexpr const char* TASK_PROMPT_TITLE = "Enter To Do Item";
+constexpr const char* NOTES_PROMPT_TITLE = "ToDo Notes";
+constexpr const char* TASK_TIME_TITLE = "Set Task Time";
+
+// Painted areas (client pixels).
+constexpr kit::Rect RECORD_BUTTON{0, 2, 55, 18};
+constexpr kit::Rect TIME_BOX{90, 68, 150, 88};
+constexpr kit::Rect DAY_AREA{155, 68, 230, 88};
+constexpr kit::Rect NEXT_DUE_AREA{90, 68, 231, 89};  // both, for a redraw
+constexpr kit::Point RECORD_MENU_AT{3, 47};
+
+// The buttons hidden while a prompt opened from the screen shows.
+constexpr int BOTTOM_BUTTONS[] = {TODO_DONE, TODO_DO_NOW};
+
+struct TodoEntry {
+    TodoEntryState st;
+    bool prompt_open = false;  // the task or notes prompt is showing
+};
+
+// Inclusive bounds, as the screen's tap table gives them.
+bool inside(kit::Point p, int left, int top, int right, int bottom) {
+    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+}
+
+void show_bottom_buttons(kit::Screen& s, bool shown) {
+    for (int id : BOTTOM_BUTTONS) kit::show_control(s, id, shown);
+}
+
+void save(kit::Screen& s, const TodoEntry& e) {
+    const kit::Cursor before = kit::show_wait_cursor();
+    save_task(e.st, kit::text(s, TODO_TEXT), kit::text(s, TODO_NOTES));
+    kit::restore_cursor(before);
+}
+
+bool confirm_delete() {
+    return kit::message_box("Delete current record?", "Delete", kit::MB_OK_CANCEL, kit::ICON_QUESTION) == kit::ID_OK;
+}
+
+void delete_record_now() {
+    if (current_record < 1) return;  // a new to-do is simply dropped
+    const kit::Cursor before = kit::show_wait_cursor();
+    delete_item_and_relink(current_record);
+    kit::restore_cursor(before);
+}
+
+void task_prompt(kit::Screen& s, TodoEntry& e) {
+    if (e.prompt_open) return;
+    e.prompt_open = true;
+    show_bottom_buttons(s, false);
+    std::string task = kit::text(s, TODO_TEXT);
+    text_prompt(TASK_PROMPT_TITLE, task, TASK_TYPED_MAX);
+    kit::set_text(s, TODO_TEXT, task);
+    show_bottom_buttons(s, true);
+    kit::set_focus(s, TODO_DONE);
+    e.prompt_open = false;
+    if (!task.empty()) return;
+    if (confirm_delete()) {
+        delete_record_now();
+        kit::end_screen(s, TODO_TEXT);
+    }
+}
+
+void notes(kit::Screen& s, TodoEntry& e) {
+    if (e.prompt_open) return;
+    e.prompt_open = true;
+    std::string text = utf8_prefix(kit::text(s, TODO_NOTES), TASK_NOTES_MAX);
+    show_bottom_buttons(s, false);
+    notes_prompt(NOTES_PROMPT_TITLE, text);
+    kit::set_text(s, TODO_NOTES, text);
+    show_bottom_buttons(s, true);
+    kit::set_focus(s, TODO_DONE);
+    e.prompt_open = false;
+}
+
+void task_times(kit::Screen& s, TodoEntry& e) {
+    prepare_task_times(current_item, e.st);
+    set_dose_times(e.st.task_frequency, 0, TASK_TIME_TITLE);
+    refresh_task_labels(current_item, e.st);
+    kit::redraw(s, NEXT_DUE_AREA);
+}
+
+void complete_now(kit::Screen& s, TodoEntry& e) {
+    const TakeAsk ask = [](const TakePrompt& p) {
+        return ask_box(p.caption, p.message, p.icon, p.first, p.second, p.tips);
+    };
+    do_now(current_item, e.st, kit::text(s, TODO_TEXT), now_variant(), ask);
+    kit::redraw(s, NEXT_DUE_AREA);
+}
+
+void pen_down(kit::Screen& s, TodoEntry& e, kit::Point p) {
+    if (inside(p, 90, 68, 150, 88)) {
+        task_times(s, e);
+    } else if (inside(p, 220, 0, 240, 20)) {
+        show_tip(TIP_TODO_ENTRY);
+    } else if (inside(p, 1, 1, 54, 19)) {
+        kit::popup_menu(s, {{"Delete ToDo", CMD_DELETE_TODO, {}}, kit::menu_separator(), {"Beam", CMD_BEAM_TODO, {}}},
+                        RECORD_MENU_AT);
+    }
+}
+
+void command(kit::Screen& s, TodoEntry& e, int id, int code) {
+    if (id == TODO_TEXT && (code == kit::GOT_FOCUS || code == kit::POSTED)) {
+        task_prompt(s, e);  // POSTED: a new to-do opens with its task asked for
+    } else if (id == TODO_NOTES && code == kit::GOT_FOCUS) {
+        notes(s, e);
+    } else if (id == TODO_FREQUENCY && code == kit::SELECTION_CHANGED) {
+        e.st.task_frequency = kit::list_selection(s, TODO_FREQUENCY) + 1;
+    } else if (id == TODO_LOG_EVENTS && code == kit::TOGGLED) {
+        e.st.log_events = kit::checked(s, TODO_LOG_EVENTS);
+    } else if (id == TODO_DO_NOW && code == kit::CLICKED) {
+        complete_now(s, e);
+    } else if (id == TODO_DONE && code == kit::CLICKED) {
+        save(s, e);
+        kit::end_screen(s, TODO_DONE);
+    } else if (id == CMD_BEAM_TODO && code == kit::MENU_PICKED) {
+        // Beaming sends the record as stored, so the to-do is saved first;
+        // handing its bytes to the infrared sender joins with the exchange
+        // between devices. The screen stays open.
+        save(s, e);
+    } else if (id == CMD_DELETE_TODO && code == kit::MENU_PICKED) {
+        if (confirm_delete()) {
+            delete_record_now();
+            kit::end_screen(s, CMD_DELETE_TODO);
+        }
+    }
+}
+
+void paint(kit::Screen& s, const TodoEntry& e, kit::Canvas& c) {
+    kit::draw_screen_frame(s, c);
+    kit::draw_title_bar(c, TITLE);
+    kit::draw_box(c, RECORD_BUTTON);
+    kit::draw_text(c, "Record", RECORD_BUTTON, kit::TEXT_CENTER | kit::TEXT_VCENTER | kit::TEXT_SINGLE_LINE);
+    kit::draw_tips_symbol(c);
+    const unsigned centred = kit::TEXT_CENTER | kit::TEXT_VCENTER | kit::TEXT_SINGLE_LINE | kit::TEXT_NO_PREFIX;
+    kit::draw_dashed_box(c, TIME_BOX);
+    kit::draw_text(c, e.st.task_time_label, TIME_BOX, centred);
+    kit::fill_white(c, DAY_AREA);
+    kit::draw_text(c, e.st.task_day_label, DAY_AREA, centred);
+}
+
+std::vector<kit::ControlDef> controls() {
+    return {
+        kit::edit(TODO_TEXT, kit::du(6, 15, 127, 12), kit::BOLD | kit::BORDER),
+        kit::label(0, "Time:", kit::du(2, 39, 43, 8)),
+        kit::label(0, "Frequency:", kit::du(2, 57, 43, 8)),
+        kit::combo(TODO_FREQUENCY, kit::du(51, 55, 76, 82)),
+        kit::check_box(TODO_LOG_EVENTS, "Log events", kit::du(6, 75, 51, 10)),
+        kit::label(0, "Notes:", kit::du(8, 95, 24, 8)),
+        kit::edit(TODO_NOTES, kit::du(7, 106, 126, 44), kit::MULTILINE | kit::BORDER,
+                  static_cast<int>(TASK_NOTES_MAX)),
+        kit::button(TODO_DONE, "Done", kit::du(12, 154, 34, 12)),
+        kit::button(TODO_DO_NOW, "Do Now", kit::du(76, 154, 34, 12)),
+    };
+}
+
+void open(kit::Screen& s, TodoEntry& e) {
+    if (current_record == -1) item_reset();
+    const kit::Cursor before = kit::show_wait_cursor();
+    e.st = show_task();
+    kit::set_check(s, TODO_LOG_EVENTS, e.st.log_events);
+    kit::set_text(s, TODO_NOTES, cp1252_to_utf8(current_item.directions));
+    kit::set_text(s, TODO_TEXT, cp1252_to_utf8(current_item.name));
+    for (const char* text : TASK_FREQUENCY_TEXTS) kit::list_add(s, TODO_FREQUENCY, text);
+    const int f = e.st.task_frequency;
+    kit::list_select(s, TODO_FREQUENCY, f >= 1 && f <= static_cast<int>(TASK_FREQUENCY_TEXTS.size()) ? f - 1 : -1);
+    kit::restore_cursor(before);
+    // A to-do without a task text asks for one before anything else.
+    if (current_item.name.empty()) kit::post_command(s, TODO_TEXT);
+}
+
+}  // namespace
 
 int open_todo_entry() {
+    TodoEntry e;
     kit::ScreenDef def;
     def.dialog = TODO_ENTRY_DIALOG;
     def.name = "todo_entry";
-    def.controls = {kit::button(TODO_DONE, "Done", kit::du(12, 154, 34, 12))};
-    def.on_paint = [](kit::Screen&, kit::Canvas& c) { kit::draw_title_bar(c, "ToDo Entry"); };
-    def.on_command = [](kit::Screen& s, int id, int code) {
-        if (id == TODO_DONE && code == kit::CLICKED) kit::end_screen(s, TODO_DONE);
-    };
-    return kit::run_screen(def);
+    def.placement = kit::full_screen();
+    def.controls = controls();
+    def.on_init = [&](kit::Screen& s) { open(s, e); };
+    def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, e, c); };
+    def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, e, p); };
+    def.on_command = [&](kit::Screen& s, int id, int code) { command(s, e, id, code); };
+    const int code = kit::run_screen(def);
+    kit::lower_input_panel();
+    return code;
 }
 
 }  // namespace dnv

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kit/menus.h"
 #include "kit/message_box.h"
 #include "platform/data_dir.h"
 #include "platform/variant_time.h"
@@ -20,6 +21,7 @@
 #include "views/pick_list_screen.h"
 #include "views/pick_lists.h"
 #include "views/today_screen.h"
+#include "views/todo_entry_screen.h"
 #include "views/todo_list_screen.h"
 
 namespace dnv {
@@ -80,6 +82,8 @@ void seed_items() {
     for (const ItemRecord& it : items) item_write(it, -1);
 }
 
+void register_todo_tour_stops();
+
 }  // namespace
 
 void register_views_tour() {
@@ -120,6 +124,41 @@ void register_views_tour() {
         d.on(kit::MESSAGE_BOX).shot("today-help").press(kit::ID_OK);
         open_today();
     });
+
+    register_todo_tour_stops();
 }
 
+namespace {
+
+// The to-do entry on a stored to-do, and its "Record" menu.
+void register_todo_tour_stops() {
+    // Checking the blood sugar twice a day, next at 8:00 P today (the
+    // tour's clock reads 9:30 A), stored as record 1.
+    const auto stored_todo = [] {
+        std::remove(data_path(MASTER_FILE).c_str());
+        ItemRecord it;
+        it.name = "Check blood sugar";
+        it.is_medication = 0;
+        it.frequency = 2;
+        it.dose_times = {8.0 / 24, 20.0 / 24, 0, 0, 0, 0};
+        it.start_day = day_from_civil(2026, 2, 1);
+        it.repeat_type = REPEAT_DAILY;
+        it.next_due_day = day_from_civil(2026, 3, 1);
+        it.next_due_time = 20.0 / 24;
+        it.directions = "Before breakfast and supper";
+        current_record = item_write(it, -1);
+    };
+    kit::tour_add("todo-entry", [stored_todo] {
+        stored_todo();
+        open_todo_entry();
+    });
+    kit::tour_add_scripted("todo-entry-record-menu", [stored_todo](kit::Driver& d) {
+        stored_todo();
+        d.on(TODO_ENTRY_DIALOG).tap(25, 10).end(kit::END_TOUR);
+        d.on(kit::POPUP_MENU).shot("todo-entry-record-menu").tap(200, 300);
+        open_todo_entry();
+    });
+}
+
+}  // namespace
 }  // namespace dnv

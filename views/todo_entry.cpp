@@ -1,0 +1,105 @@
+#include "views/todo_entry.h"
+
+#include "platform/text.h"
+#include "platform/time_format.h"
+#include "schedule/item_save.h"
+
+namespace dnv {
+namespace {
+
+constexpr const char* CAPTION = "ToDo";
+constexpr const char* TIME_NOT_SET = "The task time must be set.";
+constexpr const char* TOO_EARLY = "It is too early to complete this task. More than 1 hour is not allowed.";
+constexpr const char* SURE_EARLY = "Are you sure you want to complete this task early?";
+
+constexpr const char* LABEL_TIME_NOT_SET = "Not set";
+constexpr const char* LABEL_DAY_END = "End";
+
+// 8-bit text of a box's UTF-8 text, at most `max` characters; a line break
+// cut in half is dropped whole.
+std::string field_text(const std::string& utf8, size_t max) {
+    std::string out = utf8_to_cp1252(utf8).substr(0, max);
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return out;
+}
+
+TakePrompt refusal(const char* message, int icon) { return {CAPTION, message, icon, "OK", "", false, false}; }
+
+}  // namespace
+
+TodoEntryState task_state_of(const ItemRecord& item, int record) {
+    TodoEntryState st;
+    st.log_events = item.otc_or_no_log == 0;
+    st.task_frequency = st.task_times_frequency = item.frequency;
+    refresh_task_labels(item, st);
+    if (record == -1) st.task_time_label = LABEL_TIME_NOT_SET;
+    return st;
+}
+
+TodoEntryState show_task() {
+    if (current_record != -1) item_read(current_record);
+    return task_state_of(current_item, current_record);
+}
+
+void refresh_task_labels(const ItemRecord& item, TodoEntryState& st) {
+    st.task_day_label =
+        item.next_due_day == NO_DAY ? LABEL_DAY_END : format_picture(item.next_due_day, "MM'/'dd'/'yy");
+    st.task_time_label =
+        item.next_due_time == NO_TIME ? LABEL_TIME_NOT_SET : format_picture(item.next_due_time, "h:mm tt");
+}
+
+void prepare_task_times(ItemRecord& item, TodoEntryState& st) {
+    if (st.task_frequency == st.task_times_frequency) return;
+    st.task_times_frequency = st.task_frequency;
+    item.next_due_day = NO_DAY;
+}
+
+int save_task(const TodoEntryState& st, const std::string& task_text, const std::string& notes_text,
+              AlarmChoice* hand_off) {
+    current_item.name = field_text(task_text, NAME_MAX_CHARS);
+    current_item.otc_or_no_log = st.log_events ? 0 : 1;
+    current_item.frequency = st.task_frequency;
+    current_item.is_medication = 0;
+    current_item.directions = field_text(notes_text, TASK_NOTES_MAX);
+    const int written = item_save(hand_off);
+    // The hand-off scanned the other items; the screen goes on with its own.
+    if (current_record > 0) item_read(current_record);
+    return written;
+}
+
+DoNowResult do_now(ItemRecord& item, TodoEntryState& st, const std::string& task_text, VariantTime now,
+                   const TakeAsk& ask) {
+    item.name = field_text(task_text, NAME_MAX_CHARS);
+    // The moment being completed, before a changed frequency drops it.
+    const double due = item.next_due_day + item.next_due_time;
+    // A changed frequency needs a new task time.
+    prepare_task_times(item, st);
+    item.otc_or_no_log = st.log_events ? 0 : 1;
+
+    DoNowResult r;
+    if (item.next_due_day == NO_DAY) {
+        ask(refusal(TIME_NOT_SET, PROMPT_ERROR));
+        r.end = DoNowEnd::NO_TIME_SET;
+        return r;
+    }
+    // An overdue task passes: only one due more than an hour ahead is refused.
+    if (due - now > HOUR_FRACTION) {
+        ask(refusal(TOO_EARLY, PROMPT_WARNING));
+        r.end = DoNowEnd::TOO_EARLY;
+        return r;
+    }
+    if (!ask({CAPTION, SURE_EARLY, PROMPT_QUESTION, "Yes", "No", false, false})) {
+        r.end = DoNowEnd::DECLINED;
+        return r;
+    }
+    r.end = DoNowEnd::DONE;
+    // Skipped (and nothing changed) when the to-do's events are not logged.
+    r.logged = log_append_entry(item, LOG_TODO, LOG_TAKEN, now, &r.entry);
+    // From the moment completed, whether before or after now, so that the
+    // task's own next time follows even when that has passed already.
+    advance_next_dose(item, due + ONE_MINUTE);
+    refresh_task_labels(item, st);
+    return r;
+}
+
+}  // namespace dnv
