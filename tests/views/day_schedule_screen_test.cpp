@@ -182,14 +182,17 @@ TEST_F(DayScheduleTest, NewMedAndNewToDoOpenTheirEntryScreensForANewItem) {
     driver.on(DRUG_ENTRY_DIALOG).press(DRUG_DONE);
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Zinc").press(TEXT_PROMPT_DONE);
     driver.on(TODO_ENTRY_DIALOG).press(TODO_DONE);
+    driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Walk").press(TEXT_PROMPT_DONE);
     current_record = 1;
     EXPECT_EQ(open_day_schedule(), DAY_SCHEDULE_DONE);
 
-    ASSERT_EQ(item_count(), 2);
+    ASSERT_EQ(item_count(), 3);
     ItemRecord added;
     ASSERT_EQ(item_read(2, added), 1);
     EXPECT_EQ(added.name, "Zinc") << "a new medication, appended";
-    EXPECT_EQ(current_record, -1) << "the to-do entry opened for a new to-do";
+    ASSERT_EQ(item_read(3, added), 1);
+    EXPECT_EQ(added.name, "Walk") << "a new to-do, appended";
+    EXPECT_EQ(added.is_medication, 0);
     ASSERT_EQ(covers.covers().size(), 2u);
     EXPECT_EQ(covers.covers()[0].dialog, DRUG_ENTRY_DIALOG);
     EXPECT_EQ(covers.covers()[0].shown.size(), 4u) << "the buttons stay under the drug entry";

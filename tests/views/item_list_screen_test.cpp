@@ -143,6 +143,7 @@ TEST_F(ItemListScreenTest, AToDoRowAndNewOpenTheToDoEntry) {
         .press(TODO_LIST_NEW)
         .press(TODO_LIST_DONE);
     for (int k = 0; k < 3; ++k) driver.on(TODO_ENTRY_DIALOG).press(TODO_DONE);
+    driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Stretch").press(TEXT_PROMPT_DONE);  // the new one's task
     EXPECT_EQ(open_todo_list(), TODO_LIST_DONE);
     EXPECT_EQ(covers.dialogs(), std::vector<int>(3, TODO_ENTRY_DIALOG));
     EXPECT_EQ(covers.records(), (std::vector<int>{2, 3, -1}));

@@ -112,6 +112,7 @@ TEST_F(TodayTest, EachListOpensItsOwnEntryScreen) {
     driver.on(DRUG_ENTRY_DIALOG).press(DRUG_DONE);
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Niacin").press(TEXT_PROMPT_DONE);
     driver.on(TODO_ENTRY_DIALOG).press(TODO_DONE);
+    driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Stretch").press(TEXT_PROMPT_DONE);
     open_today();
 
     EXPECT_EQ(driver.value("tapped"), "Aspirin 81mg");
@@ -122,7 +123,7 @@ TEST_F(TodayTest, EachListOpensItsOwnEntryScreen) {
     const std::vector<int> all = {TODAY_DONE, TODAY_GOTO, TODAY_NEW_MED, TODAY_NEW_TODO};
     EXPECT_EQ(covers.covers()[4].shown, all) << "the buttons stay under the drug entry";
     EXPECT_EQ(covers.covers()[5].shown, std::vector<int>{}) << "and hide under a new to-do";
-    EXPECT_EQ(item_count(), 4) << "Niacin added";
+    EXPECT_EQ(item_count(), 5) << "Niacin and Stretch added";
 }
 
 TEST_F(TodayTest, TheTipsCornerShowsAShortHelpMessage) {
