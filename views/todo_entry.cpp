@@ -59,6 +59,9 @@ int save_task(const TodoEntryState& st, const std::string& task_text, const std:
     current_item.name = field_text(task_text, NAME_MAX_CHARS);
     current_item.otc_or_no_log = st.log_events ? 0 : 1;
     current_item.frequency = st.task_frequency;
+    // A frequency changed without a new task time has no due moment yet:
+    // the one stored belongs to the old times.
+    if (st.task_frequency != st.task_times_frequency) current_item.next_due_day = NO_DAY;
     current_item.is_medication = 0;
     current_item.directions = field_text(notes_text, TASK_NOTES_MAX);
     const int written = item_save(hand_off);

@@ -288,5 +288,24 @@ TEST_F(TodoEntryTest, SavingWritesATodoAndKeepsItInCurrentItem) {
     EXPECT_EQ(stored(1), med);
 }
 
+// A frequency changed and saved without setting the task time again keeps
+// no due moment of the old times: no alarm at a moment of the old schedule.
+TEST_F(TodoEntryTest, SavingAChangedFrequencyWithoutNewTimesDropsTheDueMoment) {
+    current_item = todo({tod(8, 0), tod(20, 0)}, D, tod(20, 0));
+    current_item.frequency = 2;
+    ASSERT_EQ(item_write(current_item, -1), 1);
+    current_record = 1;
+    TodoEntryState s = task_state_of(current_item, 1);
+    ASSERT_EQ(save_task(s, "Check blood sugar", ""), 1);
+    EXPECT_EQ(due_text(stored(1)), "2026-03-01 20:00:00") << "an unchanged frequency keeps its due moment";
+
+    s.task_frequency = 3;
+    AlarmChoice choice;
+    ASSERT_EQ(save_task(s, "Check blood sugar", "", &choice), 1);
+    EXPECT_EQ(stored(1).frequency, 3);
+    EXPECT_EQ(stored(1).next_due_day, NO_DAY);
+    EXPECT_EQ(choice.record, 0) << "nothing left to remind of";
+}
+
 }  // namespace
 }  // namespace dnv
