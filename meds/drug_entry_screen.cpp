@@ -24,8 +24,11 @@
 #include "prompts/ask_box_screen.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
+#include "views/details_screen.h"
+#include "views/notes_screen.h"
 #include "views/pick_list_screen.h"
 #include "views/pick_lists.h"
+#include "views/supply_screen.h"
 
 namespace dnv {
 namespace {
@@ -160,13 +163,22 @@ void take(kit::Screen& s, DrugEntry& e) {
     kit::redraw(s, NEXT_DOSE_AREA);
 }
 
-// "Supply", "More" and "Notes" open the supply, details and notes screens,
-// which join with the views; the first two settle the dose fields and the
-// Rx/OTC choice first, as those screens show them.
-void open_sub_screen(DrugEntry& e, int id) {
-    if (id == DRUG_NOTES) return;
+// "Supply", "More" and "Notes" open the supply, details and notes screens.
+// The first two settle the dose fields and the Rx/OTC choice first, as
+// those screens show them, and hide the bottom buttons while they show.
+void open_sub_screen(kit::Screen& s, DrugEntry& e, int id) {
+    if (id == DRUG_NOTES) {
+        open_notes_screen();
+        return;
+    }
     settle_dose_fields(current_item, e.st);
+    show_bottom_buttons(s, false);
     current_item.otc_or_no_log = e.st.otc_choice;
+    if (id == DRUG_SUPPLY)
+        open_supply_screen();
+    else
+        open_details_screen(kit::text(s, DRUG_NAME));
+    show_bottom_buttons(s, true);
 }
 
 void pen_down(kit::Screen& s, DrugEntry& e, kit::Point p) {
@@ -224,7 +236,7 @@ void command(kit::Screen& s, DrugEntry& e, int id, int code) {
         save(s, e);
         kit::end_screen(s, DRUG_DONE);
     } else if ((id == DRUG_SUPPLY || id == DRUG_MORE || id == DRUG_NOTES) && code == kit::CLICKED) {
-        open_sub_screen(e, id);
+        open_sub_screen(s, e, id);
     } else if (id == DRUG_TAKE_NOW && code == kit::CLICKED) {
         take(s, e);
     } else if (id == CMD_DELETE_MED && code == kit::MENU_PICKED) {

@@ -1,7 +1,8 @@
-// The list screens in the screenshot tour: the pick-list editor on the
-// "For:" list, and its message when a 17th entry is asked for; the day
-// schedule, the medication list, the to-do list and the today screen over a
-// master file of a few medications and to-dos.
+// The views in the screenshot tour: the pick-list editor on the "For:"
+// list, and its message when a 17th entry is asked for; the day schedule,
+// the medication list, the to-do list and the today screen over a master
+// file of a few medications and to-dos; the to-do entry; the supply,
+// details and notes screens of a medication.
 #include "views/views_tour.h"
 
 #include <cstdio>
@@ -17,9 +18,12 @@
 #include "testkit/driver.h"
 #include "testkit/tour.h"
 #include "views/day_schedule_screen.h"
+#include "views/details_screen.h"
 #include "views/med_list_screen.h"
+#include "views/notes_screen.h"
 #include "views/pick_list_screen.h"
 #include "views/pick_lists.h"
+#include "views/supply_screen.h"
 #include "views/today_screen.h"
 #include "views/todo_entry_screen.h"
 #include "views/todo_list_screen.h"
@@ -83,6 +87,7 @@ void seed_items() {
 }
 
 void register_todo_tour_stops();
+void register_details_tour_stops();
 
 }  // namespace
 
@@ -126,7 +131,60 @@ void register_views_tour() {
     });
 
     register_todo_tour_stops();
+    register_details_tour_stops();
 }
+
+namespace {
+
+// The supply, details and notes screens of a medication being edited.
+void register_details_tour_stops() {
+    const auto aspirin = [](int otc) {
+        item_reset();
+        current_item.name = "Aspirin 81mg";
+        current_item.frequency = 2;
+        current_item.pill_count = 60;
+        current_item.otc_or_no_log = otc;
+        current_item.pharmacy_phone = "555-0100";
+        current_item.rx_number = "RX 4471-02";
+        current_item.doctor = "Dr. Adams";
+        current_item.doctor_phone = "555-0142";
+        current_item.ndc = "0093-7146-56";
+        current_item.refills = "3";
+        current_item.refill_by = day_from_civil(2026, 4, 15);
+        current_item.directions = "One tablet in the morning\r\nand one at night, with water";
+        current_item.drug_notes = "Started after the check-up in February.\r\nAsk about a lower dose.";
+    };
+    kit::tour_add("supply", [aspirin] {
+        aspirin(0);
+        open_supply_screen();
+    });
+    kit::tour_add("supply-otc", [aspirin] {
+        aspirin(1);
+        open_supply_screen();
+    });
+    kit::tour_add("details", [aspirin] {
+        aspirin(0);
+        open_details_screen("Aspirin 81mg");
+    });
+    kit::tour_add("details-otc", [aspirin] {
+        aspirin(1);
+        current_item.refill_by = NO_DAY;
+        open_details_screen("Aspirin 81mg");
+    });
+    kit::tour_add_scripted("details-doctors", [aspirin](kit::Driver& d) {
+        aspirin(0);
+        ensure_pick_lists();
+        store_pick_list(PICK_DOCTORS, {"Dr. Adams", "Dr. Baker", "Dr. Chen"});
+        d.on(DETAILS_DIALOG).tap(228, 84).shot("details-doctors").end(kit::END_TOUR);
+        open_details_screen("Aspirin 81mg");
+    });
+    kit::tour_add("notes", [aspirin] {
+        aspirin(0);
+        open_notes_screen();
+    });
+}
+
+}  // namespace
 
 namespace {
 

@@ -3,6 +3,7 @@
 // painted toggles and boxes tapped; deleting; the pick lists.
 #include <gtest/gtest.h>
 
+#include "kit/canvas.h"
 #include "kit/menus.h"
 #include "kit/message_box.h"
 #include "log/log_entry.h"
@@ -17,8 +18,11 @@
 #include "prompts/pick_time_screen.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/next_alarm.h"
+#include "views/details_screen.h"
+#include "views/notes_screen.h"
 #include "views/pick_list_screen.h"
 #include "views/pick_lists.h"
+#include "views/supply_screen.h"
 
 namespace dnv {
 namespace {
@@ -250,6 +254,50 @@ TEST_F(DrugEntryTest, HourlyItemsGetAnIntervalAndTheirTimes) {
     EXPECT_EQ(driver.value("interval"), "1");
     EXPECT_EQ(stored(1).dose_times[1], 1.0);
     EXPECT_EQ(stored(1).as_needed, 1);
+}
+
+TEST_F(DrugEntryTest, SupplyMoreAndNotesChangeTheItemThatDoneSaves) {
+    ItemRecord it = medication("A&D Ointment");
+    it.pill_count = 30;
+    add(it);
+    // 3x/day and OTC chosen on the screen reach the supply and details
+    // screens; the bottom buttons are hidden while the supply box shows.
+    driver.on(DRUG_ENTRY_DIALOG)
+        .pick(DRUG_FREQUENCY, "3x/day")
+        .tap(OTC_TAP.x, OTC_TAP.y)
+        .press(DRUG_SUPPLY)
+        .press(DRUG_MORE)
+        .press(DRUG_NOTES)
+        .press(DRUG_DONE);
+    driver.on(SUPPLY_DIALOG).read(SUPPLY_DAYS, "days").grab("supply").type(SUPPLY_PILL_COUNT, "45").press(SUPPLY_OK);
+    driver.on(DETAILS_DIALOG)
+        .read(DETAILS_DATE_LABEL, "date label")
+        .grab("details")
+        .press(DETAILS_DOCTOR)
+        .type(DETAILS_DOCTOR, "Dr. Adams")
+        .press(DETAILS_DONE);
+    driver.on(NOTES_DIALOG).type(NOTES_BOX, "Thin layer").press(NOTES_DONE);
+    EXPECT_EQ(open(1), DRUG_DONE);
+
+    EXPECT_EQ(driver.value("days"), "10");
+    EXPECT_TRUE(test::blank(driver.image("supply"), {1, 268, 239, 292})) << "bottom buttons hidden";
+    EXPECT_EQ(driver.value("date label"), "Use by:");
+    // The details screen carries the name box's text as its title, '&' and all.
+    EXPECT_TRUE(test::paints_as(
+        driver.image("details"), {0, 0, 215, 20},
+        [](kit::Canvas& c) {
+            kit::fill_rect(c, kit::TITLE_BAR, kit::TITLE_BLUE);
+            kit::draw_text(c, "A&D Ointment", kit::TITLE_BAR,
+                           kit::TEXT_CENTER | kit::TEXT_VCENTER | kit::TEXT_SINGLE_LINE | kit::TEXT_NO_PREFIX,
+                           kit::FONT_A, kit::WHITE);
+        },
+        "the name as the title"));
+    const ItemRecord saved = stored(1);
+    EXPECT_EQ(saved.pill_count, 45.0f);
+    EXPECT_EQ(saved.frequency, 3);
+    EXPECT_EQ(saved.otc_or_no_log, 1);
+    EXPECT_EQ(saved.doctor, "Dr. Adams");
+    EXPECT_EQ(saved.drug_notes, "Thin layer");
 }
 
 TEST_F(DrugEntryTest, TakeNowRefusesOnTheScreenWithTheRuleText) {

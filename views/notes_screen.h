@@ -1,0 +1,21 @@
+// "Drug Notes" (dialog 142, full screen): the free notes of current_item
+// (schedule/item.h), up to 499 characters on several lines. It edits the
+// item in memory only; the drug entry saves it.
+#pragma once
+
+namespace dnv {
+
+constexpr int NOTES_DIALOG = 142;
+
+// Controls.
+constexpr int NOTES_BOX = 1092;       // several lines
+constexpr int NOTES_DONE = 1025;
+constexpr int NOTES_KEYBOARD = 1098;  // picture 115: raises and lowers the input panel
+
+// Where the box sits (client pixels): 238 x 161 at 1,22 above the input
+// panel, 238 x 238 with the panel down, when "Done" moves to 92,268 (63 x 18).
+
+// Shows the notes of current_item; "Done" takes the box into drug_notes.
+void open_notes_screen();
+
+}  // namespace dnv
