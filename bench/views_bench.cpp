@@ -2,114 +2,18 @@
 // schedule's rows, the today list's two lists and the medication list, each
 // filled from a master file of 1,000 items (fixed times, hourly series,
 // weekly and monthly rules, medications and to-dos) beside a log of 20,000
-// entries, and the yardstick of reading the master file's bytes once.
+// entries, and the yardstick of reading the master file's bytes once. The
+// same fills into the screens' lists are in views_screen_bench.cpp.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "log/log_entry.h"
-#include "platform/clock.h"
-#include "platform/data_dir.h"
-#include "platform/file_io.h"
-#include "schedule/item.h"
-#include "store/record_file.h"
-#include "store/record_writer.h"
+#include "bench/views_data.h"
 #include "views/day_list.h"
 #include "views/item_list.h"
 
 namespace {
 
 using namespace dnv;
-
-constexpr int ITEMS = 1000;
-constexpr int LOG_ENTRIES = 20000;
-const int DAY = day_from_civil(2026, 3, 2);  // a Monday
-
-struct DataFolder {
-    std::string path;
-    DataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dnv-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
-        set_data_dir(path);
-        set_fixed_now(DAY + 0.5);
-    }
-    ~DataFolder() {
-        set_data_dir("");
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-// Every fifth item a to-do; the medications cycle through twice a day,
-// four times a day, every 4 hours round the clock, every 2 hours to
-// midnight, weekly on two weekdays and monthly by date.
-ItemRecord sample_item(int k) {
-    ItemRecord it;
-    it.name = "Item number " + std::to_string(k * 7919 % ITEMS) + " 50mg";
-    it.is_medication = k % 5 != 0;
-    it.start_day = DAY - 100;
-    it.repeat_type = REPEAT_DAILY;
-    it.next_due_day = DAY + k % 3;
-    it.pill_count = 90;
-    switch (k % 6) {
-        case 0: it.frequency = 2; it.dose_times = {8.0 / 24, 20.0 / 24, 0, 0, 0, 0}; break;
-        case 1: it.frequency = 4; it.dose_times = {7.0 / 24, 11.0 / 24, 15.0 / 24, 19.0 / 24, 0, 0}; break;
-        case 2: it.frequency = FREQ_HOURLY; it.dose_times = {6.0 / 24, 4, 24.0, 0, 0, 0}; break;
-        case 3: it.frequency = FREQ_HOURLY; it.dose_times = {8.0 / 24, 2, 12.0, 0, 0, 0}; break;
-        case 4:
-            it.frequency = 1;
-            it.dose_times[0] = 9.0 / 24;
-            it.repeat_type = REPEAT_WEEKLY;
-            it.repeat_weekdays = 0x22;  // Monday and Friday
-            break;
-        default:
-            it.frequency = 1;
-            it.dose_times[0] = 10.0 / 24;
-            it.repeat_type = REPEAT_MONTHLY_DATE;
-            break;
-    }
-    if (it.is_medication == 0 && it.frequency == FREQ_HOURLY) it.frequency = 3;
-    it.next_due_time = it.dose_times[0];
-    if (it.is_medication == 0 && k % 10 == 0) it.due_offset = static_cast<float>(15.0 / 1440);
-    return it;
-}
-
-Bytes container(const std::vector<Bytes>& records) {
-    Bytes out(RECORD_HEADER_SIZE, RECORD_FILLER);
-    set_header_record_count(out, records.size());
-    std::uint32_t offset = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * records.size());
-    for (const Bytes& r : records) {
-        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
-        store_be32(entry, offset);
-        out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
-        offset += static_cast<std::uint32_t>(r.size());
-    }
-    for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
-    return out;
-}
-
-// The master file and the log, written into the folder.
-void write_files() {
-    std::vector<Bytes> items;
-    for (int k = 1; k <= ITEMS; ++k) {
-        RecordBuilder b;
-        item_build(sample_item(k), b);
-        items.push_back(b.bytes);
-    }
-    replace_file_atomically(data_path(MASTER_FILE), container(items));
-    std::vector<Bytes> log;
-    for (int k = 0; k < LOG_ENTRIES; ++k) {
-        LogEntry e;
-        e.dose_day = DAY - LOG_ENTRIES / 20 + k / 20;
-        e.name = "Item number " + std::to_string(k % ITEMS) + " 50mg";
-        e.item_index = k % ITEMS + 1;
-        log.push_back(log_entry_bytes(e));
-    }
-    replace_file_atomically(data_path(LOG_FILE), container(log));
-}
+using namespace bench_views;
 
 template <typename Fill>
 void fill_bench(benchmark::State& state, Fill fill) {
