@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "emergency/emergency_screen.h"
 #include "help/about_screen.h"
 #include "help/tips.h"
 #include "help/tips_screen.h"
@@ -91,9 +92,9 @@ void open_region(int region) {
         current_record = -1;
         open_drug_entry();
         break;
+    case REGION_911: emergency_screen(true); break;
     case REGION_SCHEDULE:
     case REGION_LOG:
-    case REGION_911:
     default: break;
     }
 }
@@ -104,9 +105,9 @@ bool open_command(int command) {
     case CMD_HELP: show_tip(TIP_MAIN_HELP); return true;
     case CMD_ABOUT: about_screen(); return true;
     case CMD_PREFERENCES: preferences_screen(); return true;
+    case CMD_EDIT_911: emergency_screen(false); return true;
     case CMD_TODAY:
     case CMD_TODO_LIST:
-    case CMD_EDIT_911:
     case CMD_SHARE_INFO:
     case CMD_BEAM_LOG:
     case CMD_BEAM_ITEMS: return true;
