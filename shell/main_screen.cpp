@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "emergency/emergency_screen.h"
 #include "help/about_screen.h"
 #include "help/tips.h"
 #include "help/tips_screen.h"
@@ -90,8 +91,8 @@ void open_region(int region) {
     case REGION_TIPS: show_tip(TIP_WELCOME); break;
     case REGION_MEDS: open_med_list(); break;
     case REGION_SCHEDULE: open_day_schedule(); break;
+    case REGION_911: emergency_screen(true); break;
     case REGION_LOG:
-    case REGION_911:
     default: break;
     }
 }
@@ -104,7 +105,7 @@ bool open_command(int command) {
     case CMD_PREFERENCES: preferences_screen(); return true;
     case CMD_TODAY: open_today(); return true;
     case CMD_TODO_LIST: open_todo_list(); return true;
-    case CMD_EDIT_911:
+    case CMD_EDIT_911: emergency_screen(false); return true;
     case CMD_SHARE_INFO:
     case CMD_BEAM_LOG:
     case CMD_BEAM_ITEMS: return true;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "emergency/emergency_info.h"
+#include "emergency/emergency_screen.h"
 #include "help/about_screen.h"
 #include "help/tips.h"
 #include "help/tips_screen.h"
@@ -198,6 +200,27 @@ TEST_F(MainScreenTest, TheScheduleButtonOpensTheDaySchedule) {
     run_main_screen(st);
     EXPECT_EQ(times_opened(DAY_SCHEDULE_DIALOG), 1);
     EXPECT_EQ(times_opened(MED_LIST_DIALOG), 0);
+}
+
+TEST_F(MainScreenTest, The911ButtonOpensTheViewAndEdit911TheEditor) {
+    // Each mode shows what only it has: the view its text, the editor its
+    // list of categories.
+    ASSERT_EQ(emergency_save(4, "Penicillin", false), 1);
+    driver.on(MAIN_SCREEN_DIALOG).tap(200, 234).menu(CMD_EDIT_911).end(0);
+    driver.on(EMERGENCY_DIALOG).read(EMERGENCY_VIEW_BOX, "view").press(EMERGENCY_CLOSE);
+    driver.on(EMERGENCY_DIALOG)
+        .pick(EMERGENCY_LIST, "ALLERGIES")
+        .type(EMERGENCY_TEXT, "\nPeanuts")
+        .press(EMERGENCY_SAVE)
+        .press(EMERGENCY_CLOSE_SAVED);
+    MainScreen st;
+    run_main_screen(st);
+    EXPECT_EQ(times_opened(EMERGENCY_DIALOG), 2);
+    const std::string dashes(48, '-');
+    EXPECT_EQ(driver.value("view"), "* ALLERGIES *\r\n" + dashes + "\r\nPenicillin\r\n\r\n\r\n" + dashes + "\r\n");
+    EmergencyCategory saved;
+    ASSERT_EQ(emergency_read(4, saved), 1);
+    EXPECT_EQ(saved.text, "Penicillin\r\nPeanuts");
 }
 
 TEST_F(MainScreenTest, AButtonIsDrawnPressedUntilThePenLeavesIt) {
@@ -396,7 +419,7 @@ TEST_F(MainScreenTest, EachMenuCommandOpensItsScreenOrNothingYet) {
         {CMD_PREFERENCES, PREFERENCES_DIALOG, [](kit::Script& s) { s.press(PREFS_OK); }},
         {CMD_TODAY, TODAY_DIALOG, [](kit::Script& s) { s.press(TODAY_DONE); }},
         {CMD_TODO_LIST, TODO_LIST_DIALOG, [](kit::Script& s) { s.press(TODO_LIST_DONE); }},
-        {CMD_EDIT_911, 0, {}},
+        {CMD_EDIT_911, EMERGENCY_DIALOG, [](kit::Script& s) { s.press(EMERGENCY_CLOSE); }},
         {CMD_SHARE_INFO, 0, {}},
         {CMD_BEAM_LOG, 0, {}},
         {CMD_BEAM_ITEMS, 0, {}},

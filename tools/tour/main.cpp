@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "emergency/emergency_tour.h"
 #include "help/help_tour.h"
 #include "kit/app.h"
 #include "kit/display.h"
@@ -40,6 +41,7 @@ void register_stops() {
     dnv::register_prefs_tour();
     dnv::register_views_tour();
     dnv::register_meds_tour();
+    dnv::register_emergency_tour();
     // Each folder adds its screens here from its own *_tour.cpp.
 }
 
