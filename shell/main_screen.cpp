@@ -14,6 +14,7 @@
 #include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
+#include "log/log_screen.h"
 #include "meds/drug_entry_screen.h"
 #include "schedule/item.h"
 #include "platform/clock.h"
@@ -91,8 +92,8 @@ void open_region(int region) {
         current_record = -1;
         open_drug_entry();
         break;
+    case REGION_LOG: open_log_screen(); break;
     case REGION_SCHEDULE:
-    case REGION_LOG:
     case REGION_911:
     default: break;
     }
