@@ -15,6 +15,7 @@
 #include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
+#include "log/log_screen.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "prefs/alarm_mute.h"
@@ -91,8 +92,8 @@ void open_region(int region) {
     case REGION_TIPS: show_tip(TIP_WELCOME); break;
     case REGION_MEDS: open_med_list(); break;
     case REGION_SCHEDULE: open_day_schedule(); break;
+    case REGION_LOG: open_log_screen(); break;
     case REGION_911: emergency_screen(true); break;
-    case REGION_LOG:
     default: break;
     }
 }

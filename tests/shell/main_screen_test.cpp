@@ -24,6 +24,7 @@
 #include "kit/message_box.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
+#include "log/log_screen.h"
 #include "meds/drug_entry_screen.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
@@ -221,6 +222,18 @@ TEST_F(MainScreenTest, The911ButtonOpensTheViewAndEdit911TheEditor) {
     EmergencyCategory saved;
     ASSERT_EQ(emergency_read(4, saved), 1);
     EXPECT_EQ(saved.text, "Penicillin\r\nPeanuts");
+}
+
+TEST_F(MainScreenTest, TheLogButtonOpensTheDrugLog) {
+    // Its "Done" returns to the main screen, which takes taps again.
+    driver.on(MAIN_SCREEN_DIALOG).tap(200, 210).tap(119, 186).end(0);
+    driver.on(LOG_DIALOG).press(LOG_DONE);
+    driver.on(TIPS_DIALOG).press(TIPS_DONE);
+    MainScreen st;
+    run_main_screen(st);
+    std::vector<int> dialogs;
+    for (const kit::Opening& o : driver.openings()) dialogs.push_back(o.dialog);
+    EXPECT_EQ(dialogs, (std::vector<int>{MAIN_SCREEN_DIALOG, LOG_DIALOG, TIPS_DIALOG}));
 }
 
 TEST_F(MainScreenTest, AButtonIsDrawnPressedUntilThePenLeavesIt) {

@@ -20,6 +20,7 @@
 #include "help/help_tour.h"
 #include "kit/app.h"
 #include "kit/display.h"
+#include "log/log_tour.h"
 #include "meds/meds_tour.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
@@ -42,6 +43,7 @@ void register_stops() {
     dnv::register_views_tour();
     dnv::register_meds_tour();
     dnv::register_emergency_tour();
+    dnv::register_log_tour();
     // Each folder adds its screens here from its own *_tour.cpp.
 }
 
