@@ -350,6 +350,10 @@ void redraw(Screen& s) { s.client->update(); }
 
 void redraw(Screen& s, Rect r) { s.client->update(qt_rect(r)); }
 
+void paint_now(Screen& s) {
+    if (s.frame) s.frame->repaint();
+}
+
 void move_screen(Screen& s, Rect device_rect) { layout_frame(s, device_rect); }
 
 Rect screen_rect(const Screen& s) { return kit_rect(s.frame->geometry()); }

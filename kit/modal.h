@@ -28,6 +28,9 @@ void end_screen(Screen& s, int code);
 // The screen's client area needs painting again (all of it, or r).
 void redraw(Screen& s);
 void redraw(Screen& s, Rect r);
+// Paints the screen and its controls at once, before a long piece of work
+// keeps the loop from doing it ("Purging log, please wait...").
+void paint_now(Screen& s);
 // Moves and sizes the screen (device pixels; may lie partly outside).
 void move_screen(Screen& s, Rect device_rect);
 // Where the screen is (device pixels) and the size of its client area.

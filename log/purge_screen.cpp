@@ -30,7 +30,7 @@ void run_purge(kit::Screen& s, PurgeScreen& st, int button) {
     for (int id : BUTTONS) kit::show_control(s, id, false);
     kit::set_text(s, PURGE_LABEL, PURGING);
     st.running = true;
-    kit::redraw(s);
+    kit::paint_now(s);
     const kit::Cursor before = kit::show_wait_cursor();
     // One reading of the clock decides which entries are old.
     if (button == PURGE_OLD)
