@@ -108,4 +108,10 @@ Purge log_purge_all() {
     return std::remove(path.c_str()) == 0 ? Purge::DONE : Purge::FAILED;
 }
 
+Purge log_purge(bool whole, VariantTime now, int* removed) {
+    if (!whole) return log_purge_old(now, removed);
+    if (removed) *removed = log_entry_count();
+    return log_purge_all();
+}
+
 }  // namespace dnv

@@ -64,4 +64,8 @@ Purge log_purge_old(VariantTime now, int* removed = nullptr);
 // Deletes the whole log file; the next entry appended creates it again.
 Purge log_purge_all();
 
+// The purge screen's two choices: the whole log, or the old entries as of
+// `now`.
+Purge log_purge(bool whole, VariantTime now, int* removed = nullptr);
+
 }  // namespace dnv

@@ -33,10 +33,7 @@ void run_purge(kit::Screen& s, PurgeScreen& st, int button) {
     kit::paint_now(s);
     const kit::Cursor before = kit::show_wait_cursor();
     // One reading of the clock decides which entries are old.
-    if (button == PURGE_OLD)
-        log_purge_old(now_variant());
-    else
-        log_purge_all();
+    log_purge(button == PURGE_ALL, now_variant());
     kit::restore_cursor(before);
     st.running = false;
     kit::redraw(s);

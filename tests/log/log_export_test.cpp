@@ -122,9 +122,11 @@ TEST_F(LogExportTest, PurgeKeepsTenDaysAndRemovesOlderInOneGo) {
 }
 
 TEST_F(LogExportTest, PurgeAllRemovesTheFileAndTheNextAppendMakesItAgain) {
-    EXPECT_EQ(log_purge_all(), Purge::NO_LOG);
-    append({entry(T, "a")});
-    EXPECT_EQ(log_purge_all(), Purge::DONE);
+    EXPECT_EQ(log_purge(true, T), Purge::NO_LOG);
+    append({entry(T, "a"), entry(T, "b")});
+    int removed = 0;
+    EXPECT_EQ(log_purge(true, T, &removed), Purge::DONE);
+    EXPECT_EQ(removed, 2);
     EXPECT_FALSE(file_exists(path(LOG_FILE)));
     ItemRecord item;
     item.name = "x";
