@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "log/log_entry.h"
 #include "log/log_export.h"
 #include "log/log_view.h"
@@ -20,25 +21,11 @@
 namespace {
 
 using namespace dnv;
+using bench::container;
+using bench::DataFolder;
 
 constexpr int LOG_ENTRIES = 20000;
 const int TODAY = day_from_civil(2026, 3, 1);
-
-struct DataFolder {
-    std::string path;
-    DataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dnv-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
-        set_data_dir(path);
-    }
-    ~DataFolder() {
-        set_data_dir("");
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-Bytes container(const std::vector<Bytes>& records);
 
 // Entries spread evenly over the last three weeks, the newest today: about
 // half of them more than ten days old.
@@ -60,20 +47,6 @@ std::vector<Bytes> log_records(int count) {
 }
 
 Bytes log_file(int count = LOG_ENTRIES) { return container(log_records(count)); }
-
-Bytes container(const std::vector<Bytes>& records) {
-    Bytes out(RECORD_HEADER_SIZE, RECORD_FILLER);
-    set_header_record_count(out, records.size());
-    std::uint32_t offset = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * records.size());
-    for (const Bytes& r : records) {
-        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
-        store_be32(entry, offset);
-        out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
-        offset += static_cast<std::uint32_t>(r.size());
-    }
-    for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
-    return out;
-}
 
 // The log list: every row newest first, and the overall rate.
 void BM_LogList20000(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "log/log_entry.h"
 #include "meds/drug_fields.h"
 #include "meds/take_now.h"
@@ -25,43 +26,17 @@
 namespace {
 
 using namespace dnv;
+using bench::container;
 
 constexpr int ITEMS = 1000;
 constexpr int LOG_ENTRIES = 20000;
 const int DAY = day_from_civil(2030, 1, 1);  // items due then: the hand-off waits
 
-// A data folder of its own, the clock fixed, harmless reminder starts.
-struct DataFolder {
-    std::string path;
-    DataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dnv-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
-        set_data_dir(path);
-        ::setenv("DOSANOVA_REMINDER", "/bin/true", 1);
-        set_fixed_now(DAY - 10 + 0.5);
-    }
-    ~DataFolder() {
-        timed_start_cancel();
-        set_data_dir("");
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+// A data folder of its own, the clock fixed ten days before the items are
+// due, harmless reminder starts.
+struct DataFolder : bench::DataFolder {
+    DataFolder() : bench::DataFolder(DAY - 10 + 0.5) {}
 };
-
-// A record file of these records, written at once.
-Bytes container(const std::vector<Bytes>& records) {
-    Bytes out(RECORD_HEADER_SIZE, RECORD_FILLER);
-    set_header_record_count(out, records.size());
-    std::uint32_t offset = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * records.size());
-    for (const Bytes& r : records) {
-        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
-        store_be32(entry, offset);
-        out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
-        offset += static_cast<std::uint32_t>(r.size());
-    }
-    for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
-    return out;
-}
 
 ItemRecord sample_item(int k) {
     ItemRecord it;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "log/log_entry.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
@@ -21,24 +22,15 @@
 namespace bench_views {
 
 using namespace dnv;
+using bench::container;
 
 inline constexpr int ITEMS = 1000;
 inline constexpr int LOG_ENTRIES = 20000;
 inline const int DAY = day_from_civil(2026, 3, 2);  // a Monday
 
-struct DataFolder {
-    std::string path;
-    DataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dnv-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? pattern : "/tmp";
-        set_data_dir(path);
-        set_fixed_now(DAY + 0.5);
-    }
-    ~DataFolder() {
-        set_data_dir("");
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+// A data folder of its own with the clock at noon of DAY.
+struct DataFolder : bench::DataFolder {
+    DataFolder() : bench::DataFolder(DAY + 0.5) {}
 };
 
 // Every fifth item a to-do; the medications cycle through twice a day,
@@ -73,20 +65,6 @@ inline ItemRecord sample_item(int k) {
     it.next_due_time = it.dose_times[0];
     if (it.is_medication == 0 && k % 10 == 0) it.due_offset = static_cast<float>(15.0 / 1440);
     return it;
-}
-
-inline Bytes container(const std::vector<Bytes>& records) {
-    Bytes out(RECORD_HEADER_SIZE, RECORD_FILLER);
-    set_header_record_count(out, records.size());
-    std::uint32_t offset = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * records.size());
-    for (const Bytes& r : records) {
-        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
-        store_be32(entry, offset);
-        out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
-        offset += static_cast<std::uint32_t>(r.size());
-    }
-    for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
-    return out;
 }
 
 // The master file and the log, written into the folder.

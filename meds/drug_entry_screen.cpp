@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "prompts/ask_box_screen.h"
+#include "prompts/entry_name_prompt.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
 #include "views/details_screen.h"
@@ -115,32 +116,14 @@ void save(kit::Screen& s, DrugEntry& e) {
     kit::restore_cursor(before);
 }
 
-void delete_record_now() {
-    if (current_record < 1) return;  // a new medication is simply dropped
-    const kit::Cursor before = kit::show_wait_cursor();
-    delete_item_and_relink(current_record);
-    kit::restore_cursor(before);
-}
 
-bool confirm_delete() {
-    return kit::message_box("Delete current record?", "Delete", kit::MB_OK_CANCEL, kit::ICON_QUESTION) == kit::ID_OK;
-}
 
 void name_prompt(kit::Screen& s, DrugEntry& e) {
     if (e.prompt_open) return;
     e.prompt_open = true;
-    show_bottom_buttons(s, false);
-    std::string name = kit::text(s, DRUG_NAME);
-    text_prompt(NAME_PROMPT_TITLE, name, NAME_TYPED_MAX);
-    kit::set_text(s, DRUG_NAME, name);
-    show_bottom_buttons(s, true);
-    kit::set_focus(s, DRUG_DONE);
+    const bool deleted = ask_entry_name(s, DRUG_NAME, BOTTOM_BUTTONS, DRUG_DONE, NAME_PROMPT_TITLE, NAME_TYPED_MAX);
     e.prompt_open = false;
-    if (!name.empty()) return;
-    if (confirm_delete()) {
-        delete_record_now();
-        kit::end_screen(s, DRUG_NAME);
-    }
+    if (deleted) kit::end_screen(s, DRUG_NAME);
 }
 
 void dose_times(kit::Screen& s, DrugEntry& e) {
@@ -240,8 +223,8 @@ void command(kit::Screen& s, DrugEntry& e, int id, int code) {
     } else if (id == DRUG_TAKE_NOW && code == kit::CLICKED) {
         take(s, e);
     } else if (id == CMD_DELETE_MED && code == kit::MENU_PICKED) {
-        if (confirm_delete()) {
-            delete_record_now();
+        if (confirm_delete_record()) {
+            delete_current_item();
             kit::end_screen(s, CMD_DELETE_MED);
         }
     }

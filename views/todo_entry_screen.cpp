@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "prompts/ask_box_screen.h"
+#include "prompts/entry_name_prompt.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
 #include "views/todo_entry.h"
@@ -61,32 +62,14 @@ void save(kit::Screen& s, const TodoEntry& e) {
     kit::restore_cursor(before);
 }
 
-bool confirm_delete() {
-    return kit::message_box("Delete current record?", "Delete", kit::MB_OK_CANCEL, kit::ICON_QUESTION) == kit::ID_OK;
-}
 
-void delete_record_now() {
-    if (current_record < 1) return;  // a new to-do is simply dropped
-    const kit::Cursor before = kit::show_wait_cursor();
-    delete_item_and_relink(current_record);
-    kit::restore_cursor(before);
-}
 
 void task_prompt(kit::Screen& s, TodoEntry& e) {
     if (e.prompt_open) return;
     e.prompt_open = true;
-    show_bottom_buttons(s, false);
-    std::string task = kit::text(s, TODO_TEXT);
-    text_prompt(TASK_PROMPT_TITLE, task, TASK_TYPED_MAX);
-    kit::set_text(s, TODO_TEXT, task);
-    show_bottom_buttons(s, true);
-    kit::set_focus(s, TODO_DONE);
+    const bool deleted = ask_entry_name(s, TODO_TEXT, BOTTOM_BUTTONS, TODO_DONE, TASK_PROMPT_TITLE, TASK_TYPED_MAX);
     e.prompt_open = false;
-    if (!task.empty()) return;
-    if (confirm_delete()) {
-        delete_record_now();
-        kit::end_screen(s, TODO_TEXT);
-    }
+    if (deleted) kit::end_screen(s, TODO_TEXT);
 }
 
 void notes(kit::Screen& s, TodoEntry& e) {
@@ -147,8 +130,8 @@ void command(kit::Screen& s, TodoEntry& e, int id, int code) {
         // between devices. The screen stays open.
         save(s, e);
     } else if (id == CMD_DELETE_TODO && code == kit::MENU_PICKED) {
-        if (confirm_delete()) {
-            delete_record_now();
+        if (confirm_delete_record()) {
+            delete_current_item();
             kit::end_screen(s, CMD_DELETE_TODO);
         }
     }
