@@ -11,6 +11,7 @@
 #include "log/log_export.h"
 #include "platform/data_dir.h"
 #include "prefs/preferences.h"
+#include "remind/alarm_file.h"
 #include "schedule/item.h"
 #include "schedule/next_alarm.h"
 #include "store/record_file.h"
@@ -109,6 +110,37 @@ TEST_F(DnvTest, DumpsTheOtherFiles) {
     test::write_bytes(path("DNVDwn.pdb"), test::container({{std::string("Take@Give\0", 10)}}));
     const auto picks = dnv({"dump", path("DNVDwn.pdb"), "--json"});
     EXPECT_EQ(lines(picks.out)[0]["entries"], json::array({"Take", "Give"}));
+}
+
+TEST_F(DnvTest, DumpsThePendingAlarms) {
+    PendingAlarm a;
+    a.item_index = 3;
+    a.name = "Zinc";
+    a.due_day = DAY;
+    a.due_time = 0.5;
+    a.due_moment = DAY + 0.5 + 15.0 / 1440;
+    a.first_rang = DAY + 0.5 + 16.0 / 1440;
+    a.rings = 2;
+    ASSERT_EQ(alarm_file_save({a}), 1);
+    const auto run = dnv({"dump", path(ALARM_FILE), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto records = lines(run.out);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["item_index"], 3);
+    EXPECT_EQ(records[0]["name"], "Zinc");
+    EXPECT_EQ(records[0]["due_day"], DAY);
+    EXPECT_EQ(records[0]["rings"], 2);
+    EXPECT_EQ(records[0].contains("trailing_bytes"), false);
+
+    // Read for people, with the moments beside the numbers; and by --as
+    // under another name.
+    std::filesystem::copy_file(path(ALARM_FILE), path("copy.pdb"));
+    const auto text = dnv({"dump", path("copy.pdb"), "--as", "alarms"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("due_moment: "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("(2026-03-01 12:15:00)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("first_rang: "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("(2026-03-01 12:16:00)"), std::string::npos) << text.out;
 }
 
 TEST_F(DnvTest, DumpRefusesWhatItCannotRead) {

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/variant_time.h"
 #include "prefs/preferences.h"
+#include "remind/alarm_file.h"
 #include "schedule/item.h"
 #include "schedule/next_alarm.h"
 #include "store/field_codec.h"
@@ -107,6 +108,7 @@ DumpedRecord decode_record(FileKind kind, const Bytes& record) {
             break;
         case FileKind::PICK_LISTS: decode(PICK_LIST_FIELDS, c, out); break;
         case FileKind::EMERGENCY: decode(EMERGENCY_FIELDS, c, out); break;
+        case FileKind::ALARMS: decode(PENDING_ALARM_FIELDS, c, out); break;
         default: break;
     }
     // Bytes behind the last field (the 0x1A of an append, or more).
@@ -121,6 +123,7 @@ FileKind kind_from_name(const std::string& path) {
     if (name == PREFS_FILE) return FileKind::PREFERENCES;
     if (name == PICK_LIST_FILE) return FileKind::PICK_LISTS;
     if (name == EMERGENCY_FILE) return FileKind::EMERGENCY;
+    if (name == ALARM_FILE) return FileKind::ALARMS;
     if (name == ACCESS_FILE) return FileKind::ACCESS;
     return FileKind::UNKNOWN;
 }
@@ -131,6 +134,7 @@ FileKind kind_from_option(const std::string& name) {
     if (name == "prefs") return FileKind::PREFERENCES;
     if (name == "picks") return FileKind::PICK_LISTS;
     if (name == "emergency") return FileKind::EMERGENCY;
+    if (name == "alarms") return FileKind::ALARMS;
     if (name == "access") return FileKind::ACCESS;
     return FileKind::UNKNOWN;
 }
@@ -139,7 +143,7 @@ int dump_file(const std::string& path, FileKind kind, std::vector<DumpedRecord>&
     records.clear();
     if (kind == FileKind::UNKNOWN) {
         error = "don't know what kind of data file " + base_name(path) +
-                " is; name one with --as items|log|prefs|picks|emergency|access";
+                " is; name one with --as items|log|prefs|picks|emergency|alarms|access";
         return 0;
     }
     if (!file_exists(path)) {

@@ -12,7 +12,7 @@
 namespace dnv::tool {
 
 // The kinds of data file `dnv dump` knows, chosen by file name or --as.
-enum class FileKind { ITEMS, LOG, PREFERENCES, PICK_LISTS, EMERGENCY, ACCESS, UNKNOWN };
+enum class FileKind { ITEMS, LOG, PREFERENCES, PICK_LISTS, EMERGENCY, ALARMS, ACCESS, UNKNOWN };
 
 FileKind kind_from_name(const std::string& path);
 FileKind kind_from_option(const std::string& name);  // "items", "log", ...

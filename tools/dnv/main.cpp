@@ -56,7 +56,7 @@ constexpr int EXIT_USAGE = 2;
 
 const char* const USAGE =
     "usage: dnv COMMAND [ARGS] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]\n"
-    "  dump FILE [--as items|log|prefs|picks|emergency|access] [--json]\n"
+    "  dump FILE [--as items|log|prefs|picks|emergency|alarms|access] [--json]\n"
     "                      decode a data file field by field\n"
     "  day [YYYY-MM-DD] [--json]\n"
     "                      the day's medication dose rows, earliest first\n"

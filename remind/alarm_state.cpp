@@ -1,0 +1,326 @@
+#include "remind/alarm_state.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "meds/take_now.h"
+#include "platform/data_dir.h"
+#include "platform/file_io.h"
+#include "schedule/occurrence.h"
+#include "store/record_file.h"
+#include "store/record_writer.h"
+
+namespace dnv {
+namespace {
+
+using Items = std::vector<std::pair<int, ItemRecord>>;
+
+// The moment an item rings for, as the hand-off computes it.
+double due_moment_of(const ItemRecord& item) {
+    return static_cast<double>(item.due_offset) + item.next_due_day + item.next_due_time;
+}
+
+// The instant of an item's due moment: false when it has none (no next due
+// day, or a moment without a calendar date in a damaged record).
+bool due_instant(const ItemRecord& item, Instant& at) {
+    if (item.next_due_day == NO_DAY) return false;
+    return local_moment_to_epoch(due_moment_of(item), at) == 1;
+}
+
+// Every item of the master file, from one version of it.
+MasterRead read_items(Items& items) {
+    items.clear();
+    return item_scan([&](int n, const ItemRecord& item) { items.emplace_back(n, item); });
+}
+
+// Whether `item` is the one whose dose this is: same name, same scheduled
+// day and time.
+bool same_dose(const ItemRecord& item, const std::string& name, int due_day, double due_time) {
+    return item.name == name && item.next_due_day == due_day && item.next_due_time == due_time;
+}
+
+// The position in `items` of the item with this dose: at record `record`
+// when it is there, else the first elsewhere (the item was renumbered) not
+// yet taken; -1 when none is (the dose was settled or the item deleted).
+int find_dose(const Items& items, const std::vector<bool>& taken, const std::string& name, int due_day,
+              double due_time, int record) {
+    for (size_t k = 0; k < items.size(); ++k)
+        if (items[k].first == record && !taken[k] && same_dose(items[k].second, name, due_day, due_time))
+            return static_cast<int>(k);
+    for (size_t k = 0; k < items.size(); ++k)
+        if (!taken[k] && same_dose(items[k].second, name, due_day, due_time)) return static_cast<int>(k);
+    return -1;
+}
+
+Alarm alarm_of(int record, const ItemRecord& item) {
+    Alarm a;
+    a.record = record;
+    a.item = item;
+    a.due_day = item.next_due_day;
+    a.due_time = item.next_due_time;
+    a.due = due_moment_of(item);
+    return a;
+}
+
+PendingAlarm pending_of(const Alarm& a) {
+    PendingAlarm p;
+    p.item_index = a.record;
+    p.name = a.item.name;
+    p.due_day = a.due_day;
+    p.due_time = a.due_time;
+    p.due_moment = a.due;
+    p.first_rang = a.first_rang;
+    p.rings = a.rings;
+    return p;
+}
+
+bool due_order(const Alarm& a, const Alarm& b) { return a.due != b.due ? a.due < b.due : a.record < b.record; }
+
+Bytes item_bytes(const ItemRecord& item) {
+    RecordBuilder b;
+    item_build(item, b);
+    return std::move(b.bytes);
+}
+
+// Writes the changed items over their records in one rewrite of the master.
+int write_items(const std::vector<std::pair<int, Bytes>>& records) {
+    if (records.empty()) return 1;
+    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ_WRITE);
+    if (!file) return 0;
+    const int ok = record_file_replace_many(*file, records);
+    record_file_close(file);
+    return ok;
+}
+
+// Appends the entries to the log in this order.
+int append_entries(const std::vector<LogEntry>& entries) {
+    if (entries.empty()) return 1;
+    auto file = record_file_open_or_create(data_path(LOG_FILE));
+    if (!file) return 0;
+    int ok = 1;
+    for (const LogEntry& e : entries) {
+        RecordBuilder b;
+        b.bytes = log_entry_bytes(e);
+        if (record_file_write(*file, -1, b) <= 0) ok = 0;
+    }
+    record_file_close(file);
+    return ok;
+}
+
+// Drops the pending alarm of this dose, if any.
+void forget_dose(std::vector<PendingAlarm>& pending, const std::string& name, int due_day, double due_time) {
+    std::erase_if(pending, [&](const PendingAlarm& p) {
+        return p.name == name && p.due_day == due_day && p.due_time == due_time;
+    });
+}
+
+void earliest(Instant& best, Instant candidate) {
+    if (best == 0 || candidate < best) best = candidate;
+}
+
+}  // namespace
+
+bool settle_dose(ItemRecord& item, int record, char status, VariantTime now, LogEntry& entry) {
+    const bool todo = item.is_medication == 0;
+    const bool logged = !(todo && item.otc_or_no_log == 1);
+    const int today = whole_day(now);
+    const double frac = now - today;
+    const double scheduled = static_cast<double>(item.next_due_day) + item.next_due_time;
+    if (logged) {
+        entry = LogEntry{};
+        entry.dose_day = item.next_due_day;
+        entry.recorded_time = frac;
+        entry.dose_time = static_cast<float>(item.next_due_time);
+        entry.taken_time = status == LOG_TAKEN ? frac : -1.0;
+        entry.name = item.name;
+        entry.status = status;
+        entry.kind = todo ? LOG_TODO : LOG_DRUG;
+        entry.item_index = record;
+        item.pill_count -= item.dose_amount;
+        if (item.pill_count < 0.0f) item.pill_count = 0.0f;
+    }
+    if (item.as_needed != 0 || item.frequency == FREQ_AS_NEEDED) {
+        // An as-needed item rings once, for the next allowed dose; a dose
+        // taken restarts the hourly interval from now, as "Take Now" does.
+        if (status == LOG_TAKEN && item.frequency == FREQ_HOURLY) {
+            item.dose_times[0] = frac;
+            item.dose_times[2] = today;
+        }
+        item.next_due_day = NO_DAY;
+        item.next_due_time = NO_TIME;
+    } else {
+        compute_next_due(item, scheduled + ONE_MINUTE);
+        // A rule that cannot move past the settled dose (a damaged record)
+        // stops rather than ring the same dose for ever.
+        if (item.next_due_day != NO_DAY && !(static_cast<double>(item.next_due_day) + item.next_due_time > scheduled)) {
+            item.next_due_day = NO_DAY;
+            item.next_due_time = NO_TIME;
+        }
+    }
+    item.due_offset = 0.0f;
+    return logged;
+}
+
+int alarms_due(std::vector<Alarm>& out) {
+    out.clear();
+    Items items;
+    if (read_items(items) == MasterRead::UNREADABLE) return 0;
+    const Instant now = now_instant();
+    for (const auto& [record, item] : items) {
+        Instant at = 0;
+        if (due_instant(item, at) && at <= now) out.push_back(alarm_of(record, item));
+    }
+    std::sort(out.begin(), out.end(), due_order);
+    return 1;
+}
+
+int alarm_tick(AlarmTick& out) {
+    out = AlarmTick{};
+    StoreLockGuard guard(data_path(MASTER_FILE));
+    Items items;
+    if (read_items(items) == MasterRead::UNREADABLE) return 0;
+    std::vector<PendingAlarm> stored;
+    // A damaged state file is started afresh: the doses are still in the
+    // master file and ring again.
+    alarm_file_load(stored);
+
+    const VariantTime now = now_variant();
+    const Instant now_at = now_instant();
+    std::vector<bool> taken(items.size(), false);
+    std::vector<bool> changed(items.size(), false);
+    std::vector<LogEntry> entries;
+
+    auto settle_missed = [&](size_t k, const Alarm& alarm) {
+        LogEntry e;
+        if (settle_dose(items[k].second, items[k].first, LOG_MISSED, now, e)) entries.push_back(e);
+        changed[k] = true;
+        out.missed.push_back(alarm);
+    };
+
+    // Alarms that rang before: still due at the same moment, they ring on
+    // by their own count; unanswered too long, they are missed. Those whose
+    // dose was settled, deleted or postponed elsewhere are dropped.
+    for (const PendingAlarm& p : stored) {
+        const int found = find_dose(items, taken, p.name, p.due_day, p.due_time, p.item_index);
+        if (found < 0) continue;
+        const size_t k = static_cast<size_t>(found);
+        const ItemRecord& item = items[k].second;
+        Instant due_at = 0;
+        if (due_moment_of(item) != p.due_moment || !due_instant(item, due_at) || due_at > now_at) continue;
+        Alarm a = alarm_of(items[k].first, item);
+        a.first_rang = p.first_rang;
+        a.rings = p.rings;
+        Instant first_at = 0;
+        if (!local_moment_to_epoch(a.first_rang, first_at) || first_at > now_at) {
+            // No usable first ring, or one ahead of now (the clock was set
+            // back): count from now.
+            a.first_rang = now;
+            first_at = now_at;
+        }
+        if (now_at - first_at >= ALARM_GIVE_UP_SECONDS) {
+            settle_missed(k, a);
+        } else {
+            taken[k] = true;
+            out.ringing.push_back(a);
+        }
+    }
+
+    // Every other item whose dose has come: rung now, or missed at once
+    // when it is overdue beyond the grace window. A missed dose moves the
+    // item on, and its next dose may have come too (a long suspend).
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (taken[k]) continue;
+        for (;;) {
+            const ItemRecord& item = items[k].second;
+            Instant due_at = 0;
+            if (!due_instant(item, due_at)) break;
+            if (due_at > now_at) {
+                earliest(out.next_check, due_at);
+                break;
+            }
+            Alarm a = alarm_of(items[k].first, item);
+            if (now_at - due_at > ALARM_GRACE_SECONDS) {
+                settle_missed(k, a);
+                continue;
+            }
+            a.first_rang = now;
+            out.ringing.push_back(a);
+            break;
+        }
+    }
+
+    // Ring what is new and what is due for a repeat.
+    for (Alarm& a : out.ringing) {
+        Instant first_at = now_at;
+        local_moment_to_epoch(a.first_rang, first_at);
+        const int expected = static_cast<int>((now_at - first_at) / ALARM_REPEAT_SECONDS) + 1;
+        if (a.rings < expected) {
+            a.rings = expected;
+            out.ring_now = true;
+        }
+        earliest(out.next_check, first_at + a.rings * ALARM_REPEAT_SECONDS);
+    }
+    std::sort(out.ringing.begin(), out.ringing.end(), due_order);
+
+    // The items first, then their entries: a crash in between loses an
+    // entry but never rings a settled dose again.
+    std::vector<std::pair<int, Bytes>> records;
+    for (size_t k = 0; k < items.size(); ++k)
+        if (changed[k]) records.emplace_back(items[k].first, item_bytes(items[k].second));
+    int ok = write_items(records);
+    if (ok) ok = append_entries(entries);
+
+    std::vector<PendingAlarm> pending;
+    for (const Alarm& a : out.ringing) pending.push_back(pending_of(a));
+    if (pending != stored && !alarm_file_save(pending)) ok = 0;
+
+    // Something settled moves the next alarm; with nothing ringing the
+    // reminder was started for nothing (a stale hand-off): hand off anew.
+    if (!records.empty() || out.ringing.empty()) {
+        out.hand_off = schedule_next_alarm();
+        out.handed_off = true;
+    }
+    return ok;
+}
+
+AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written) {
+    StoreLockGuard guard(data_path(MASTER_FILE));
+    Items items;
+    if (read_items(items) == MasterRead::UNREADABLE) return AnswerEnd::FAILED;
+    std::vector<PendingAlarm> pending;
+    alarm_file_load(pending);
+    const std::vector<PendingAlarm> stored = pending;
+    forget_dose(pending, alarm.item.name, alarm.due_day, alarm.due_time);
+
+    const std::vector<bool> none(items.size(), false);
+    const int found = find_dose(items, none, alarm.item.name, alarm.due_day, alarm.due_time, alarm.record);
+    if (found < 0) {
+        if (pending != stored) alarm_file_save(pending);
+        return AnswerEnd::GONE;
+    }
+    const int record = items[static_cast<size_t>(found)].first;
+    ItemRecord item = items[static_cast<size_t>(found)].second;
+    const VariantTime now = now_variant();
+
+    AnswerEnd end = AnswerEnd::SETTLED;
+    LogEntry entry;
+    bool logged = false;
+    if (answer == AlarmAnswer::WAIT_15 || answer == AlarmAnswer::WAIT_30) {
+        const int minutes = answer == AlarmAnswer::WAIT_15 ? WAIT_SHORT_MINUTES : WAIT_LONG_MINUTES;
+        const double scheduled = static_cast<double>(item.next_due_day) + item.next_due_time;
+        item.due_offset = static_cast<float>(now + minutes / 1440.0 - scheduled);
+        end = AnswerEnd::WAITING;
+    } else {
+        logged = settle_dose(item, record, answer == AlarmAnswer::TAKEN ? LOG_TAKEN : LOG_DECLINED, now, entry);
+    }
+    if (!write_items({{record, item_bytes(item)}})) return AnswerEnd::FAILED;
+    if (logged) {
+        append_entries({entry});
+        if (written) *written = entry;
+    }
+    if (pending != stored) alarm_file_save(pending);
+    schedule_next_alarm();
+    return end;
+}
+
+}  // namespace dnv

@@ -1,0 +1,153 @@
+// The reminder's rules: which doses ring, how often, when an unanswered one
+// is logged missed, and what each answer writes.
+//
+// The master file is the truth. "Access.pdb" only says that something is
+// due; the reminder never alarms the record it names without looking: every
+// tick scans the master file once and rings every item whose due moment
+// (next_due_day + next_due_time + due_offset) has come. An item deleted or
+// renumbered since the hand-off is therefore never alarmed by mistake, two
+// items due at the same moment both ring, and a machine that wakes from
+// suspend with several doses overdue gets them all in one list.
+//
+// An alarm's life:
+//
+//   due ──(overdue by more than ALARM_GRACE_SECONDS when first seen)──> M
+//    │
+//    └─> rings at once, then again every ALARM_REPEAT_SECONDS; still
+//        unanswered ALARM_GIVE_UP_SECONDS after its first ring ──> M
+//
+//   answered TAKEN ──> Y        answered NOT_TAKEN ──> N
+//   answered WAIT_15 / WAIT_30: no entry yet; the delay goes into the
+//   item's due_offset and the dose rings afresh when the delay is over.
+//
+// The grace window is one hour: a dose first seen more than 60 minutes
+// after its due moment (the machine was off or suspended, the reminder did
+// not run) is logged missed at once instead of being rung hours late. A dose
+// that rang keeps ringing by its own count, also across restarts.
+//
+// Settling a dose (Y, N or M) writes one log entry (unless the item is a
+// to-do marked not to be logged): the item's record number in item_index,
+// the dose's scheduled day and time (the schedule's, also after waits),
+// recorded time = now's time of day, taken time = now's for Y and -1.0 for
+// N and M; the pill count drops by the dose amount, never below 0, as for
+// every entry of log_append_entry. Then the item's next due moment moves on
+// (compute_next_due from the scheduled moment + one minute, due_offset 0; an
+// as-needed item's one-off alarm is cleared), the item is saved and the next
+// alarm is handed over (schedule_next_alarm). A settled dose never rings
+// again, whoever settled it: an answer first re-reads the item under the
+// store lock, and when it is gone or no longer due at that scheduled moment
+// the dose was settled elsewhere and nothing is written.
+//
+// The alarms that rang and are not yet settled are kept in "DNVAlarm.pdb"
+// (remind/alarm_file.h), so a restart, a new login or a reboot shows them
+// again with their ring count.
+//
+// Time: due moments and ring moments are local moments (what the files
+// hold); the waits between rings, the grace window and the give-up are
+// counted on the time line (instants, platform/clock.h), so a clock or
+// time-zone change neither cuts nor stretches them. Every operation reads
+// the program's clock (now_variant, now_instant).
+//
+// Every operation holds the store lock from its read of the master file to
+// its last write, so the program and other reminder windows never interleave
+// with it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "log/log_entry.h"
+#include "platform/clock.h"
+#include "remind/alarm_file.h"
+#include "schedule/item.h"
+#include "schedule/next_alarm.h"
+
+namespace dnv {
+
+// A dose first seen more than this long after its due moment is logged
+// missed at once rather than rung: one hour.
+constexpr Instant ALARM_GRACE_SECONDS = 60 * 60;
+// An unanswered alarm rings again this often...
+constexpr Instant ALARM_REPEAT_SECONDS = 10 * 60;
+// ...and is logged missed this long after it first rang (after three rings).
+constexpr Instant ALARM_GIVE_UP_SECONDS = 30 * 60;
+
+// One dose that rings: the item as last read and its ring state.
+struct Alarm {
+    int record = 0;            // the item's record number at the last scan
+    ItemRecord item;           // the item as last read (what to show)
+    int due_day = NO_DAY;      // the dose's scheduled day and time
+    double due_time = NO_TIME;
+    VariantTime due = NO_TIME; // the moment it rings for (with due_offset)
+    VariantTime first_rang = NO_TIME;
+    int rings = 0;             // rings so far (0: not rung yet)
+};
+
+// Every item whose due moment has come, as of the program's clock, in the
+// order of their due moments (equal moments: lower record number first);
+// first_rang and rings are left empty. One scan of the master file, nothing
+// written. 1, or 0 (list empty) when the master file exists but cannot be
+// read; a missing master file holds nothing due.
+int alarms_due(std::vector<Alarm>& out);
+
+// What a tick found and did.
+struct AlarmTick {
+    std::vector<Alarm> ringing;  // every alarm shown and not yet settled, due order
+    bool ring_now = false;       // one of them (new or repeated) should sound now
+    std::vector<Alarm> missed;   // doses this tick logged missed (M), in order
+    Instant next_check = 0;      // when to tick again: the next repeat, give-up or
+                                 // due moment; 0 when nothing is ahead
+    bool handed_off = false;     // the next alarm was handed over (hand_off)
+    AlarmChoice hand_off;
+};
+
+// Brings the alarms up to the program's clock, under the store lock: reads
+// the master file once and the pending alarms; drops pending alarms whose
+// dose was settled, deleted or postponed elsewhere; logs missed (M) every
+// dose overdue beyond the grace window that never rang, and every alarm
+// unanswered ALARM_GIVE_UP_SECONDS after its first ring; rings the new ones
+// (first_rang now, rings 1) and the ones whose next repeat has come; keeps
+// the rest in "DNVAlarm.pdb". When a dose was settled, or nothing rings any
+// more, hands the next alarm over. 1, or 0 when the master file cannot be
+// read (nothing changed; `out` empty) or a write failed (`out` still says
+// what rings).
+int alarm_tick(AlarmTick& out);
+
+// The person's answers to one alarm.
+enum class AlarmAnswer {
+    TAKEN,      // Y
+    NOT_TAKEN,  // N
+    WAIT_15,    // ring again in 15 minutes
+    WAIT_30,    // ring again in 30 minutes
+};
+
+// How an answer ended.
+enum class AnswerEnd {
+    SETTLED,  // logged (or, for a to-do not to be logged, just settled); the item moved on
+    WAITING,  // postponed: the item's due_offset now points at the new moment
+    GONE,     // the item is gone or no longer due at that moment: settled
+              // elsewhere, nothing written (the alarm is dropped)
+    FAILED,   // the master file could not be read or written: nothing settled
+};
+
+// Minutes of the two waits.
+constexpr int WAIT_SHORT_MINUTES = 15;
+constexpr int WAIT_LONG_MINUTES = 30;
+
+// Answers one alarm (as given by alarm_tick or alarms_due) as of the
+// program's clock, under the store lock: re-reads the item (at the alarm's
+// record number, else wherever an item of that name with that scheduled
+// moment now lies), settles or postpones the dose, saves the item, drops
+// the alarm from "DNVAlarm.pdb" and hands the next alarm over. A wait sets
+// due_offset so that the dose rings again that many minutes from now. The
+// log entry written goes to `written` when given (SETTLED with an entry).
+AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written = nullptr);
+
+// The log entry settling the scheduled dose of `item` (record number
+// `record`) with status Y, N or M at the local moment `now`, and the item
+// after it: pill count lowered (never below 0), next due moment moved on,
+// due_offset 0. Returns false, with the item's pill count unchanged, for a
+// to-do marked not to be logged (no entry); the item moves on either way.
+bool settle_dose(ItemRecord& item, int record, char status, VariantTime now, LogEntry& entry);
+
+}  // namespace dnv
