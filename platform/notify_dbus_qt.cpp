@@ -32,12 +32,16 @@
 namespace dnv {
 namespace {
 
-// Receives the service's two signals and hands them on.
+// Receives the service's two signals on one connection and hands them on.
+// A listener retires with its connection: signals of the old bus still
+// waiting in the event queue are dropped, not taken for the new bus's.
 class NoticeListener : public QObject {
     Q_OBJECT
+public:
+    bool retired = false;
 public Q_SLOTS:
-    void action_invoked(uint id, const QString& key);
-    void notification_closed(uint id, uint reason);
+    void action_invoked(uint id, const QString& key, const QDBusMessage& signal);
+    void notification_closed(uint id, uint reason, const QDBusMessage& signal);
 };
 
 struct NoticeState {
@@ -45,6 +49,7 @@ struct NoticeState {
     QString name;         // the connection's name; empty: none
     bool capabilities_known = false;
     QStringList capabilities;
+    QString service_owner;             // the service's unique name, from its last answer
     std::set<std::uint32_t> open_ids;  // sent and not seen closed
     NoticeHandler handler;
     QPointer<NoticeListener> listener;
@@ -70,6 +75,12 @@ std::string session_bus_address() {
 
 void drop_connection(NoticeState& s) {
     if (!s.name.isEmpty()) QDBusConnection::disconnectFromBus(s.name);
+    if (s.listener) {
+        s.listener->retired = true;
+        s.listener->deleteLater();  // perhaps from inside one of its own slots
+        s.listener = nullptr;
+    }
+    s.service_owner.clear();
     s.address.clear();
     s.name.clear();
     s.capabilities_known = false;
@@ -100,14 +111,17 @@ bool connected_bus(QDBusConnection& out) {
         QDBusConnection::disconnectFromBus(name);
         return false;
     }
-    if (!s.listener) s.listener = new NoticeListener;
-    const QString service = QString::fromLatin1(NOTICE_SERVICE);
+    // Signals from any sender: QtDBus would follow the owner of the
+    // service's name on its own, but learns it only some time after the
+    // hook is set and drops what comes before. The sender is checked
+    // against the one that answered our calls instead.
+    s.listener = new NoticeListener;
     const QString path = QString::fromLatin1(NOTICE_PATH);
     const QString interface = QString::fromLatin1(NOTICE_INTERFACE);
-    bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), s.listener,
-                SLOT(action_invoked(uint, QString)));
-    bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), s.listener,
-                SLOT(notification_closed(uint, uint)));
+    bus.connect(QString(), path, interface, QStringLiteral("ActionInvoked"), s.listener,
+                SLOT(action_invoked(uint, QString, QDBusMessage)));
+    bus.connect(QString(), path, interface, QStringLiteral("NotificationClosed"), s.listener,
+                SLOT(notification_closed(uint, uint, QDBusMessage)));
     s.address = address;
     s.name = name;
     out = bus;
@@ -128,8 +142,11 @@ bool call_service(const QString& method, const QVariantList& arguments, QDBusMes
 }
 
 bool service_capabilities(QStringList& out) {
+    // Connecting first: a new bus forgets what the old service could do.
+    QDBusConnection bus(QString{});
+    if (!connected_bus(bus)) return false;
     NoticeState& s = state();
-    if (!s.capabilities_known || s.name.isEmpty()) {
+    if (!s.capabilities_known) {
         QDBusMessage reply;
         if (!call_service(QStringLiteral("GetCapabilities"), {}, reply) || reply.arguments().size() != 1)
             return false;
@@ -157,9 +174,16 @@ QString escape_markup(const QString& text) {
     return out;
 }
 
-void NoticeListener::action_invoked(uint id, const QString& key) {
+// Whether a signal is about one of our notifications, from the service
+// that showed it.
+bool ours(const NoticeListener& listener, std::uint32_t id, const QDBusMessage& signal) {
+    const NoticeState& s = state();
+    return !listener.retired && signal.service() == s.service_owner && s.open_ids.count(id);
+}
+
+void NoticeListener::action_invoked(uint id, const QString& key, const QDBusMessage& signal) {
     NoticeState& s = state();
-    if (!s.open_ids.count(id) || !s.handler) return;
+    if (!ours(*this, id, signal) || !s.handler) return;
     NoticeEvent event;
     event.kind = NoticeEvent::ACTION;
     event.id = id;
@@ -168,9 +192,11 @@ void NoticeListener::action_invoked(uint id, const QString& key) {
     handler(event);
 }
 
-void NoticeListener::notification_closed(uint id, uint reason) {
+void NoticeListener::notification_closed(uint id, uint reason, const QDBusMessage& signal) {
     NoticeState& s = state();
-    if (!s.open_ids.erase(id) || !s.handler) return;
+    if (!ours(*this, id, signal)) return;
+    s.open_ids.erase(id);
+    if (!s.handler) return;
     NoticeEvent event;
     event.kind = NoticeEvent::CLOSED;
     event.id = id;
@@ -212,6 +238,10 @@ int desktop_notice_send(const DesktopNotice& notice, std::uint32_t& id) {
     const std::uint32_t sent = reply.arguments().at(0).toUInt();
     if (sent == 0) return 0;
     NoticeState& s = state();
+    if (s.service_owner != reply.service()) {
+        s.service_owner = reply.service();  // a new service: the old one's ids are gone
+        s.open_ids.clear();
+    }
     // A replaced notification keeps its id; a different id means the old
     // one had already gone.
     if (notice.replaces_id != 0) s.open_ids.erase(notice.replaces_id);
