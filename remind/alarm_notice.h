@@ -1,0 +1,72 @@
+// The words of the desktop notification that goes with an alarm: what is
+// due, when, and the three answers it offers.
+//
+// The notification answers the first dose of the alarm (the one the alarm
+// window shows); the others due with it are named after it and are
+// answered in the window, or in the notification that follows once the
+// first is settled. With a PIN set, the words say only that something is
+// due and when, never what: no name, no dose, no purpose.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/variant_time.h"
+#include "schedule/item.h"
+
+namespace dnv {
+
+// The three answers, as keys that come back from the desktop and the
+// labels the person reads.
+enum NoticeAnswer { NOTICE_TAKEN, NOTICE_WAIT_15, NOTICE_NOT_TAKEN };
+
+struct NoticeChoice {
+    NoticeAnswer answer;
+    const char* key;
+    const char* label;
+};
+
+inline constexpr NoticeChoice NOTICE_CHOICES[] = {
+    {NOTICE_TAKEN, "taken", "Taken"},
+    {NOTICE_WAIT_15, "wait-15", "Wait 15 min"},
+    {NOTICE_NOT_TAKEN, "not-taken", "Not taken"},
+};
+
+// The answer an action key names: true and the answer, or false for a key
+// that is none of ours.
+bool notice_answer_of(const std::string& key, NoticeAnswer& answer);
+
+// One dose (or to-do) of an alarm, in the notification's own UTF-8 words.
+struct NoticeDose {
+    std::string name;          // the item's name
+    bool is_medication = true;
+    std::string dose;          // "Take 1 Pill"; "" for a to-do
+    VariantTime due = NO_TIME;  // the moment it came due
+};
+
+// An item due at `due` (its name and dose words turned from the data
+// files' 8-bit text into UTF-8).
+NoticeDose notice_dose(const ItemRecord& item, VariantTime due);
+
+struct AlarmNotice {
+    std::string summary;
+    std::string body;  // lines joined by "\n"
+};
+
+// The most doses named after the first; the rest are counted.
+constexpr size_t NOTICE_MORE_NAMED = 3;
+
+// The words for an alarm of one or more doses, the first being the one the
+// answers settle. A due moment on another day than `now`'s carries its
+// date. Empty words for no doses.
+//
+//   one medication:  "Dose due: Aspirin 81mg" / "Take 1 Pill at 8:00 PM"
+//   one to-do:       "To-do due: Call the pharmacy" / "Due at 8:00 PM"
+//   more:            ... + "Also due: Zinc, Vitamin D"
+//   with a PIN:      "A dose is due" ("A to-do is due", "3 doses are due",
+//                    "2 to-dos are due", "3 doses and to-dos are due") /
+//                    "Due at 8:00 PM" and "Enter your PIN in the Dosanova
+//                    window to see it."
+AlarmNotice alarm_notice(const std::vector<NoticeDose>& doses, bool pin_set, VariantTime now);
+
+}  // namespace dnv

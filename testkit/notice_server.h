@@ -1,0 +1,98 @@
+// Desktop notifications in tests: a private session bus (a dbus-daemon of
+// the test's own) and a notification server on it that records what it is
+// sent and answers as a desktop would when the person clicks.
+//
+//   kit::PrivateSessionBus bus;              // DBUS_SESSION_BUS_ADDRESS now names it
+//   if (!bus.running()) GTEST_SKIP() << bus.error();
+//   kit::NoticeServer server;
+//   ASSERT_TRUE(server.start(bus.address()));
+//   ... the code under test sends a notification ...
+//   server.invoke_action(server.notices().back().id, "taken");
+//   kit::pump_events_until([&] { return answered; });
+//
+// The server runs on a thread of its own, so a client that blocks the
+// user-interface thread while it waits for the answer gets it. Its records
+// may be read from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dnv::kit {
+
+// A dbus-daemon of the test's own, with no services to start on demand
+// (so no real notification server of the machine can answer). While it
+// lives, DBUS_SESSION_BUS_ADDRESS names it; the old value comes back after.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    const std::string& address() const { return address_; }
+    const std::string& error() const { return error_; }  // why it did not start
+    // Ends the daemon now (a bus that goes away under its clients).
+    void stop();
+
+private:
+    int pid_ = -1;
+    std::string address_;
+    std::string error_;
+    std::string dir_;
+    bool had_old_ = false;
+    std::string old_;
+};
+
+// One Notify call as the server received it.
+struct ReceivedNotice {
+    std::uint32_t id = 0;  // the id the server answered
+    std::string app_name;
+    std::uint32_t replaces_id = 0;
+    std::string icon;
+    std::string summary;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> actions;  // (key, label)
+    std::map<std::string, std::string> hints;                  // values as text ("2", "true")
+    int expire_ms = 0;
+};
+
+class NoticeServer {
+public:
+    // The capabilities it reports (GetCapabilities).
+    explicit NoticeServer(std::vector<std::string> capabilities = {"actions", "body", "body-markup"});
+    ~NoticeServer();
+    NoticeServer(const NoticeServer&) = delete;
+    NoticeServer& operator=(const NoticeServer&) = delete;
+
+    // Connects to the bus at `address` and owns org.freedesktop.Notifications.
+    bool start(const std::string& address);
+
+    std::vector<ReceivedNotice> notices() const;   // every Notify call, in order
+    std::vector<std::uint32_t> open_ids() const;   // shown and not closed
+    std::vector<std::uint32_t> close_calls() const;  // ids of CloseNotification calls
+
+    // What the desktop does when the person clicks an action's button: the
+    // ActionInvoked signal, then (the notification going away)
+    // NotificationClosed with reason 2.
+    void invoke_action(std::uint32_t id, const std::string& key);
+    // NotificationClosed with a reason (1 expired, 2 dismissed, ...).
+    void close(std::uint32_t id, std::uint32_t reason);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Runs the event loop of this thread until done() or `ms` have passed;
+// answers done()'s last value.
+bool pump_events_until(const std::function<bool()>& done, int ms = 5000);
+
+}  // namespace dnv::kit
