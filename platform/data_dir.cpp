@@ -26,8 +26,9 @@ std::string env_or_empty(const char* name) {
 
 std::string resolve() {
     const std::string exe = executable_dir();
-    const bool writable = !exe.empty() && ::access(exe.c_str(), W_OK) == 0;
-    return choose_data_dir(g_override, env_or_empty("DOSANOVA_DATA_DIR"), exe, writable,
+    const bool marked = !exe.empty() && ::access((exe + "/" + PORTABLE_MARKER).c_str(), F_OK) == 0;
+    const bool writable = marked && ::access(exe.c_str(), W_OK) == 0;
+    return choose_data_dir(g_override, env_or_empty("DOSANOVA_DATA_DIR"), exe, marked, writable,
                            env_or_empty("XDG_DATA_HOME"), env_or_empty("HOME"));
 }
 
@@ -41,11 +42,14 @@ std::string executable_dir() {
 }
 
 std::string choose_data_dir(const std::string& override_dir, const std::string& env_dir,
-                            const std::string& exe_dir, bool exe_dir_writable,
+                            const std::string& exe_dir, bool exe_dir_marked, bool exe_dir_writable,
                             const std::string& xdg_data_home, const std::string& home) {
     if (!override_dir.empty()) return override_dir;
     if (!env_dir.empty()) return strip_trailing_slash(env_dir);
-    if (!exe_dir.empty() && exe_dir_writable) return exe_dir;
+    // A marked folder that cannot be written (a portable copy on a
+    // read-only medium) falls back to the per-user folder rather than
+    // failing every save.
+    if (!exe_dir.empty() && exe_dir_marked && exe_dir_writable) return exe_dir;
     // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
     if (!xdg_data_home.empty() && xdg_data_home[0] == '/')
         return strip_trailing_slash(xdg_data_home) + "/dosanova";

@@ -1,10 +1,19 @@
 // Where the data files live.
 //
-// By default the folder of the running executable, as on the handheld. Two
-// additions for Linux: DOSANOVA_DATA_DIR overrides it (tests always use a
-// fresh temporary folder), and when the executable's folder cannot be
-// written (an installed program) the per-user data folder
-// $XDG_DATA_HOME/dosanova (default ~/.local/share/dosanova) is used.
+// On Linux the data files live in the per-user data folder
+// $XDG_DATA_HOME/dosanova (default ~/.local/share/dosanova), wherever the
+// program is installed: a user install into ~/.local/bin keeps its data in
+// ~/.local/share/dosanova, not beside the executable.
+//
+// The executable's own folder holds the data, as on the handheld, only when
+// a marker file "Dosanova.portable" lies beside the executable and the
+// folder can be written: the build writes that marker into its bin folder,
+// so `make run` keeps its data in build/bin, and a copy of the program on a
+// stick is made portable by the same empty file. The installation never
+// installs the marker.
+//
+// DOSANOVA_DATA_DIR and --data-dir (set_data_dir) override both; tests
+// always use a fresh temporary folder.
 #pragma once
 
 #include <string>
@@ -29,11 +38,14 @@ void set_data_dir(const std::string& dir);
 // Folder of the running executable, without a trailing separator.
 std::string executable_dir();
 
+// The file whose presence beside the executable keeps the data files there.
+constexpr const char* PORTABLE_MARKER = "Dosanova.portable";
+
 // The rule itself, on its inputs: an in-process override, DOSANOVA_DATA_DIR,
-// the executable's folder and whether it can be written, XDG_DATA_HOME and
-// HOME (empty strings for unset values).
+// the executable's folder, whether the marker lies in it and whether it can
+// be written, XDG_DATA_HOME and HOME (empty strings for unset values).
 std::string choose_data_dir(const std::string& override_dir, const std::string& env_dir,
-                            const std::string& exe_dir, bool exe_dir_writable,
+                            const std::string& exe_dir, bool exe_dir_marked, bool exe_dir_writable,
                             const std::string& xdg_data_home, const std::string& home);
 
 }  // namespace dnv

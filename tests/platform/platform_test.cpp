@@ -90,13 +90,36 @@ TEST(Clock, AFixedMomentStandsUntilReleased) {
     EXPECT_NEAR(wall * 86400.0, std::round(wall * 86400.0), 1e-3) << "milliseconds are dropped";
 }
 
+struct DataDirCase {
+    const char* override_dir;
+    const char* env_dir;
+    const char* exe_dir;
+    bool marked, writable;
+    const char* xdg_data_home;
+    const char* home;
+    const char* chosen;
+    const char* why;
+};
+
 TEST(DataDir, ChoosesByPrecedence) {
-    EXPECT_EQ(choose_data_dir("/o", "/env", "/exe", true, "/xdg", "/home/u"), "/o");
-    EXPECT_EQ(choose_data_dir("", "/env/", "/exe", true, "/xdg", "/home/u"), "/env");
-    EXPECT_EQ(choose_data_dir("", "", "/exe", true, "/xdg", "/home/u"), "/exe");
-    EXPECT_EQ(choose_data_dir("", "", "/usr/bin", false, "/xdg", "/home/u"), "/xdg/dosanova");
-    EXPECT_EQ(choose_data_dir("", "", "/usr/bin", false, "relative", "/home/u"), "/home/u/.local/share/dosanova");
-    EXPECT_EQ(choose_data_dir("", "", "/usr/bin", false, "", "/home/u"), "/home/u/.local/share/dosanova");
+    const DataDirCase cases[] = {
+        {"/o", "/env", "/exe", true, true, "/xdg", "/home/u", "/o", "the in-process override wins"},
+        {"", "/env/", "/exe", true, true, "/xdg", "/home/u", "/env", "then DOSANOVA_DATA_DIR"},
+        {"", "", "/exe", true, true, "/xdg", "/home/u", "/exe", "a marked, writable executable folder"},
+        {"", "", "/home/u/.local/bin", false, true, "", "/home/u", "/home/u/.local/share/dosanova",
+         "a user install into a writable bin folder keeps its data per user"},
+        {"", "", "/usr/bin", false, false, "/xdg", "/home/u", "/xdg/dosanova", "an installed program"},
+        {"", "", "/media/stick", true, false, "/xdg/", "/home/u", "/xdg/dosanova",
+         "a marked folder that cannot be written"},
+        {"", "", "/usr/bin", false, false, "relative", "/home/u", "/home/u/.local/share/dosanova",
+         "a relative XDG_DATA_HOME is ignored"},
+        {"", "", "", true, true, "", "/home/u/", "/home/u/.local/share/dosanova", "no executable folder known"},
+        {"", "", "/usr/bin", false, false, "", "", "/tmp/.local/share/dosanova", "no HOME either"},
+    };
+    for (const DataDirCase& c : cases)
+        EXPECT_EQ(choose_data_dir(c.override_dir, c.env_dir, c.exe_dir, c.marked, c.writable, c.xdg_data_home, c.home),
+                  c.chosen)
+            << c.why;
 }
 
 TEST(DataDir, DataPathJoinsFolderAndName) {
