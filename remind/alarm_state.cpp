@@ -136,6 +136,11 @@ bool settle_dose(ItemRecord& item, int record, char status, VariantTime now, Log
         entry.status = status;
         entry.kind = todo ? LOG_TODO : LOG_DRUG;
         entry.item_index = record;
+    }
+    // Only a dose taken uses pills. A declined or missed one keeps them: a
+    // later correction to C in the log takes the dose off then, and must not
+    // take it twice.
+    if (status == LOG_TAKEN) {
         item.pill_count -= item.dose_amount;
         if (item.pill_count < 0.0f) item.pill_count = 0.0f;
     }

@@ -145,9 +145,9 @@ AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written
 
 // The log entry settling the scheduled dose of `item` (record number
 // `record`) with status Y, N or M at the local moment `now`, and the item
-// after it: pill count lowered (never below 0), next due moment moved on,
-// due_offset 0. Returns false, with the item's pill count unchanged, for a
-// to-do marked not to be logged (no entry); the item moves on either way.
+// after it: for a dose taken (Y) the pill count lowered (never below 0);
+// the next due moment moved on, due_offset 0. Returns false (no entry) for a
+// to-do marked not to be logged; the item moves on either way.
 bool settle_dose(ItemRecord& item, int record, char status, VariantTime now, LogEntry& entry);
 
 }  // namespace dnv

@@ -180,7 +180,7 @@ TEST_F(AlarmStateTest, TakenAndNotTakenLogTheDoseAndMoveTheItemOn) {
         const ItemRecord it = stored(2);
         EXPECT_EQ(due_of(it), "2026-03-01 20:00:00");
         EXPECT_EQ(it.due_offset, 0.0f);
-        EXPECT_EQ(it.pill_count, 29.0f);
+        EXPECT_EQ(it.pill_count, c.taken_time_set ? 29.0f : 30.0f) << "only a dose taken uses pills";
         EXPECT_TRUE(pending().empty());
         EXPECT_EQ(access(), 2) << "handed off: Aspirin at 20:00 comes before Other at 21:00";
 
@@ -285,7 +285,7 @@ TEST_F(AlarmStateTest, AnUnansweredAlarmRingsEveryTenMinutesThenIsMissed) {
         EXPECT_EQ(entries[0].dose_time, static_cast<float>(tod(12, 0)));
         EXPECT_EQ(entries[0].taken_time, -1.0);
         EXPECT_NEAR(entries[0].recorded_time, tod(12, 30), 1e-9);
-        EXPECT_EQ(stored(2).pill_count, 29.0f);
+        EXPECT_EQ(stored(2).pill_count, 30.0f) << "a missed dose keeps its pills";
         EXPECT_EQ(due_of(stored(2)), "2026-03-01 20:00:00");
         EXPECT_FALSE(file_exists(path(ALARM_FILE)));
         EXPECT_TRUE(t.handed_off);
@@ -413,7 +413,7 @@ TEST_F(AlarmStateTest, WakingFromASuspendListsWhatCameDueAndLogsWhatWasMissed) {
     }
     EXPECT_EQ(t.missed.size(), 3u);
     EXPECT_EQ(due_of(stored(2)), "2026-03-02 09:00:00");
-    EXPECT_EQ(stored(1).pill_count, 28.0f);
+    EXPECT_EQ(stored(1).pill_count, 30.0f) << "missed doses keep their pills";
     EXPECT_EQ(t.next_check, instant("08:40", MAR2));
 }
 
