@@ -1,0 +1,214 @@
+// The alarm window: the ringing doses listed, the chosen one shown, and the
+// four answers. The data files hold Windows-1252; the window shows UTF-8.
+#include "remind/alarm_screen.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kit/cursor.h"
+#include "kit/message_box.h"
+#include "kit/screen.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "platform/time_format.h"
+#include "prefs/pin_lock_screen.h"
+
+namespace dnv {
+namespace {
+
+namespace kit = dnv::kit;
+
+constexpr const char* TITLE = "Alarm";
+constexpr int REFRESHED = 1;  // the POSTED command that repaints the list
+
+struct AlarmWindow {
+    std::vector<Alarm> alarms;
+    int chosen = 0;
+    const AlarmWindowHooks* hooks = nullptr;
+    kit::Screen* screen = nullptr;
+};
+
+// The one open alarm window, for the reminder's refreshes and the
+// notification's answers.
+AlarmWindow* g_open = nullptr;
+
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string shown(const std::string& stored) { return cp1252_to_utf8(trimmed(stored)); }
+
+bool same_dose(const Alarm& a, const Alarm& b) {
+    return a.item.name == b.item.name && a.due_day == b.due_day && a.due_time == b.due_time;
+}
+
+// "8:00 PM" today, "2/28 8:00 PM" on another day.
+std::string due_words(VariantTime due) {
+    if (due == NO_TIME) return {};
+    if (std::floor(due) == std::floor(now_variant())) return format_picture(due, "h:mm tt");
+    return format_picture(due, "M/d h:mm tt");
+}
+
+std::string dose_words(const ItemRecord& item) {
+    std::string words;
+    for (const std::string* part : {&item.dose_verb, &item.dose_text, &item.dose_unit}) {
+        if (blank(*part)) continue;
+        if (!words.empty()) words += ' ';
+        words += trimmed(*part);
+    }
+    return cp1252_to_utf8(words);
+}
+
+void show_chosen(kit::Screen& s, AlarmWindow& w) {
+    if (w.alarms.empty()) return;
+    const Alarm& a = w.alarms[static_cast<size_t>(w.chosen)];
+    const bool medication = a.item.is_medication != 0;
+    kit::set_text(s, ALARM_NAME, shown(a.item.name));
+    kit::set_text(s, ALARM_DOSE, medication ? dose_words(a.item) : "");
+    kit::set_text(s, ALARM_WITH, medication ? shown(a.item.take_with) : "");
+    kit::set_text(s, ALARM_FOR, medication ? shown(a.item.purpose) : "");
+    kit::set_text(s, ALARM_DUE, "Due " + due_words(a.due));
+    for (int id : {ALARM_WITH - 100, ALARM_FOR - 100, ALARM_WITH, ALARM_FOR, ALARM_DETAILS})
+        kit::show_control(s, id, medication);
+}
+
+void fill_list(kit::Screen& s, AlarmWindow& w) {
+    kit::list_clear(s, ALARM_LIST);
+    for (const Alarm& a : w.alarms) kit::list_add(s, ALARM_LIST, due_words(a.due) + "  " + shown(a.item.name));
+    if (w.chosen >= static_cast<int>(w.alarms.size())) w.chosen = 0;
+    if (!w.alarms.empty()) kit::list_select(s, ALARM_LIST, w.chosen);
+    show_chosen(s, w);
+}
+
+void answer(kit::Screen& s, AlarmWindow& w, int index, AlarmAnswer a) {
+    if (index < 0 || index >= static_cast<int>(w.alarms.size())) return;
+    const kit::Cursor before = kit::show_wait_cursor();
+    // FAILED leaves the dose listed: it rings again and can be answered again.
+    const AnswerEnd end = alarm_answer(w.alarms[static_cast<size_t>(index)], a);
+    kit::restore_cursor(before);
+    if (end != AnswerEnd::FAILED) {
+        w.alarms.erase(w.alarms.begin() + index);
+        if (w.chosen > index || w.chosen >= static_cast<int>(w.alarms.size())) w.chosen = w.chosen > 0 ? w.chosen - 1 : 0;
+    }
+    if (w.hooks && w.hooks->on_answered) w.hooks->on_answered(w.alarms);
+    if (w.alarms.empty()) {
+        kit::end_screen(s, ALARM_ALL_ANSWERED);
+        return;
+    }
+    fill_list(s, w);
+}
+
+void show_details(const AlarmWindow& w) {
+    if (w.alarms.empty()) return;
+    const ItemRecord& item = w.alarms[static_cast<size_t>(w.chosen)].item;
+    const std::string text = blank(item.directions) ? ALARM_NO_DIRECTIONS : shown(item.directions);
+    kit::message_box(text, ALARM_DIRECTIONS_CAPTION, kit::MB_OK, kit::ICON_INFORMATION);
+}
+
+void command(kit::Screen& s, AlarmWindow& w, int id, int code) {
+    if (id == ALARM_LIST && code == kit::SELECTION_CHANGED) {
+        const int row = kit::list_selection(s, ALARM_LIST);
+        if (row >= 0 && row < static_cast<int>(w.alarms.size())) w.chosen = row;
+        show_chosen(s, w);
+        return;
+    }
+    if (id == REFRESHED && code == kit::POSTED) {
+        fill_list(s, w);
+        return;
+    }
+    if (code != kit::CLICKED) return;
+    switch (id) {
+        case ALARM_TAKEN: answer(s, w, w.chosen, AlarmAnswer::TAKEN); break;
+        case ALARM_NOT_TAKEN: answer(s, w, w.chosen, AlarmAnswer::NOT_TAKEN); break;
+        case ALARM_WAIT_15: answer(s, w, w.chosen, AlarmAnswer::WAIT_15); break;
+        case ALARM_WAIT_30: answer(s, w, w.chosen, AlarmAnswer::WAIT_30); break;
+        case ALARM_DETAILS: show_details(w); break;
+        default: break;
+    }
+}
+
+std::vector<kit::ControlDef> controls() {
+    const unsigned right = kit::RIGHT;
+    return {
+        kit::list_box(ALARM_LIST, kit::px(4, 24, 232, 74)),
+        kit::label(ALARM_NAME, "", kit::px(4, 104, 232, 20), kit::NO_PREFIX),
+        kit::label(ALARM_DOSE, "", kit::px(8, 128, 228, 16), kit::NO_PREFIX),
+        kit::label(ALARM_WITH - 100, "With:", kit::px(4, 148, 40, 16), right),
+        kit::label(ALARM_WITH, "", kit::px(48, 148, 188, 16), kit::NO_PREFIX),
+        kit::label(ALARM_FOR - 100, "For:", kit::px(4, 166, 40, 16), right),
+        kit::label(ALARM_FOR, "", kit::px(48, 166, 188, 16), kit::NO_PREFIX),
+        kit::label(ALARM_DUE, "", kit::px(8, 188, 140, 16), kit::NO_PREFIX),
+        kit::button(ALARM_DETAILS, "Details", kit::px(166, 186, 70, 20)),
+        kit::button(ALARM_TAKEN, "Taken", kit::px(4, 228, 114, 28)),
+        kit::button(ALARM_NOT_TAKEN, "Not taken", kit::px(122, 228, 114, 28)),
+        kit::button(ALARM_WAIT_15, "Wait 15 min", kit::px(4, 262, 114, 28)),
+        kit::button(ALARM_WAIT_30, "Wait 30 min", kit::px(122, 262, 114, 28)),
+    };
+}
+
+}  // namespace
+
+AlarmScreenEnd alarm_screen(const std::vector<Alarm>& alarms, const AlarmWindowHooks& hooks) {
+    if (alarms.empty()) return ALARM_ALL_ANSWERED;
+    if (pin_lock() == 0) return ALARM_PIN_CANCELLED;
+    AlarmWindow w;
+    w.alarms = alarms;
+    w.hooks = &hooks;
+    kit::ScreenDef def;
+    def.dialog = ALARM_DIALOG;
+    def.name = "alarm";
+    def.placement = kit::full_screen();
+    def.controls = controls();
+    def.on_init = [&](kit::Screen& s) {
+        w.screen = &s;
+        g_open = &w;
+        kit::set_control_font(s, ALARM_NAME, kit::FONT_A);
+        fill_list(s, w);
+        kit::set_window_title("Dosanova Alarm");
+        if (hooks.on_open) hooks.on_open();
+    };
+    def.on_paint = [&](kit::Screen& s, kit::Canvas& c) {
+        kit::draw_screen_frame(s, c);
+        kit::draw_title_bar(c, TITLE);
+        kit::draw_dashed_line(c, {4, 216}, {235, 216});
+    };
+    def.on_command = [&](kit::Screen& s, int id, int code) { command(s, w, id, code); };
+    const int code = kit::run_screen(def);
+    g_open = nullptr;
+    if (code == ALARM_ALL_ANSWERED && w.alarms.empty()) return ALARM_ALL_ANSWERED;
+    return w.alarms.empty() ? ALARM_ALL_ANSWERED : ALARM_WINDOW_CLOSED;
+}
+
+bool alarm_screen_refresh(const std::vector<Alarm>& ringing) {
+    if (!g_open || !g_open->screen) return false;
+    AlarmWindow& w = *g_open;
+    int chosen = 0;
+    if (!w.alarms.empty()) {
+        const Alarm& was = w.alarms[static_cast<size_t>(w.chosen)];
+        for (size_t i = 0; i < ringing.size(); ++i)
+            if (same_dose(ringing[i], was)) chosen = static_cast<int>(i);
+    }
+    w.alarms = ringing;
+    w.chosen = chosen;
+    if (w.alarms.empty()) {
+        kit::end_screen(*w.screen, ALARM_ALL_ANSWERED);
+        return true;
+    }
+    kit::post_command(*w.screen, REFRESHED);
+    return true;
+}
+
+bool alarm_screen_answer_first(AlarmAnswer a) {
+    if (!g_open || !g_open->screen || g_open->alarms.empty()) return false;
+    answer(*g_open->screen, *g_open, 0, a);
+    return true;
+}
+
+bool alarm_screen_open() { return g_open != nullptr; }
+
+}  // namespace dnv

@@ -1,0 +1,75 @@
+// The alarm window (dialog 150): every dose that rings, in one window.
+//
+// The list at the top names each ringing dose with its due time, in due
+// order; the dose chosen there (the first at the start) is shown below it:
+// its name, what to take ("Take 1 Pill"), "With:" and "For:", and a
+// "Details" button that shows the directions; a to-do shows its text. The
+// four answers "Taken", "Not taken", "Wait 15 min" and "Wait 30 min" answer
+// the chosen dose through alarm_answer and take it off the list; the window
+// closes once the list is empty.
+//
+// With a PIN set, the PIN lock (prefs/pin_lock_screen.h) runs before the
+// window shows anything; a cancelled lock leaves every dose unanswered.
+//
+// While the window is open, the reminder around it can replace its list
+// (a new tick: doses that came due meanwhile are added, doses settled
+// elsewhere leave) and answer a dose as the window's buttons do (an answer
+// from the desktop notification).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "remind/alarm_state.h"
+
+namespace dnv {
+
+constexpr int ALARM_DIALOG = 150;
+constexpr int ALARM_LIST = 1201;       // the ringing doses: due time and name
+constexpr int ALARM_NAME = 1202;       // the chosen dose's item name (a to-do: its text)
+constexpr int ALARM_DOSE = 1203;       // "Take 1 Pill"; empty for a to-do
+constexpr int ALARM_WITH = 1204;       // after "With:"
+constexpr int ALARM_FOR = 1205;        // after "For:"
+constexpr int ALARM_DUE = 1206;        // "Due 8:00 PM"
+constexpr int ALARM_DETAILS = 1207;    // "Details": the directions in a message box
+constexpr int ALARM_TAKEN = 1208;      // "Taken"
+constexpr int ALARM_NOT_TAKEN = 1209;  // "Not taken"
+constexpr int ALARM_WAIT_15 = 1210;    // "Wait 15 min"
+constexpr int ALARM_WAIT_30 = 1211;    // "Wait 30 min"
+
+// The caption of the directions' message box and its text when the item
+// has none.
+constexpr const char* ALARM_DIRECTIONS_CAPTION = "Directions";
+constexpr const char* ALARM_NO_DIRECTIONS = "No directions.";
+
+// How the window ended.
+enum AlarmScreenEnd {
+    ALARM_ALL_ANSWERED,  // every dose answered (or settled elsewhere)
+    ALARM_PIN_CANCELLED, // the PIN lock was cancelled: nothing answered
+    ALARM_WINDOW_CLOSED, // closed from the desktop with doses left unanswered
+};
+
+// What the reminder around the window hears from it.
+struct AlarmWindowHooks {
+    // Once the window shows (after the PIN lock).
+    std::function<void()> on_open;
+    // After each answer, with the doses still listed.
+    std::function<void(const std::vector<Alarm>& left)> on_answered;
+};
+
+// Shows the window for these doses (due order) and returns once it closed.
+AlarmScreenEnd alarm_screen(const std::vector<Alarm>& alarms, const AlarmWindowHooks& hooks = {});
+
+// While the window is open: its list becomes `ringing` (a tick's list), the
+// chosen dose staying chosen while it is listed; an empty list closes it.
+// False when no alarm window is open.
+bool alarm_screen_refresh(const std::vector<Alarm>& ringing);
+
+// While the window is open: answers the first listed dose as its buttons
+// do. False when no alarm window is open or it lists nothing.
+bool alarm_screen_answer_first(AlarmAnswer answer);
+
+// Whether an alarm window is open.
+bool alarm_screen_open();
+
+}  // namespace dnv

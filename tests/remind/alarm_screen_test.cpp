@@ -1,0 +1,212 @@
+// The alarm window driven as a person, on real files: one dose answered
+// taken, not taken or postponed; two doses due together answered one by
+// one; what the chosen dose shows; the directions; a to-do; the PIN lock
+// before anything is shown.
+#include "remind/alarm_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/kit_fixture.h"
+#include "kit/message_box.h"
+#include "kit/modal.h"
+#include "log/log_entry.h"
+#include "prefs/pin_lock_screen.h"
+#include "prefs/preferences.h"
+#include "remind/alarm_file.h"
+#include "schedule/schedule_fixtures.h"
+#include "support/test_support.h"
+#include "testkit/driver.h"
+
+namespace dnv {
+namespace {
+
+namespace kit = dnv::kit;
+using test::tod;
+
+const int MAR1 = 46082;  // 2026-03-01; the fixture's clock reads noon of it
+
+ItemRecord daily(const std::string& name, double time) {
+    ItemRecord it = test::fixed_item({REPEAT_DAILY, 1, 0, 0, MAR1 - 30}, {time});
+    it.name = name;
+    it.next_due_day = MAR1;
+    it.next_due_time = time;
+    it.pill_count = 30.0f;
+    it.take_with = "Water";
+    it.purpose = "B/P";
+    return it;
+}
+
+class AlarmScreenTest : public test::DataDirTest {
+protected:
+    void TearDown() override {
+        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
+        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
+        test::DataDirTest::TearDown();
+    }
+    int add(const ItemRecord& it) {
+        const int n = item_write(it, -1);
+        EXPECT_GT(n, 0);
+        return n;
+    }
+    // What rings now, as the reminder finds it.
+    static std::vector<Alarm> ringing() {
+        AlarmTick t;
+        EXPECT_EQ(alarm_tick(t), 1);
+        return t.ringing;
+    }
+    static std::vector<LogEntry> log() {
+        std::vector<LogEntry> out;
+        for (int n = 1; n <= log_entry_count(); ++n) {
+            LogEntry e;
+            EXPECT_EQ(log_read_entry(n, e), 1);
+            out.push_back(e);
+        }
+        return out;
+    }
+    static ItemRecord stored(int n) {
+        ItemRecord it;
+        EXPECT_EQ(item_read(n, it), 1);
+        return it;
+    }
+    kit::Driver driver;
+};
+
+TEST_F(AlarmScreenTest, EachAnswerIsWrittenAndClosesTheWindowOfOneDose) {
+    struct Case {
+        const char* what;
+        int button;
+        const char* log_status;  // "" for no entry
+        float pills_left;
+        int next_day;            // the item's next due day after the answer
+        float due_offset;        // in days
+    };
+    const Case cases[] = {
+        {"taken", ALARM_TAKEN, "Y", 29.0f, MAR1 + 1, 0.0f},
+        {"not taken", ALARM_NOT_TAKEN, "N", 30.0f, MAR1 + 1, 0.0f},
+        {"wait 15", ALARM_WAIT_15, "", 30.0f, MAR1, static_cast<float>(tod(0, 15))},
+        {"wait 30", ALARM_WAIT_30, "", 30.0f, MAR1, static_cast<float>(tod(0, 30))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {MASTER_FILE, LOG_FILE, ALARM_FILE}) std::remove(path(f).c_str());
+        add(daily("Aspirin 81mg", tod(12, 0)));
+        driver.on(ALARM_DIALOG).press(c.button);
+        EXPECT_EQ(alarm_screen(ringing()), ALARM_ALL_ANSWERED);
+
+        const std::vector<LogEntry> entries = log();
+        if (*c.log_status) {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].status, c.log_status[0]);
+            EXPECT_EQ(entries[0].name, "Aspirin 81mg");
+            EXPECT_EQ(entries[0].item_index, 1);
+            EXPECT_EQ(entries[0].dose_day, MAR1);
+        } else {
+            EXPECT_TRUE(entries.empty());
+        }
+        const ItemRecord after = stored(1);
+        EXPECT_EQ(after.pill_count, c.pills_left);
+        EXPECT_EQ(after.next_due_day, c.next_day);
+        EXPECT_FLOAT_EQ(after.due_offset, c.due_offset);
+        EXPECT_FALSE(file_exists(path(ALARM_FILE))) << "no alarm left pending";
+    }
+}
+
+TEST_F(AlarmScreenTest, TheChosenDoseShowsWhatToTakeAndItsDirections) {
+    ItemRecord aspirin = daily("Aspirin 81mg", tod(11, 0));
+    aspirin.dose_text = "1\xBD";  // Windows-1252 "½"
+    aspirin.directions = "Swallow whole. Do not crush.";
+    add(aspirin);
+    ItemRecord walk = daily("Walk the dog", tod(11, 30));
+    walk.is_medication = 0;
+    add(walk);
+    add(daily("Zinc", tod(11, 45)));  // no directions
+
+    driver.on(ALARM_DIALOG)
+        .read(ALARM_LIST, "rows")
+        .read(ALARM_NAME, "name")
+        .read(ALARM_DOSE, "dose")
+        .read(ALARM_WITH, "with")
+        .read(ALARM_FOR, "for")
+        .read(ALARM_DUE, "due")
+        .press(ALARM_DETAILS)
+        .pick(ALARM_LIST, 1)
+        .read(ALARM_NAME, "to-do name")
+        .read(ALARM_DOSE, "to-do dose")
+        .pick(ALARM_LIST, 2)
+        .press(ALARM_DETAILS)
+        .end(kit::END_CLOSED);
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
+    EXPECT_EQ(alarm_screen(ringing()), ALARM_WINDOW_CLOSED);
+
+    EXPECT_EQ(driver.value("rows"), "11:00 AM  Aspirin 81mg");
+    EXPECT_EQ(driver.value("name"), "Aspirin 81mg");
+    EXPECT_EQ(driver.value("dose"), "Take 1\u00BD Pill");
+    EXPECT_EQ(driver.value("with"), "Water");
+    EXPECT_EQ(driver.value("for"), "B/P");
+    EXPECT_EQ(driver.value("due"), "Due 11:00 AM");
+    EXPECT_EQ(driver.value("to-do name"), "Walk the dog");
+    EXPECT_EQ(driver.value("to-do dose"), "");
+    std::vector<std::string> boxes;
+    for (const kit::Opening& o : driver.openings())
+        if (o.dialog == kit::MESSAGE_BOX) boxes.push_back(o.caption + ": " + o.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Directions: Swallow whole. Do not crush.", "Directions: No directions."}));
+    EXPECT_EQ(log_entry_count(), 0) << "looking answers nothing";
+}
+
+TEST_F(AlarmScreenTest, TwoDosesDueTogetherAreAnsweredOneByOne) {
+    add(daily("Aspirin 81mg", tod(12, 0)));
+    add(daily("Zinc", tod(12, 0)));
+    driver.on(ALARM_DIALOG)
+        .pick(ALARM_LIST, 1)
+        .read(ALARM_NAME, "chosen")
+        .press(ALARM_NOT_TAKEN)
+        .read(ALARM_NAME, "left")
+        .press(ALARM_TAKEN);
+    EXPECT_EQ(alarm_screen(ringing()), ALARM_ALL_ANSWERED);
+
+    EXPECT_EQ(driver.value("chosen"), "Zinc");
+    EXPECT_EQ(driver.value("left"), "Aspirin 81mg");
+    const std::vector<LogEntry> entries = log();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name + entries[0].status, "ZincN");
+    EXPECT_EQ(entries[1].name + entries[1].status, "Aspirin 81mgY");
+    EXPECT_EQ(entries[1].item_index, 1);
+    EXPECT_EQ(stored(1).next_due_day, MAR1 + 1);
+    EXPECT_EQ(stored(2).next_due_day, MAR1 + 1);
+}
+
+TEST_F(AlarmScreenTest, APinIsAskedBeforeAnythingIsShown) {
+    Preferences p;
+    p.pin = "1234";
+    ASSERT_EQ(prefs_save(p), 1);
+    add(daily("Aspirin 81mg", tod(12, 0)));
+
+    // Cancelled: no window, nothing answered.
+    driver.on(PIN_BACKGROUND_DIALOG);
+    driver.on(PIN_KEYPAD_DIALOG).press(PIN_CANCEL);
+    EXPECT_EQ(alarm_screen(ringing()), ALARM_PIN_CANCELLED);
+    EXPECT_EQ(log_entry_count(), 0);
+
+    // The right PIN: then the window.
+    driver.on(PIN_BACKGROUND_DIALOG);
+    driver.on(PIN_KEYPAD_DIALOG)
+        .press(pin_digit_key('1'))
+        .press(pin_digit_key('2'))
+        .press(pin_digit_key('3'))
+        .press(pin_digit_key('4'));
+    driver.on(ALARM_DIALOG).press(ALARM_TAKEN);
+    EXPECT_EQ(alarm_screen(ringing()), ALARM_ALL_ANSWERED);
+    ASSERT_EQ(log_entry_count(), 1);
+
+    std::vector<int> order;
+    for (const kit::Opening& o : driver.openings()) order.push_back(o.dialog);
+    EXPECT_EQ(order, (std::vector<int>{PIN_BACKGROUND_DIALOG, PIN_KEYPAD_DIALOG, PIN_BACKGROUND_DIALOG,
+                                       PIN_KEYPAD_DIALOG, ALARM_DIALOG}));
+}
+
+}  // namespace
+}  // namespace dnv
