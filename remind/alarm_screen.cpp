@@ -136,7 +136,7 @@ std::vector<kit::ControlDef> controls() {
     const unsigned right = kit::RIGHT;
     return {
         kit::list_box(ALARM_LIST, kit::px(4, 24, 232, 74)),
-        kit::label(ALARM_NAME, "", kit::px(4, 104, 232, 20), kit::NO_PREFIX),
+        kit::label(ALARM_NAME, "", kit::px(8, 104, 228, 20), kit::NO_PREFIX),
         kit::label(ALARM_DOSE, "", kit::px(8, 128, 228, 16), kit::NO_PREFIX),
         kit::label(ALARM_WITH - 100, "With:", kit::px(4, 148, 40, 16), right),
         kit::label(ALARM_WITH, "", kit::px(48, 148, 188, 16), kit::NO_PREFIX),

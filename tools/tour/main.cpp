@@ -27,6 +27,7 @@
 #include "platform/variant_time.h"
 #include "prefs/prefs_tour.h"
 #include "prompts/prompts_tour.h"
+#include "remind/remind_tour.h"
 #include "shell/shell_tour.h"
 #include "testkit/demo_tour.h"
 #include "testkit/tour.h"
@@ -44,6 +45,7 @@ void register_stops() {
     dnv::register_meds_tour();
     dnv::register_emergency_tour();
     dnv::register_log_tour();
+    dnv::register_remind_tour();
     // Each folder adds its screens here from its own *_tour.cpp.
 }
 

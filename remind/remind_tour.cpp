@@ -1,0 +1,80 @@
+// The alarm window in the screenshot tour: two medications and a to-do
+// that came due together, the first one chosen, and its directions.
+#include "remind/remind_tour.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "kit/message_box.h"
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "remind/alarm_file.h"
+#include "remind/alarm_screen.h"
+#include "remind/alarm_state.h"
+#include "schedule/item.h"
+#include "testkit/driver.h"
+#include "testkit/tour.h"
+
+namespace dnv {
+namespace {
+
+// An item due `minutes_ago` minutes before the tour's clock.
+ItemRecord due_item(const char* name, double minutes_ago) {
+    const VariantTime due = now_variant() - minutes_ago / (24.0 * 60.0);
+    ItemRecord it;
+    it.name = name;
+    it.next_due_day = static_cast<int>(std::floor(due));
+    it.next_due_time = due - std::floor(due);
+    it.dose_times[0] = it.next_due_time;
+    it.repeat_type = REPEAT_DAILY;
+    it.start_day = it.next_due_day - 10;
+    it.pill_count = 30.0f;
+    return it;
+}
+
+// Three items due meanwhile; what rings now.
+std::vector<Alarm> sample_alarms() {
+    std::remove(data_path(MASTER_FILE).c_str());
+    std::remove(data_path(ALARM_FILE).c_str());
+    ItemRecord aspirin = due_item("Aspirin 81mg", 20);
+    aspirin.take_with = "Food";
+    aspirin.purpose = "Heart";
+    aspirin.directions = "Swallow whole with a full glass of water. Do not crush or chew.";
+    item_write(aspirin, -1);
+    ItemRecord metformin = due_item("Metformin 500mg", 5);
+    metformin.dose_text = "\xBD";
+    metformin.dose_unit = "Tablet";
+    metformin.take_with = "Water";
+    metformin.purpose = "Diabetes";
+    item_write(metformin, -1);
+    ItemRecord sugar = due_item("Check blood sugar", 0);
+    sugar.is_medication = 0;
+    item_write(sugar, -1);
+    AlarmTick tick;
+    alarm_tick(tick);
+    return tick.ringing;
+}
+
+void clean_up() {
+    std::remove(data_path(MASTER_FILE).c_str());
+    std::remove(data_path(ALARM_FILE).c_str());
+}
+
+}  // namespace
+
+void register_remind_tour() {
+    kit::tour_add("alarm", [] {
+        alarm_screen(sample_alarms());
+        clean_up();
+    });
+    kit::tour_add_scripted("alarm-details", [](kit::Driver& d) {
+        const std::vector<Alarm> alarms = sample_alarms();
+        d.on(ALARM_DIALOG).press(ALARM_DETAILS).pick(ALARM_LIST, 2).shot("alarm-todo").end(kit::END_TOUR);
+        d.on(kit::MESSAGE_BOX).shot("alarm-details").press(kit::ID_OK);
+        alarm_screen(alarms);
+        clean_up();
+    });
+}
+
+}  // namespace dnv
