@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <map>
@@ -16,6 +17,8 @@ namespace {
 
 std::map<int, QSocketNotifier*> g_watches;
 int g_next_watch = 0;
+std::map<int, QTimer*> g_calls;
+int g_next_call = 0;
 
 }  // namespace
 
@@ -38,6 +41,35 @@ void unwatch_fd(int watch) {
     it->second->setEnabled(false);
     delete it->second;
     g_watches.erase(it);
+}
+
+int call_later(int ms, std::function<void()> fn) {
+    QApplication* app = ensure_app();
+    auto* timer = new QTimer(app);
+    timer->setSingleShot(true);
+    // The precise kind: a coarse timer may fire up to 5 % late, a minute on
+    // a long wait.
+    timer->setTimerType(Qt::PreciseTimer);
+    const int id = ++g_next_call;
+    g_calls[id] = timer;
+    QObject::connect(timer, &QTimer::timeout, timer, [id, f = std::move(fn)] {
+        // Forgotten before the call, so that the call may set a new one.
+        auto it = g_calls.find(id);
+        if (it == g_calls.end()) return;
+        it->second->deleteLater();
+        g_calls.erase(it);
+        if (f) f();
+    });
+    timer->start(ms < 0 ? 0 : ms);
+    return id;
+}
+
+void cancel_call(int call) {
+    auto it = g_calls.find(call);
+    if (it == g_calls.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    g_calls.erase(it);
 }
 
 void bring_to_front() {

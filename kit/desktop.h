@@ -1,6 +1,7 @@
 // The program's ties to the desktop around its screens: a file descriptor
-// watched from the event loop (the single-instance socket), and bringing the
-// device window to the front when another start asks for it.
+// watched from the event loop (the single-instance socket), a call made
+// later (the reminder's next check), and bringing the device window to the
+// front when another start asks for it.
 //
 // No Qt type here; both work in whatever loop runs, a screen's nested one
 // included, always on the user-interface thread.
@@ -17,6 +18,13 @@ namespace dnv::kit {
 int watch_fd(int fd, std::function<void()> on_readable);
 // Stops a watch; do it before closing the descriptor. Unknown ids are ignored.
 void unwatch_fd(int watch);
+
+// Calls `fn` once on the user-interface thread, `ms` milliseconds from now
+// (0: as soon as the loop runs), from any screen's loop. Starts the GUI if
+// needed. Returns a call id > 0.
+int call_later(int ms, std::function<void()> fn);
+// Cancels a call not yet made. Unknown ids (calls made) are ignored.
+void cancel_call(int call);
 
 // Brings the device window to the front of the desktop: restores it when
 // minimised, raises it and asks for the keyboard focus. Does nothing while

@@ -1,56 +1,327 @@
-// dosanova-remind: the stand-in for the reminder.
+// dosanova-remind: the reminder.
 //
-// The timed start runs it at the due moment of the next alarm. It reads the
-// record number the program left in "Access.pdb" and records the start:
-// one line "YYYY-MM-DD HH:MM:SS record=N" appended to "DNVRemind.log" in the
-// data directory and printed on standard output. Exit status 0; 1 when
-// "Access.pdb" is missing or holds no record number (the start is still
-// logged, as "YYYY-MM-DD HH:MM:SS error=no record number in Access.pdb") or
-// when the log cannot be written.
+// The timed start runs it at the due moment of the next alarm; the XDG
+// autostart entry sets that start up again after a login. Like the program
+// it takes the data folder from --data-dir (or DOSANOVA_DATA_DIR) and the
+// clock from --now (or DOSANOVA_NOW).
+//
+// Every start is recorded: one line "YYYY-MM-DD HH:MM:SS record=N" (the
+// record number the program left in "Access.pdb") appended to
+// "DNVRemind.log" and printed on standard output, or "YYYY-MM-DD HH:MM:SS
+// error=no record number in Access.pdb" in the log and one line on standard
+// error (exit status 1 then, once the alarms are seen to).
+//
+// "Access.pdb" only says that something is due: the reminder then brings
+// the alarms up to the clock (alarm_tick, which scans the master file).
+// When nothing rings it ends at once, without a window. Otherwise it shows
+// the alarm window for every ringing dose, plays the alarm sound unless the
+// alarm mute holds, and sends a desktop notification whose answers act like
+// the window's buttons on the first listed dose (with a PIN set they only
+// bring the window up: the answers wait for the PIN). While the window is
+// open it checks again at the tick's next_check (a repeat, a give-up, a
+// dose coming due), so repeats ring, missed doses leave and new ones join
+// the list. It ends once every dose is answered, or when the window is
+// closed or the PIN cancelled: the doses stay pending in "DNVAlarm.pdb"
+// and ring again at the next start.
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include <unistd.h>
+
+#include "kit/app.h"
+#include "kit/desktop.h"
+#include "kit/display.h"
+#include "kit/modal.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "platform/notify_dbus_qt.h"
+#include "platform/settings.h"
+#include "platform/sound_qt.h"
+#include "platform/text.h"
 #include "platform/variant_time.h"
+#include "prefs/alarm_sounds.h"
+#include "prefs/preferences.h"
+#include "remind/alarm_notice.h"
+#include "remind/alarm_screen.h"
+#include "remind/alarm_sound.h"
+#include "remind/alarm_state.h"
 #include "schedule/next_alarm.h"
 
+namespace dnv {
 namespace {
 
-constexpr const char* LOG_FILE = "DNVRemind.log";
+constexpr const char* REMIND_LOG_FILE = "DNVRemind.log";
+constexpr const char* USAGE = "usage: dosanova-remind [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]";
+// The longest wait between two checks: the wall clock is read again at
+// least this often, so a changed clock or a wake from suspend is noticed.
+constexpr Instant LONGEST_WAIT_SECONDS = 60;
+// The installed menu entry, for the desktop to show our icon and name.
+constexpr const char* DESKTOP_ENTRY = "dosanova";
 
 // Appends one line to the log under the store lock, replacing the file
 // atomically like every other data file.
 bool append_log_line(const std::string& line) {
-    const std::string path = dnv::data_path(LOG_FILE);
-    dnv::StoreLockGuard guard(path);
-    dnv::Bytes bytes;
-    if (dnv::file_exists(path) && !dnv::read_whole_file(path, bytes)) return false;
+    const std::string path = data_path(REMIND_LOG_FILE);
+    StoreLockGuard guard(path);
+    Bytes bytes;
+    if (file_exists(path) && !read_whole_file(path, bytes)) return false;
     if (!bytes.empty() && bytes.back() != '\n') bytes.push_back('\n');
     bytes.insert(bytes.end(), line.begin(), line.end());
     bytes.push_back('\n');
-    return dnv::replace_file_atomically(path, bytes) == 1;
+    return replace_file_atomically(path, bytes) == 1;
+}
+
+struct Options {
+    std::string data_dir;
+    std::optional<ClockMoment> now;
+};
+
+// The folder as an absolute path, created when missing; false when it is
+// not a folder that can be written.
+bool prepare_data_dir(const std::string& text, std::string& out) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::absolute(text, ec);
+    if (ec || text.empty()) return false;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return false;
+    out = dir.lexically_normal().string();
+    return true;
+}
+
+// 1 when the options are good; 0 with a one-line message in `error`.
+int parse_options(int argc, char** argv, Options& opts, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg != "--data-dir" && arg != "--now") {
+            error = "unknown option '" + arg + "'; " + USAGE;
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value; " + USAGE;
+            return 0;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--data-dir") {
+            if (!prepare_data_dir(value, opts.data_dir)) {
+                error = "--data-dir '" + value + "' is not a folder that can be created or written";
+                return 0;
+            }
+        } else {
+            ClockMoment moment;
+            if (!parse_clock_moment(value, moment)) {
+                error = "--now takes a moment as \"YYYY-MM-DD HH:MM[+HH:MM]\", not '" + value + "'";
+                return 0;
+            }
+            opts.now = moment;
+        }
+    }
+    return 1;
+}
+
+Preferences current_prefs() {
+    Preferences p;
+    prefs_load(p);  // a missing or unreadable file: the defaults
+    return p;
+}
+
+bool pin_set() {
+    std::string pin;
+    return prefs_read_pin(pin) == 1 && pin_is_set(pin);
+}
+
+// The alarm sound of the preferences, unless the alarm mute holds.
+void play_alarm_sound() {
+    const Preferences p = current_prefs();
+    if (alarm_sound_muted(p, now_variant()) || !audio_output_available()) return;
+    const std::string folder = sound_folder();
+    const std::vector<std::string> list = alarm_sound_list(folder);
+    const int index = alarm_sound_index(list, cp1252_to_utf8(p.alarm_sound));
+    WavPcm pcm;
+    if (alarm_sound_samples(folder, index, list[static_cast<size_t>(index)], SOUND_PLAY_LIMIT_MS, pcm) == 1)
+        play_sound(pcm);
+}
+
+struct Reminder {
+    std::vector<Alarm> ringing;
+    std::uint32_t notice = 0;  // the notification shown, 0 for none
+    int call = 0;              // the pending check
+};
+Reminder g;
+
+// The notification says what rings now (first the dose its answers
+// settle), or goes away when nothing does.
+void update_notice(const std::vector<Alarm>& alarms) {
+    if (alarms.empty()) {
+        if (g.notice) desktop_notice_close(g.notice);
+        g.notice = 0;
+        return;
+    }
+    std::vector<NoticeDose> doses;
+    for (const Alarm& a : alarms) doses.push_back(notice_dose(a.item, a.due));
+    const AlarmNotice words = alarm_notice(doses, pin_set(), now_variant());
+    DesktopNotice n;
+    n.icon = "dosanova";
+    n.summary = words.summary;
+    n.body = words.body;
+    for (const NoticeChoice& c : NOTICE_CHOICES) n.actions.push_back({c.key, c.label});
+    n.urgency = NOTICE_CRITICAL;
+    n.desktop_entry = DESKTOP_ENTRY;
+    n.suppress_sound = true;
+    n.expire_ms = 0;
+    n.replaces_id = g.notice;
+    std::uint32_t id = 0;
+    g.notice = desktop_notice_send(n, id) == 1 ? id : 0;
+}
+
+AlarmAnswer answer_of(NoticeAnswer a) {
+    switch (a) {
+        case NOTICE_TAKEN: return AlarmAnswer::TAKEN;
+        case NOTICE_WAIT_15: return AlarmAnswer::WAIT_15;
+        case NOTICE_NOT_TAKEN: break;
+    }
+    return AlarmAnswer::NOT_TAKEN;
+}
+
+// An answer from the desktop: acts as the window's button on the first
+// listed dose; without a known key (the notification itself clicked), or
+// with a PIN set, it only brings the window up.
+void on_notice(const NoticeEvent& e) {
+    if (e.id != g.notice) return;
+    if (e.kind == NoticeEvent::CLOSED) {
+        g.notice = 0;
+        return;
+    }
+    NoticeAnswer a;
+    if (!notice_answer_of(e.action_key, a) || pin_set() || !alarm_screen_answer_first(answer_of(a))) {
+        kit::bring_to_front();
+    }
+}
+
+void schedule_check(Instant next_check);
+
+// Brings the alarms up to the clock while the window is open.
+void check(Instant due) {
+    g.call = 0;
+    if (due > now_instant()) {
+        schedule_check(due);  // woke early: the waits are capped
+        return;
+    }
+    AlarmTick t;
+    if (alarm_tick(t) != 1) {
+        schedule_check(now_instant() + LONGEST_WAIT_SECONDS);
+        return;
+    }
+    g.ringing = t.ringing;
+    alarm_screen_refresh(t.ringing);
+    if (t.ring_now || t.ringing.empty()) update_notice(t.ringing);
+    if (t.ring_now) play_alarm_sound();
+    schedule_check(t.next_check);
+}
+
+void schedule_check(Instant next_check) {
+    if (g.call) kit::cancel_call(g.call);
+    g.call = 0;
+    if (next_check == 0) return;
+    Instant wait = next_check - now_instant();
+    if (wait < 0) wait = 0;
+    if (wait > LONGEST_WAIT_SECONDS) wait = LONGEST_WAIT_SECONDS;
+    g.call = kit::call_later(static_cast<int>(wait * 1000), [next_check] { check(next_check); });
+}
+
+// Shows the window until every dose is answered (or it is closed or the
+// PIN cancelled), ringing and notifying as it goes.
+void run_alarms(const AlarmTick& first, const char* program) {
+    static int qt_argc = 1;
+    static char* qt_argv[] = {const_cast<char*>(program), nullptr};
+    kit::init_app(qt_argc, qt_argv);
+    kit::set_window_title("Dosanova Alarm");
+    set_desktop_notice_handler(on_notice);
+
+    g.ringing = first.ringing;
+    update_notice(g.ringing);
+    // The sound rings once the loop runs, while the PIN is asked too.
+    if (first.ring_now) kit::call_later(0, [] { play_alarm_sound(); });
+    schedule_check(first.next_check);
+
+    AlarmWindowHooks hooks;
+    hooks.on_open = [] { kit::bring_to_front(); };
+    hooks.on_answered = [](const std::vector<Alarm>& left) {
+        g.ringing = left;
+        update_notice(left);
+    };
+    while (!g.ringing.empty()) {
+        if (alarm_screen(g.ringing, hooks) != ALARM_ALL_ANSWERED) break;
+        // Answered: whatever came due meanwhile rings at once.
+        AlarmTick t;
+        if (alarm_tick(t) != 1) break;
+        g.ringing = t.ringing;
+        if (!g.ringing.empty()) {
+            update_notice(g.ringing);
+            if (t.ring_now) kit::call_later(0, [] { play_alarm_sound(); });
+            schedule_check(t.next_check);
+        }
+    }
+    if (g.call) kit::cancel_call(g.call);
+    g.call = 0;
+    update_notice({});
+    set_desktop_notice_handler({});
 }
 
 }  // namespace
+}  // namespace dnv
 
-int main() {
-    const std::string stamp = dnv::format_moment(dnv::now_variant());
-    const std::string access_path = dnv::data_path(dnv::ACCESS_FILE);
+int main(int argc, char** argv) {
+    using namespace dnv;
+    const char* program = argc > 0 && argv[0] ? argv[0] : "dosanova-remind";
+    Options opts;
+    std::string error;
+    if (!parse_options(argc, argv, opts, error)) {
+        std::fprintf(stderr, "dosanova-remind: %s\n", error.c_str());
+        return 2;
+    }
+    if (!opts.data_dir.empty()) set_data_dir(opts.data_dir);
+    if (opts.now) set_fixed_now(*opts.now);
+
+    const std::string stamp = format_moment(now_variant());
+    const std::string access_path = data_path(ACCESS_FILE);
     int record = 0;
-    const bool have_record = dnv::access_file_read(access_path, record) == 1;
+    const bool have_record = access_file_read(access_path, record) == 1;
     const std::string line = have_record ? stamp + " record=" + std::to_string(record)
-                                         : stamp + " error=no record number in " + dnv::ACCESS_FILE;
+                                         : stamp + " error=no record number in " + ACCESS_FILE;
     const bool logged = append_log_line(line);
+    int status = 0;
     if (!have_record) {
         std::fprintf(stderr, "dosanova-remind: %s is missing or holds no record number\n", access_path.c_str());
+        status = 1;
+    } else {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        if (!logged) {
+            std::fprintf(stderr, "dosanova-remind: cannot write %s\n", data_path(REMIND_LOG_FILE).c_str());
+            status = 1;
+        }
+    }
+
+    // The master file is the truth, whatever "Access.pdb" said.
+    AlarmTick first;
+    if (alarm_tick(first) != 1) {
+        std::fprintf(stderr, "dosanova-remind: cannot read %s\n", data_path(MASTER_FILE).c_str());
         return 1;
     }
-    std::printf("%s\n", line.c_str());
-    if (!logged) {
-        std::fprintf(stderr, "dosanova-remind: cannot write %s\n", dnv::data_path(LOG_FILE).c_str());
+    if (first.ringing.empty()) return status;
+
+    if (std::string why; !kit::gui_available(&why)) {
+        std::fprintf(stderr, "dosanova-remind: %s; the alarms stay pending until a display is available\n",
+                     why.c_str());
         return 1;
     }
-    return 0;
+    run_alarms(first, program);
+    return status;
 }
