@@ -198,6 +198,9 @@ void on_notice(const NoticeEvent& e) {
         g.notice = 0;
         return;
     }
+    // The desktop takes an answered notification away: what is left comes
+    // in a new one rather than replacing one that is going.
+    g.notice = 0;
     NoticeAnswer a;
     if (!notice_answer_of(e.action_key, a) || pin_set() || !alarm_screen_answer_first(answer_of(a))) {
         kit::bring_to_front();
