@@ -37,16 +37,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -75,6 +79,9 @@ constexpr int STOP_POLL_MS = 5;
 constexpr int LOCK_TRIES = 400;
 // The last instant a request may name: 9999-12-31 23:59:59 UTC.
 constexpr Instant LAST_INSTANT = 253402300799;
+// How often a waiting waiter looks at the time zone file, besides the
+// changes its folder reports.
+constexpr int ZONE_CHECK_SECONDS = 60;
 
 
 int open_retry(const char* path, int flags, mode_t mode = 0) {
@@ -207,7 +214,60 @@ struct WaiterPlan {
     std::vector<char*> argv;
     std::vector<char*> envp;
     struct timespec wake {};
+    std::string zone_path;  // the time zone file in force ("" when none can change)
+    std::string zone_dir;   // its folder, watched for the file being replaced
 };
+
+// What identifies the time zone file: the link and what it leads to. A
+// changed zone (a new /etc/localtime link, a rewritten file) changes one of
+// them. stat and lstat are async-signal-safe.
+struct ZoneMark {
+    int link_rc = -1, file_rc = -1;
+    dev_t link_dev = 0, file_dev = 0;
+    ino_t link_ino = 0, file_ino = 0;
+    struct timespec link_mtime {}, file_mtime {};
+    off_t file_size = 0;
+};
+
+ZoneMark zone_mark(const char* path) {
+    ZoneMark m;
+    struct stat st {};
+    m.link_rc = ::lstat(path, &st);
+    if (m.link_rc == 0) {
+        m.link_dev = st.st_dev;
+        m.link_ino = st.st_ino;
+        m.link_mtime = st.st_mtim;
+    }
+    m.file_rc = ::stat(path, &st);
+    if (m.file_rc == 0) {
+        m.file_dev = st.st_dev;
+        m.file_ino = st.st_ino;
+        m.file_mtime = st.st_mtim;
+        m.file_size = st.st_size;
+    }
+    return m;
+}
+
+bool same_zone(const ZoneMark& a, const ZoneMark& b) {
+    return a.link_rc == b.link_rc && a.file_rc == b.file_rc && a.link_dev == b.link_dev &&
+           a.link_ino == b.link_ino && a.link_mtime.tv_sec == b.link_mtime.tv_sec &&
+           a.link_mtime.tv_nsec == b.link_mtime.tv_nsec && a.file_dev == b.file_dev &&
+           a.file_ino == b.file_ino && a.file_mtime.tv_sec == b.file_mtime.tv_sec &&
+           a.file_mtime.tv_nsec == b.file_mtime.tv_nsec && a.file_size == b.file_size;
+}
+
+// The time zone file the C library reads for local time: the file TZ
+// names (":/path", "/path", or a zone name under TZDIR or the zoneinfo
+// folder), /etc/localtime when TZ is unset or empty.
+std::string zone_file_path() {
+    const char* tz = std::getenv("TZ");
+    if (!tz || !*tz) return "/etc/localtime";
+    std::string name = tz[0] == ':' ? tz + 1 : tz;
+    if (name.empty()) return "/etc/localtime";
+    if (name.front() == '/') return name;
+    const char* tzdir = std::getenv("TZDIR");
+    return std::string(tzdir && *tzdir ? tzdir : "/usr/share/zoneinfo") + "/" + name;
+}
 
 void write_fd(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -244,6 +304,61 @@ void close_from(unsigned from) {
     rlim_t limit = 65536;
     if (::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) limit = rl.rlim_cur;
     for (rlim_t fd = from; fd < limit; ++fd) ::close(static_cast<int>(fd));
+}
+
+// Sleeps until the moment, or until the time zone changes. The timer runs
+// on CLOCK_REALTIME to an absolute instant, so it follows changes of the
+// clock and time spent suspended. A changed zone moves the instant of a
+// local moment: the program then starts at once, to work its moment out
+// anew under the new rules. The zone file's folder is watched (a new
+// /etc/localtime link arrives by rename), and the file is looked at every
+// ZONE_CHECK_SECONDS in any case.
+void wait_for_moment(const WaiterPlan& plan) {
+    const bool watch_zone = !plan.zone_path.empty();
+    const ZoneMark zone = watch_zone ? zone_mark(plan.zone_path.c_str()) : ZoneMark{};
+    const int timer = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
+    int changes = -1;
+    if (watch_zone && timer >= 0) {
+        changes = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (changes >= 0 && ::inotify_add_watch(changes, plan.zone_dir.c_str(),
+                                                IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
+                                                    IN_CLOSE_WRITE | IN_ATTRIB | IN_DONT_FOLLOW) < 0) {
+            ::close(changes);
+            changes = -1;
+        }
+    }
+    itimerspec when{};
+    when.it_value = plan.wake;
+    if (timer >= 0 && ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &when, nullptr) == 0) {
+        for (;;) {
+            pollfd fds[2] = {{timer, POLLIN, 0}, {changes, POLLIN, 0}};
+            const int rc = ::poll(fds, changes >= 0 ? 2 : 1, watch_zone ? ZONE_CHECK_SECONDS * 1000 : -1);
+            if (rc < 0 && errno != EINTR) break;  // cannot wait: start now rather than never
+            if (rc > 0 && (fds[0].revents & POLLIN)) break;
+            if (changes >= 0 && rc > 0 && (fds[1].revents & POLLIN)) {
+                char events[4096];
+                while (::read(changes, events, sizeof events) > 0) {
+                }
+            }
+            if (watch_zone && !same_zone(zone, zone_mark(plan.zone_path.c_str()))) break;
+        }
+    } else {
+        // No timer descriptor: sleep in steps, looking at the zone between.
+        for (;;) {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            if (now.tv_sec >= plan.wake.tv_sec) break;
+            timespec step = plan.wake;
+            if (watch_zone && step.tv_sec - now.tv_sec > ZONE_CHECK_SECONDS) {
+                step.tv_sec = now.tv_sec + ZONE_CHECK_SECONDS;
+                step.tv_nsec = now.tv_nsec;
+            }
+            if (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &step, nullptr) == EINTR) continue;
+            if (watch_zone && !same_zone(zone, zone_mark(plan.zone_path.c_str()))) break;
+        }
+    }
+    if (timer >= 0) ::close(timer);
+    if (changes >= 0) ::close(changes);
 }
 
 [[noreturn]] void run_waiter(const WaiterPlan& plan, int ready_fd) {
@@ -304,12 +419,7 @@ void close_from(unsigned from) {
     write_fd(ready, reinterpret_cast<const char*>(&self), sizeof self);
     ::close(ready);
 
-    // Sleep until the moment. An absolute CLOCK_REALTIME sleep follows
-    // changes of the clock and time spent suspended.
-    int rc;
-    do {
-        rc = ::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &plan.wake, nullptr);
-    } while (rc == EINTR);
+    wait_for_moment(plan);
 
     // Invariant 3: no request or cancel runs while the program is started.
     const int store_fd = open_retry(plan.store_lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -358,6 +468,9 @@ bool build_plan(const std::string& program, Instant wake_epoch, WaiterPlan& plan
     plan.exec_error = "dosanova: timed start could not run " + program + ": ";
     plan.wake.tv_sec = static_cast<time_t>(wake_epoch < 0 ? 0 : wake_epoch);
     plan.wake.tv_nsec = 0;
+    plan.zone_path = zone_file_path();
+    plan.zone_dir = std::filesystem::path(plan.zone_path).parent_path().string();
+    if (plan.zone_dir.empty()) plan.zone_path.clear();
 
     const std::string data_var = "DOSANOVA_DATA_DIR=";
     for (char** e = environ; e && *e; ++e) {

@@ -4,9 +4,12 @@
 // that holds an exclusive lock on "DNVRemind.pid" in the data directory,
 // sleeps until the instant (CLOCK_REALTIME, TIMER_ABSTIME, so suspend and
 // clock changes are followed) and then execs the program with
-// DOSANOVA_DATA_DIR set to the data directory. Each request replaces the
-// pending one (the old waiter is stopped with SIGTERM); a cancel only stops
-// it. "DNVRemind.state" records the pending request for tests and tools.
+// DOSANOVA_DATA_DIR set to the data directory. A change of the time zone
+// (the file behind TZ or /etc/localtime replaced) moves the instant of a
+// local moment, so the waiter then starts the program at once: a program
+// started this way checks what is due and requests its next start itself.
+// Each request replaces the pending one (the old waiter is stopped with
+// SIGTERM); a cancel only stops it. "DNVRemind.state" records the pending request for tests and tools.
 #pragma once
 
 #include <string>

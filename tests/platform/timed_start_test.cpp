@@ -226,12 +226,15 @@ TEST_F(TimedStartTest, WaiterIsDetachedAndHoldsNothingOfItsCaller) {
     EXPECT_NE(session, ::getsid(0));
     EXPECT_NE(session, static_cast<pid_t>(pid));
 
-    // Only the standard streams and the pid file are open.
+    // Only the standard streams, the pid file and the waiter's own timer and
+    // time zone watch are open.
     int others = 0;
     for (const auto& [fd, target] : open_fds(pid)) {
         EXPECT_NE(target, pipe_name);
         if (fd == 0 || fd == 1) {
             EXPECT_EQ(target, "/dev/null") << "fd " << fd;
+        } else if (target == "anon_inode:[timerfd]" || target == "anon_inode:inotify") {
+            continue;
         } else if (fd > 2) {
             ++others;
             EXPECT_EQ(target, path(TIMED_START_PID_FILE)) << "fd " << fd;
@@ -424,6 +427,34 @@ TEST_F(TimedStartTest, RacingCallersLeaveOneWaiter) {
     EXPECT_TRUE(state.pending);
     EXPECT_EQ(waiters_of(dir()), std::vector<long>{state.pid});
     EXPECT_NE(std::find(programs.begin(), programs.end(), state.program), programs.end()) << state.program;
+}
+
+// A changed time zone moves the instant of every local due moment: the
+// waiter starts the program at once so that it works its moment out anew.
+// The zone here is a link named by TZ, replaced as a system replaces
+// /etc/localtime (a new link renamed over the old one).
+TEST_F(TimedStartTest, AChangedTimeZoneStartsTheProgramAtOnce) {
+    const std::string zone_dir = path("zone");
+    std::filesystem::create_directories(zone_dir);
+    const std::string zone = zone_dir + "/localtime";
+    std::filesystem::create_symlink("/usr/share/zoneinfo/Europe/Berlin", zone);
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved = old_tz ? old_tz : "";
+    ::setenv("TZ", (":" + zone).c_str(), 1);
+
+    ASSERT_EQ(timed_start_request(script("moved"), moment_in(3600)), 1);
+    // Another file of the folder changing is not a zone change.
+    std::ofstream(zone_dir + "/other") << "x";
+    EXPECT_TRUE(pending().pending);
+
+    std::filesystem::create_symlink("/usr/share/zoneinfo/America/New_York", zone + ".new");
+    std::filesystem::rename(zone + ".new", zone);
+    EXPECT_TRUE(wait_ran("moved"));
+
+    if (old_tz)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
 }
 
 }  // namespace
