@@ -36,13 +36,15 @@ struct Address {
     int dir_fd = -1;
 };
 
-bool make_address(const std::string& dir, Address& out) {
+std::string socket_file(const std::string& name) { return name + ".sock"; }
+
+bool make_address(const std::string& dir, const std::string& name, Address& out) {
     out.addr.sun_family = AF_UNIX;
-    std::string path = dir + "/" + SINGLE_INSTANCE_SOCKET_FILE;
+    std::string path = dir + "/" + socket_file(name);
     if (path.size() >= sizeof out.addr.sun_path) {
         out.dir_fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (out.dir_fd < 0) return false;
-        path = "/proc/self/fd/" + std::to_string(out.dir_fd) + "/" + SINGLE_INSTANCE_SOCKET_FILE;
+        path = "/proc/self/fd/" + std::to_string(out.dir_fd) + "/" + socket_file(name);
         if (path.size() >= sizeof out.addr.sun_path) return false;
     }
     std::memcpy(out.addr.sun_path, path.c_str(), path.size() + 1);
@@ -55,7 +57,7 @@ void close_address(Address& a) {
     a.dir_fd = -1;
 }
 
-std::string socket_path(const std::string& dir) { return dir + "/" + SINGLE_INSTANCE_SOCKET_FILE; }
+std::string socket_path(const std::string& dir, const std::string& name) { return dir + "/" + socket_file(name); }
 
 long long monotonic_ms() {
     timespec ts{};
@@ -111,18 +113,18 @@ bool send_all(int fd, const std::string& text) {
 
 // The listening socket of a process that has just taken the lock; -1 when
 // it cannot be made. Any socket file there now is a crashed instance's.
-int listen_on(const std::string& dir) {
-    ::unlink(socket_path(dir).c_str());
+int listen_on(const std::string& dir, const std::string& name) {
+    ::unlink(socket_path(dir, name).c_str());
     Address a;
-    if (!make_address(dir, a)) {
+    if (!make_address(dir, name, a)) {
         close_address(a);
         return -1;
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd >= 0 && (::bind(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.length) != 0 ||
-                    ::chmod(socket_path(dir).c_str(), 0600) != 0 || ::listen(fd, 16) != 0)) {
+                    ::chmod(socket_path(dir, name).c_str(), 0600) != 0 || ::listen(fd, 16) != 0)) {
         ::close(fd);
-        ::unlink(socket_path(dir).c_str());
+        ::unlink(socket_path(dir, name).c_str());
         fd = -1;
     }
     close_address(a);
@@ -131,9 +133,11 @@ int listen_on(const std::string& dir) {
 
 }  // namespace
 
-SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance) {
+SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance,
+                                             const std::string& name) {
     single_instance_release(instance);
-    const std::string lock_path = dir + "/" + SINGLE_INSTANCE_LOCK_FILE;
+    instance.answered = false;
+    const std::string lock_path = dir + "/" + name + ".lock";
     const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return INSTANCE_ERROR;
     for (;;) {
@@ -142,13 +146,14 @@ SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInsta
         if (err == EINTR) continue;
         ::close(fd);
         if (err != EWOULDBLOCK) return INSTANCE_ERROR;
-        single_instance_notify(dir);
+        instance.answered = single_instance_notify(dir, nullptr, 3000, name) == 1;
         return INSTANCE_RUNNING;
     }
     instance.dir = dir;
+    instance.name = name;
     instance.lock_fd = fd;
     instance.served = 0;
-    instance.listen_fd = listen_on(dir);
+    instance.listen_fd = listen_on(dir, name);
     return INSTANCE_FIRST;
 }
 
@@ -177,7 +182,7 @@ void single_instance_release(SingleInstance& instance) {
     // newer instance's socket that is removed.
     if (instance.listen_fd >= 0) {
         ::close(instance.listen_fd);
-        ::unlink(socket_path(instance.dir).c_str());
+        ::unlink(socket_path(instance.dir, instance.name).c_str());
         instance.listen_fd = -1;
     }
     if (instance.lock_fd >= 0) {
@@ -186,10 +191,10 @@ void single_instance_release(SingleInstance& instance) {
     }
 }
 
-int single_instance_notify(const std::string& dir, int* served, int wait_ms) {
+int single_instance_notify(const std::string& dir, int* served, int wait_ms, const std::string& name) {
     const long long deadline = monotonic_ms() + (wait_ms > 0 ? wait_ms : 0);
     Address a;
-    if (!make_address(dir, a)) {
+    if (!make_address(dir, name, a)) {
         close_address(a);
         return 0;
     }

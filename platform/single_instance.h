@@ -1,5 +1,8 @@
 // One running program per data directory ("DosanovaMutex").
 //
+// A guard has a name; the files below are the program's. Another program
+// (the reminder) keeps a guard of its own under its own name, the same way.
+//
 // Two files in the data directory stand for the guard:
 //
 //   DosanovaMutex.lock   an empty file. The running instance holds an
@@ -43,16 +46,20 @@ enum SingleInstanceResult : int {
 
 struct SingleInstance {
     std::string dir;     // the data directory guarded
+    std::string name = SINGLE_INSTANCE_NAME;  // the guard's file names, without ".lock"/".sock"
     int lock_fd = -1;    // holds the flock while this process is the instance
     int listen_fd = -1;  // the listening socket (non-blocking), -1 when none could be made
     int served = 0;      // requests answered so far
+    bool answered = false;  // INSTANCE_RUNNING: the running instance answered the request
 };
 
 // Takes the guard of `dir` for this process, or, when another process holds
 // it, asks that one to come to the front (waiting at most about three
 // seconds for its answer) and reports INSTANCE_RUNNING. A process that holds
 // the lock but could not listen still counts as the running instance.
-SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance);
+// `name` names the guard (SINGLE_INSTANCE_NAME for the program).
+SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance,
+                                             const std::string& name = SINGLE_INSTANCE_NAME);
 
 // Answers every connection waiting on the listening socket. Returns how
 // many of them asked for the front (the caller then raises its window).
@@ -66,6 +73,7 @@ void single_instance_release(SingleInstance& instance);
 // Asks the instance running on `dir` to come to the front. 1 when it
 // answered (its count of served requests in *served, if given), 0 when no
 // instance answered within `wait_ms` milliseconds.
-int single_instance_notify(const std::string& dir, int* served = nullptr, int wait_ms = 3000);
+int single_instance_notify(const std::string& dir, int* served = nullptr, int wait_ms = 3000,
+                           const std::string& name = SINGLE_INSTANCE_NAME);
 
 }  // namespace dnv

@@ -9,7 +9,14 @@
 // record number the program left in "Access.pdb") appended to
 // "DNVRemind.log" and printed on standard output, or "YYYY-MM-DD HH:MM:SS
 // error=no record number in Access.pdb" in the log and one line on standard
-// error (exit status 1 then, once the alarms are seen to).
+// error (exit status 1 then, once the alarms are seen to). The log also
+// says each ring and what sound it played ("ring records=1,4 sound=muted"),
+// an answer from the notification that waits for the PIN, and doses left
+// unanswered with the moment the reminder starts again. It names record
+// numbers only, never what is taken.
+//
+// One reminder runs per data folder (its own single-instance guard): a
+// start while one runs asks that one to check at once, and ends.
 //
 // "Access.pdb" only says that something is due: the reminder then brings
 // the alarms up to the clock (alarm_tick, which scans the master file).
@@ -21,8 +28,10 @@
 // open it checks again at the tick's next_check (a repeat, a give-up, a
 // dose coming due), so repeats ring, missed doses leave and new ones join
 // the list. It ends once every dose is answered, or when the window is
-// closed or the PIN cancelled: the doses stay pending in "DNVAlarm.pdb"
-// and ring again at the next start.
+// closed or the PIN cancelled: the doses stay pending in "DNVAlarm.pdb",
+// and the reminder asks the timed start to run it again at their next
+// repeat (or give-up), so they ring on by their own count until answered
+// or logged missed. Without a display it does the same.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -41,9 +50,11 @@
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
 #include "platform/notify_dbus_qt.h"
+#include "platform/single_instance.h"
 #include "platform/settings.h"
 #include "platform/sound_qt.h"
 #include "platform/text.h"
+#include "platform/timed_start.h"
 #include "platform/variant_time.h"
 #include "prefs/alarm_sounds.h"
 #include "prefs/preferences.h"
@@ -63,6 +74,11 @@ constexpr const char* USAGE = "usage: dosanova-remind [--data-dir DIR] [--now \"
 constexpr Instant LONGEST_WAIT_SECONDS = 60;
 // The installed menu entry, for the desktop to show our icon and name.
 constexpr const char* DESKTOP_ENTRY = "dosanova";
+// One reminder per data folder: a later start asks the running one to
+// check at once and ends ("DNVRemindMutex.lock", "DNVRemindMutex.sock").
+constexpr const char* REMINDER_INSTANCE_NAME = "DNVRemindMutex";
+// How often a start tries to reach a running reminder that is just ending.
+constexpr int GUARD_TRIES = 3;
 
 // Appends one line to the log under the store lock, replacing the file
 // atomically like every other data file.
@@ -136,24 +152,59 @@ bool pin_set() {
     return prefs_read_pin(pin) == 1 && pin_is_set(pin);
 }
 
-// The alarm sound of the preferences, unless the alarm mute holds.
-void play_alarm_sound() {
-    const Preferences p = current_prefs();
-    if (alarm_sound_muted(p, now_variant()) || !audio_output_available()) return;
-    const std::string folder = sound_folder();
-    const std::vector<std::string> list = alarm_sound_list(folder);
-    const int index = alarm_sound_index(list, cp1252_to_utf8(p.alarm_sound));
-    WavPcm pcm;
-    if (alarm_sound_samples(folder, index, list[static_cast<size_t>(index)], SOUND_PLAY_LIMIT_MS, pcm) == 1)
-        play_sound(pcm);
-}
-
 struct Reminder {
     std::vector<Alarm> ringing;
     std::uint32_t notice = 0;  // the notification shown, 0 for none
     int call = 0;              // the pending check
+    Instant next_check = 0;    // when it is due (0: nothing ahead)
 };
 Reminder g;
+
+// A line of the log, stamped with the program's clock.
+void log_event(const std::string& what) { append_log_line(format_moment(now_variant()) + " " + what); }
+
+// The record numbers of the doses, "1,4".
+std::string record_list(const std::vector<Alarm>& alarms) {
+    std::string out;
+    for (const Alarm& a : alarms) out += (out.empty() ? "" : ",") + std::to_string(a.record);
+    return out;
+}
+
+// The alarm sound of the preferences, unless the alarm mute holds; what
+// was done goes into the log with the doses that rang ("ring records=1,4
+// sound=Alarm1.wav", "sound=muted", "sound=none: no audio output").
+void play_alarm_sound(const std::vector<Alarm>& ringing) {
+    const Preferences p = current_prefs();
+    const std::string head = "ring records=" + record_list(ringing) + " sound=";
+    if (alarm_sound_muted(p, now_variant())) {
+        log_event(head + "muted");
+        return;
+    }
+    if (!audio_output_available()) {
+        log_event(head + "none: no audio output");
+        return;
+    }
+    const std::string folder = sound_folder();
+    const std::vector<std::string> list = alarm_sound_list(folder);
+    const int index = alarm_sound_index(list, cp1252_to_utf8(p.alarm_sound));
+    const std::string& name = list[static_cast<size_t>(index)];
+    WavPcm pcm;
+    if (alarm_sound_samples(folder, index, name, SOUND_PLAY_LIMIT_MS, pcm) != 1) {
+        log_event(head + "none: " + name + " cannot be read");
+        return;
+    }
+    log_event(head + name);
+    play_sound(pcm);
+}
+
+// Rings once the event loop runs (the sound plays while the PIN is asked
+// too), for the doses that ring at that moment.
+void ring_soon() {
+    kit::call_later(0, [] {
+        if (!g.ringing.empty()) play_alarm_sound(g.ringing);
+    });
+}
+
 
 // The notification says what rings now (first the dose its answers
 // settle), or goes away when nothing does.
@@ -202,7 +253,9 @@ void on_notice(const NoticeEvent& e) {
     // in a new one rather than replacing one that is going.
     g.notice = 0;
     NoticeAnswer a;
-    if (!notice_answer_of(e.action_key, a) || pin_set() || !alarm_screen_answer_first(answer_of(a))) {
+    const bool known = notice_answer_of(e.action_key, a);
+    if (known && pin_set()) log_event("answer=" + e.action_key + " waits for the PIN");
+    if (!known || pin_set() || !alarm_screen_answer_first(answer_of(a))) {
         kit::bring_to_front();
     }
 }
@@ -224,13 +277,14 @@ void check(Instant due) {
     g.ringing = t.ringing;
     alarm_screen_refresh(t.ringing);
     if (t.ring_now || t.ringing.empty()) update_notice(t.ringing);
-    if (t.ring_now) play_alarm_sound();
+    if (t.ring_now) play_alarm_sound(t.ringing);
     schedule_check(t.next_check);
 }
 
 void schedule_check(Instant next_check) {
     if (g.call) kit::cancel_call(g.call);
     g.call = 0;
+    g.next_check = next_check;
     if (next_check == 0) return;
     Instant wait = next_check - now_instant();
     if (wait < 0) wait = 0;
@@ -238,19 +292,34 @@ void schedule_check(Instant next_check) {
     g.call = kit::call_later(static_cast<int>(wait * 1000), [next_check] { check(next_check); });
 }
 
+// Doses left unanswered when the reminder ends (the window closed, the
+// PIN cancelled, no display): they ring again by their own count, so the
+// reminder is started again at their next repeat or give-up.
+void start_again_at(Instant next_check, const std::vector<Alarm>& left) {
+    const Instant at = next_check > 0 ? next_check : now_instant() + ALARM_REPEAT_SECONDS;
+    const bool ok = timed_start_request(reminder_program_path(), at) == 1;
+    log_event("unanswered records=" + record_list(left) + (ok ? " again at " + format_instant(at)
+                                                                : " cannot request the next start"));
+}
+
 // Shows the window until every dose is answered (or it is closed or the
-// PIN cancelled), ringing and notifying as it goes.
-void run_alarms(const AlarmTick& first, const char* program) {
+// PIN cancelled), ringing and notifying as it goes. A later start of the
+// reminder (the guard's socket) makes it check at once.
+void run_alarms(const AlarmTick& first, const char* program, SingleInstance& guard) {
     static int qt_argc = 1;
     static char* qt_argv[] = {const_cast<char*>(program), nullptr};
     kit::init_app(qt_argc, qt_argv);
     kit::set_window_title("Dosanova Alarm");
     set_desktop_notice_handler(on_notice);
+    const int watch = kit::watch_fd(guard.listen_fd, [&guard] {
+        if (single_instance_serve(guard) == 0) return;
+        check(now_instant());
+        if (alarm_screen_open()) kit::bring_to_front();
+    });
 
     g.ringing = first.ringing;
     update_notice(g.ringing);
-    // The sound rings once the loop runs, while the PIN is asked too.
-    if (first.ring_now) kit::call_later(0, [] { play_alarm_sound(); });
+    if (first.ring_now) ring_soon();
     schedule_check(first.next_check);
 
     AlarmWindowHooks hooks;
@@ -267,14 +336,17 @@ void run_alarms(const AlarmTick& first, const char* program) {
         g.ringing = t.ringing;
         if (!g.ringing.empty()) {
             update_notice(g.ringing);
-            if (t.ring_now) kit::call_later(0, [] { play_alarm_sound(); });
+            if (t.ring_now) ring_soon();
             schedule_check(t.next_check);
         }
     }
+    const Instant next_check = g.next_check;
     if (g.call) kit::cancel_call(g.call);
     g.call = 0;
+    kit::unwatch_fd(watch);
     update_notice({});
     set_desktop_notice_handler({});
+    if (!g.ringing.empty()) start_again_at(next_check, g.ringing);
 }
 
 }  // namespace
@@ -312,6 +384,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    // One reminder at a time: a running one checks at once instead.
+    SingleInstance guard;
+    SingleInstanceResult held = INSTANCE_ERROR;
+    for (int i = 0; i < GUARD_TRIES; ++i) {
+        held = single_instance_acquire(data_dir(), guard, REMINDER_INSTANCE_NAME);
+        if (held != INSTANCE_RUNNING || guard.answered) break;
+    }
+    if (held == INSTANCE_RUNNING) {
+        log_event(guard.answered ? "the running reminder checks"
+                                 : "a reminder runs and does not answer; it sees to the alarms");
+        return status;
+    }
+
     // The master file is the truth, whatever "Access.pdb" said.
     AlarmTick first;
     if (alarm_tick(first) != 1) {
@@ -323,8 +408,9 @@ int main(int argc, char** argv) {
     if (std::string why; !kit::gui_available(&why)) {
         std::fprintf(stderr, "dosanova-remind: %s; the alarms stay pending until a display is available\n",
                      why.c_str());
+        start_again_at(first.next_check, first.ringing);
         return 1;
     }
-    run_alarms(first, program);
+    run_alarms(first, program, guard);
     return status;
 }

@@ -1,0 +1,79 @@
+#include "testkit/x_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace dnv::kit {
+namespace {
+
+// How long Xvfb may take to say which display it serves.
+constexpr int X_START_MS = 10000;
+
+}  // namespace
+
+PrivateXDisplay::PrivateXDisplay() {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        error_ = std::string("no pipe: ") + std::strerror(errno);
+        return;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Xvfb writes the display number to descriptor 3 once it serves.
+        dup2(out[1], 3);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, STDOUT_FILENO);
+            dup2(null_fd, STDERR_FILENO);
+        }
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24", nullptr};
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        error_ = std::string("cannot fork: ") + std::strerror(errno);
+        return;
+    }
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(X_START_MS);
+    while (line.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buf[64];
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        line.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    const size_t end = line.find('\n');
+    if (end == std::string::npos || end == 0) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        error_ = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "Xvfb is not installed"
+                                                                  : "Xvfb did not start";
+        return;
+    }
+    pid_ = pid;
+    name_ = ":" + line.substr(0, end);
+}
+
+PrivateXDisplay::~PrivateXDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+}  // namespace dnv::kit
