@@ -8,6 +8,7 @@
 #include "store/record_file.h"
 #include "store/record_writer.h"
 #include "support/store_fixtures.h"
+#include "log/log_fixture.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -32,11 +33,7 @@ protected:
         LogEntry e;
         e.name = name;
         e.item_index = item_index;
-        auto f = record_file_open_or_create(path(LOG_FILE));
-        RecordBuilder b;
-        b.bytes = log_entry_bytes(e);
-        ASSERT_GT(record_file_write(*f, -1, b), 0);
-        record_file_close(f);
+        test::append_log_entries({e});
     }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/file_io.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "log/log_fixture.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -33,15 +34,7 @@ LogEntry entry(int day, const std::string& name, char status = LOG_TAKEN, char k
 
 class LogExportTest : public test::DataDirTest {
 protected:
-    void append(const std::vector<LogEntry>& entries) {
-        auto f = record_file_open_or_create(path(LOG_FILE));
-        for (const LogEntry& e : entries) {
-            RecordBuilder b;
-            b.bytes = log_entry_bytes(e);
-            ASSERT_GT(record_file_write(*f, -1, b), 0);
-        }
-        record_file_close(f);
-    }
+    void append(const std::vector<LogEntry>& entries) { test::append_log_entries(entries); }
     std::vector<int> days() {
         std::vector<int> out;
         for (int n = 1; n <= log_entry_count(); ++n) {

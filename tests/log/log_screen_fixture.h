@@ -14,6 +14,7 @@
 #include "kit/geometry.h"
 #include "kit/input_panel.h"
 #include "log/log_entry.h"
+#include "log/log_fixture.h"
 #include "platform/clock.h"
 #include "platform/variant_time.h"
 #include "schedule/item.h"
@@ -79,16 +80,7 @@ protected:
     }
 
     // Appends the entries to the log, oldest first (creating it).
-    void write_log(const std::vector<LogEntry>& entries) {
-        auto f = record_file_open_or_create(path(LOG_FILE));
-        ASSERT_TRUE(f);
-        for (const LogEntry& e : entries) {
-            RecordBuilder b;
-            b.bytes = log_entry_bytes(e);
-            ASSERT_GT(record_file_write(*f, -1, b), 0);
-        }
-        record_file_close(f);
-    }
+    void write_log(const std::vector<LogEntry>& entries) { append_log_entries(entries); }
     LogEntry logged(int n) {
         LogEntry e;
         EXPECT_EQ(log_read_entry(n, e), 1) << "entry " << n;

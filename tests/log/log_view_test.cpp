@@ -7,6 +7,7 @@
 #include "schedule/item.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "log/log_fixture.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -30,15 +31,7 @@ LogEntry entry(const std::string& name, char status, int item_index = 0) {
 
 class LogViewTest : public test::DataDirTest {
 protected:
-    void append(const std::vector<LogEntry>& entries) {
-        auto f = record_file_open_or_create(path(LOG_FILE));
-        for (const LogEntry& e : entries) {
-            RecordBuilder b;
-            b.bytes = log_entry_bytes(e);
-            ASSERT_GT(record_file_write(*f, -1, b), 0);
-        }
-        record_file_close(f);
-    }
+    void append(const std::vector<LogEntry>& entries) { test::append_log_entries(entries); }
 };
 
 TEST(ComplianceRate, SinglePrecisionRounding) {

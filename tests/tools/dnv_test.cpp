@@ -17,6 +17,7 @@
 #include "store/record_file.h"
 #include "store/record_writer.h"
 #include "support/store_fixtures.h"
+#include "log/log_fixture.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -280,7 +281,6 @@ TEST_F(DnvTest, ItemsAndTodayOfAnEmptyFolder) {
 
 // A log of three entries: a dose taken, one missed, a to-do declined.
 void write_sample_log() {
-    auto f = record_file_open_or_create(data_path(LOG_FILE));
     LogEntry taken;
     taken.dose_day = DAY;
     taken.dose_time = static_cast<float>(8.0 / 24);
@@ -296,12 +296,7 @@ void write_sample_log() {
     declined.kind = LOG_TODO;
     declined.name = "Walk";
     declined.reason = "Rain";
-    for (const LogEntry& e : {taken, missed, declined}) {
-        RecordBuilder b;
-        b.bytes = log_entry_bytes(e);
-        record_file_write(*f, -1, b);
-    }
-    record_file_close(f);
+    test::append_log_entries({taken, missed, declined});
 }
 
 TEST_F(DnvTest, LogListsNewestFirstWithTheComplianceRate) {

@@ -1,0 +1,27 @@
+// Writing a log for a test: the entries appended in turn, oldest first, as
+// the program and the reminder append them (the log created when missing).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "log/log_entry.h"
+#include "platform/data_dir.h"
+#include "store/record_file.h"
+#include "store/record_writer.h"
+
+namespace dnv::test {
+
+inline void append_log_entries(const std::vector<LogEntry>& entries) {
+    auto f = record_file_open_or_create(data_path(LOG_FILE));
+    ASSERT_TRUE(f);
+    for (const LogEntry& e : entries) {
+        RecordBuilder b;
+        b.bytes = log_entry_bytes(e);
+        ASSERT_GT(record_file_write(*f, -1, b), 0);
+    }
+    record_file_close(f);
+}
+
+}  // namespace dnv::test
