@@ -34,6 +34,17 @@ std::string resolve() {
 
 }  // namespace
 
+bool prepare_data_dir(const std::string& text, std::string& out) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::absolute(text, ec);
+    if (ec || text.empty()) return false;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return false;
+    out = dir.lexically_normal().string();
+    return true;
+}
+
 std::string executable_dir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

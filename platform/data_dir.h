@@ -35,6 +35,11 @@ std::string chosen_data_dir();
 // string returns to the default rules. Overrides DOSANOVA_DATA_DIR.
 void set_data_dir(const std::string& dir);
 
+// A folder given as --data-dir, made absolute and created when missing:
+// true and its normal form in `out`, false when it is empty or not a
+// folder this process can write.
+bool prepare_data_dir(const std::string& text, std::string& out);
+
 // Folder of the running executable, without a trailing separator.
 std::string executable_dir();
 

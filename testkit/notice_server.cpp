@@ -1,4 +1,5 @@
 // The private bus is a dbus-daemon started with a configuration of our own:
+#include "testkit/first_line.h"
 // no service directories, so nothing is started on demand, and a socket in
 // a folder of its own. The server is a QDBusVirtualObject on a connection
 // of its own, moved to a thread of its own.
@@ -94,18 +95,7 @@ PrivateSessionBus::PrivateSessionBus() {
         return;
     }
     // The daemon prints its address once it listens.
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BUS_START_MS);
-    while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        char buf[256];
-        const ssize_t n = read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        line.append(buf, static_cast<size_t>(n));
-    }
+    const std::string line = read_first_line(out[0], BUS_START_MS);
     close(out[0]);
     const size_t end = line.find('\n');
     if (end == std::string::npos || end == 0) {

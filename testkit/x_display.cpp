@@ -1,4 +1,5 @@
 #include "testkit/x_display.h"
+#include "testkit/first_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,19 +44,7 @@ PrivateXDisplay::PrivateXDisplay() {
         error_ = std::string("cannot fork: ") + std::strerror(errno);
         return;
     }
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(X_START_MS);
-    while (line.find('\n') == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        char buf[64];
-        const ssize_t n = read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        line.append(buf, static_cast<size_t>(n));
-    }
+    const std::string line = read_first_line(out[0], X_START_MS);
     close(out[0]);
     const size_t end = line.find('\n');
     if (end == std::string::npos || end == 0) {

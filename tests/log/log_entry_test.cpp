@@ -20,15 +20,7 @@ double at(int h, int m) { return (h * 60 + m) / 1440.0; }
 
 class LogTest : public test::DataDirTest {
 protected:
-    std::vector<LogEntry> entries() {
-        std::vector<LogEntry> out;
-        for (int n = 1; n <= log_entry_count(); ++n) {
-            LogEntry e;
-            EXPECT_EQ(log_read_entry(n, e), 1);
-            out.push_back(e);
-        }
-        return out;
-    }
+    std::vector<LogEntry> entries() { return test::read_log_entries(); }
     void add(int item_index, const std::string& name = "Dose") {
         LogEntry e;
         e.name = name;

@@ -13,6 +13,7 @@
 #include "kit/message_box.h"
 #include "kit/modal.h"
 #include "log/log_entry.h"
+#include "log/log_fixture.h"
 #include "prefs/pin_lock_screen.h"
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
@@ -57,15 +58,7 @@ protected:
         EXPECT_EQ(alarm_tick(t), 1);
         return t.ringing;
     }
-    static std::vector<LogEntry> log() {
-        std::vector<LogEntry> out;
-        for (int n = 1; n <= log_entry_count(); ++n) {
-            LogEntry e;
-            EXPECT_EQ(log_read_entry(n, e), 1);
-            out.push_back(e);
-        }
-        return out;
-    }
+    static std::vector<LogEntry> log() { return test::read_log_entries(); }
     static ItemRecord stored(int n) {
         ItemRecord it;
         EXPECT_EQ(item_read(n, it), 1);

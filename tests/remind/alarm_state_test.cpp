@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/log_entry.h"
+#include "log/log_fixture.h"
 #include "platform/clock.h"
 #include "remind/alarm_file.h"
 #include "remind/alarm_state.h"
@@ -62,15 +63,7 @@ protected:
         EXPECT_EQ(item_read(n, it), 1);
         return it;
     }
-    static std::vector<LogEntry> log() {
-        std::vector<LogEntry> out;
-        for (int n = 1; n <= log_entry_count(); ++n) {
-            LogEntry e;
-            EXPECT_EQ(log_read_entry(n, e), 1);
-            out.push_back(e);
-        }
-        return out;
-    }
+    static std::vector<LogEntry> log() { return test::read_log_entries(); }
     static std::vector<PendingAlarm> pending() {
         std::vector<PendingAlarm> p;
         EXPECT_EQ(alarm_file_load(p), 1);

@@ -19,6 +19,7 @@
 
 #include "kit/app.h"
 #include "log/log_entry.h"
+#include "log/log_fixture.h"
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
 #include "schedule/item.h"
@@ -133,15 +134,7 @@ protected:
         EXPECT_EQ(item_read(n, it), 1);
         return it;
     }
-    static std::vector<LogEntry> log() {
-        std::vector<LogEntry> out;
-        for (int n = 1; n <= log_entry_count(); ++n) {
-            LogEntry e;
-            EXPECT_EQ(log_read_entry(n, e), 1);
-            out.push_back(e);
-        }
-        return out;
-    }
+    static std::vector<LogEntry> log() { return test::read_log_entries(); }
     std::vector<pid_t> pids_;
 };
 

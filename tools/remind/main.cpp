@@ -98,19 +98,6 @@ struct Options {
     std::optional<ClockMoment> now;
 };
 
-// The folder as an absolute path, created when missing; false when it is
-// not a folder that can be written.
-bool prepare_data_dir(const std::string& text, std::string& out) {
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::absolute(text, ec);
-    if (ec || text.empty()) return false;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) return false;
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return false;
-    out = dir.lexically_normal().string();
-    return true;
-}
-
 // 1 when the options are good; 0 with a one-line message in `error`.
 int parse_options(int argc, char** argv, Options& opts, std::string& error) {
     for (int i = 1; i < argc; ++i) {
