@@ -74,12 +74,14 @@ protected:
                 const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const std::string access = access_file_bytes(record);
         test::write_bytes(path(ACCESS_FILE), Bytes(access.begin(), access.end()));
+        const std::string leak_options = test::leak_sanitizer_options();
         const pid_t pid = ::fork();
         EXPECT_GE(pid, 0);
         if (pid == 0) {
             ::setenv("DOSANOVA_DATA_DIR", dir().c_str(), 1);
             ::setenv("DOSANOVA_NOW", now, 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::setenv("LSAN_OPTIONS", leak_options.c_str(), 1);
             for (const auto& [key, value] : env) {
                 if (value.empty())
                     ::unsetenv(key.c_str());
@@ -356,6 +358,39 @@ TEST_F(RemindProgramTest, ASecondStartLeavesTheAlarmsToTheRunningReminder) {
     server.invoke_action(server.notices().back().id, "taken");
     EXPECT_EQ(wait_end_of(first), 0);
     EXPECT_EQ(log_entry_count(), 1) << "answered once, logged once";
+}
+
+// The person takes the first dose in the program while the alarm rings:
+// the program's hand-off starts the reminder again, which makes the running
+// one look at once; the dose leaves its notification and is never logged
+// twice.
+TEST_F(RemindProgramTest, ADoseTakenInTheProgramLeavesTheRingingAlarm) {
+    kit::PrivateSessionBus bus;
+    if (!bus.running()) GTEST_SKIP() << bus.error();
+    kit::NoticeServer server;
+    ASSERT_TRUE(server.start(bus.address()));
+    item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
+    item_write(daily("Zinc", tod(12, 0)), -1);
+
+    const pid_t first = start();
+    ASSERT_TRUE(wait_until([&] { return server.notices().size() == 1; }, 10000));
+    EXPECT_NE(server.notices().back().summary.find("Aspirin 81mg"), std::string::npos);
+    const std::string take = "LSAN_OPTIONS='" + test::leak_sanitizer_options() + "' DOSANOVA_DATA_DIR='" + dir() +
+                             "' DOSANOVA_NOW='2026-03-01 12:00' '" +
+                             test::bin_dir() + "/dnv' take 1 --yes >/dev/null";
+    ASSERT_EQ(std::system(take.c_str()), 0);
+    EXPECT_EQ(wait_end_of(start()), 0);
+
+    ASSERT_TRUE(wait_until([&] { return server.notices().size() == 2; }, 10000));
+    const kit::ReceivedNotice left = server.notices().back();
+    EXPECT_NE(left.summary.find("Zinc"), std::string::npos) << left.summary;
+    EXPECT_EQ((left.summary + left.body).find("Aspirin"), std::string::npos) << left.body;
+    server.invoke_action(left.id, "taken");
+    EXPECT_EQ(wait_end_of(first), 0);
+    const std::vector<LogEntry> entries = log();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name + entries[0].status, "Aspirin 81mgY");
+    EXPECT_EQ(entries[1].name + entries[1].status, "ZincY");
 }
 
 // Without a display nothing can be shown: the dose stays pending and the

@@ -26,12 +26,28 @@
 
 extern char** environ;
 
+namespace {
 // Under LeakSanitizer (make sanitize): fontconfig keeps a cache it never
-// frees at exit; that is the library's, not ours. Every test binary links
-// this file, so the suppression is said once here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// frees at exit; that is the library's, not ours.
+constexpr const char* LEAK_SUPPRESSIONS = "leak:libfontconfig.so\n";
+}  // namespace
+
+// Every test binary links this file, so the suppression is said once here.
+extern "C" const char* __lsan_default_suppressions() { return LEAK_SUPPRESSIONS; }
 
 namespace dnv::test {
+
+std::string leak_sanitizer_options() {
+    // The file lives as long as the test binary.
+    struct File {
+        std::string path =
+            (std::filesystem::temp_directory_path() / ("dnv-lsan-" + std::to_string(::getpid()) + ".supp")).string();
+        File() { std::ofstream(path) << LEAK_SUPPRESSIONS; }
+        ~File() { std::remove(path.c_str()); }
+    };
+    static const File file;
+    return "suppressions=" + file.path;
+}
 
 std::string make_temp_dir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dnv-test-XXXXXX").string();

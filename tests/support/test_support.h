@@ -76,6 +76,10 @@ Bytes from_hex(const std::string& text);
 // Folder of the built programs (dnv, dosanova-remind).
 std::string bin_dir();
 
+// LSAN_OPTIONS for a program a test starts (the programs carry no
+// suppressions of their own): the test binaries' leak suppressions.
+std::string leak_sanitizer_options();
+
 struct ProgramRun {
     int status = -1;  // exit status, or -1 when the program did not exit normally
     std::string out;

@@ -261,9 +261,13 @@ void check(Instant due) {
         schedule_check(now_instant() + LONGEST_WAIT_SECONDS);
         return;
     }
+    // A dose settled elsewhere leaves the window and the notification at
+    // once; the notification is sent again when the list changed or a
+    // dose rings.
+    const bool changed = record_list(t.ringing) != record_list(g.ringing);
     g.ringing = t.ringing;
     alarm_screen_refresh(t.ringing);
-    if (t.ring_now || t.ringing.empty()) update_notice(t.ringing);
+    if (t.ring_now || changed) update_notice(t.ringing);
     if (t.ring_now) play_alarm_sound(t.ringing);
     schedule_check(t.next_check);
 }
