@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/file_io.h"
 #include "emergency/emergency_info.h"
+#include "ir/beam_send.h"
+#include "ir/obex_packet.h"
 #include "log/log_entry.h"
 #include "log/log_export.h"
 #include "platform/data_dir.h"
@@ -15,6 +18,7 @@
 #include "schedule/next_alarm.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "support/obex_server.h"
 #include "support/store_fixtures.h"
 #include "log/log_fixture.h"
 #include "support/test_support.h"
@@ -557,6 +561,74 @@ TEST_F(DnvTest, TakeAnswersTheHourlyAlarmQuestion) {
     EXPECT_NE(without.out.find("no alarm set for the next allowed dose (--alarm sets one)"), std::string::npos)
         << without.out;
     EXPECT_NE(without.out.find("next due: none"), std::string::npos) << without.out;
+}
+
+TEST_F(DnvTest, BeamSendsAFileAndPrintsEachStatus) {
+    Bytes file(25000);
+    for (std::size_t k = 0; k < file.size(); ++k) file[k] = static_cast<std::uint8_t>(k % 253);
+    test::write_bytes(path("notes.bin"), file);
+    {  // to the first device of the peers setting, as an OBEX push
+        test::ObexTestServer server;
+        std::ofstream(path("Dosanova.ini")) << "[dosanova]\npeers = 127.0.0.1:" << server.port() << ", 127.0.0.1:9\n";
+        const auto run = dnv({"beam", path("notes.bin")});
+        server.finish();
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Preparing...\nSearching...\nSending...\nDone\n");
+        EXPECT_EQ(server.name(), "notes.bin");
+        EXPECT_EQ(server.body(), file);
+    }
+    {  // to another copy of the program, named on the command line
+        test::ObexServerScript script;
+        script.connect_flags = PEER_MARKER;
+        test::ObexTestServer server(script);
+        const auto run = dnv({"beam", path("notes.bin"), "--peer", "--to", "127.0.0.1:" + std::to_string(server.port())});
+        server.finish();
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Preparing...\nSearching...\nConnecting...\nSending...\nDone\n");
+        EXPECT_EQ(server.name(), "notes.bin@25000");
+        EXPECT_EQ(server.body(), file);
+    }
+}
+
+TEST_F(DnvTest, BeamFailsWithOneLineWhy) {
+    test::write_bytes(path("notes.bin"), Bytes(10, 'x'));
+    {
+        test::ObexTestServer plain;  // an OBEX server, not the program
+        const auto run = dnv({"beam", path("notes.bin"), "--peer", "--to", "127.0.0.1:" + std::to_string(plain.port())});
+        plain.finish();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, std::string("Preparing...\nSearching...\nConnecting...\nSending...\n") + BEAM_NOT_A_PEER + "\n");
+        EXPECT_NE(run.err.find("marker"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    {
+        test::ObexTestServer server;
+        const auto run = dnv({"beam", path("missing.txt"), "--to", "127.0.0.1:" + std::to_string(server.port())});
+        server.finish();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "Preparing...\nSearching...\nError: File not Available\nFailed\n");
+    }
+    const auto nobody = dnv({"beam", path("notes.bin")});  // no peers setting: nothing in range
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_EQ(nobody.out, "Preparing...\nSearching...\nFailed\n");
+    EXPECT_EQ(nobody.err, "dnv: beam: no device in range\n");
+
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"beam"}, "one FILE"},
+        {{"beam", "a", "b"}, "one FILE"},
+        {{"beam", "a", "--to", "host:0"}, "HOST:PORT"},
+        {{"beam", "a", "--to", "[::1]7000"}, "HOST:PORT"},
+        {{"beam", "a", "--over", "ir"}, "unknown option"},
+    };
+    for (const auto& c : bad) {
+        const auto run = dnv(c.args);
+        EXPECT_EQ(run.status, 2) << c.args.back();
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << "nothing was tried";
+    }
 }
 
 TEST_F(DnvTest, BadArgumentsGetOneLineAndStatus2) {

@@ -9,12 +9,16 @@
 //   dnv emergency [--all] [--json]
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
+//   dnv take RECORD [--yes] [--alarm | --no-alarm] [--json]
+//   dnv beam FILE [--peer] [--to HOST[:PORT]]
 //
 // Every subcommand takes --data-dir DIR and --now "YYYY-MM-DD HH:MM[:SS]"
 // (optionally with a UTC offset, "+01:00", naming one pass of a repeated
 // hour). Exit codes: 0 done, 1 refused or failed (one line saying why),
 // 2 bad arguments. A data folder that does not exist is an error: nothing
 // is created.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "emergency/emergency_info.h"
+#include "ir/beam_send.h"
 #include "log/log_entry.h"
 #include "log/log_export.h"
 #include "log/log_view.h"
@@ -34,9 +39,11 @@
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/time_format.h"
 #include "platform/timed_start.h"
+#include "platform/transport_tcp.h"
 #include "schedule/item.h"
 #include "schedule/next_alarm.h"
 #include "schedule/occurrence.h"
@@ -71,14 +78,17 @@ const char* const USAGE =
     "                      when a stored item is next due from that moment (not saved)\n"
     "  next-alarm [--json] choose the next alarm and hand it to the reminder\n"
     "  take RECORD [--yes] [--alarm | --no-alarm] [--json]\n"
-    "                      take a dose of a stored medication now, as \"Take Now\" does\n";
+    "                      take a dose of a stored medication now, as \"Take Now\" does\n"
+    "  beam FILE [--peer] [--to HOST[:PORT]]\n"
+    "                      send a file to an OBEX device, or with --peer to another Dosanova's\n"
+    "                      receive server; without --to to the first device of the peers setting\n";
 
 struct Args {
     std::string command;
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;  // --name value
     bool json = false;
-    std::set<std::string> flags;  // --yes, --alarm, --no-alarm
+    std::set<std::string> flags;  // --yes, --alarm, --no-alarm, --all, --peer
 };
 
 int fail(int code, const std::string& message) {
@@ -89,12 +99,12 @@ int fail(int code, const std::string& message) {
 // Splits argv into the command, positional words and options. Options with
 // a value are named in `with_value`.
 bool parse_args(int argc, char** argv, Args& args, std::string& error) {
-    static const char* const WITH_VALUE[] = {"--data-dir", "--now", "--at", "--as"};
+    static const char* const WITH_VALUE[] = {"--data-dir", "--now", "--at", "--as", "--to"};
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--json") {
             args.json = true;
-        } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm" || word == "--all") {
+        } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm" || word == "--all" || word == "--peer") {
             args.flags.insert(word);
         } else if (word == "-h" || word == "--help") {
             args.command = "help";
@@ -567,6 +577,39 @@ int cmd_take(const Args& args) {
     return saved > 0 ? 0 : fail(EXIT_DATA, "the dose is logged, but the item could not be saved");
 }
 
+// Raised by Ctrl-C while a file is being beamed: the transfer stops as
+// the progress screen's "Cancel" stops it.
+std::atomic<bool> g_beam_cancel{false};
+
+void cancel_beam(int) { g_beam_cancel = true; }
+
+// Sends a file as the program's beam commands do, printing each status as
+// it changes.
+int cmd_beam(const Args& args) {
+    if (args.positional.size() != 1) return fail(EXIT_USAGE, "beam needs one FILE");
+    Settings link = settings();
+    if (auto to = args.options.find("--to"); to != args.options.end()) {
+        Device device;
+        if (!parse_peer(to->second, device))
+            return fail(EXIT_USAGE, "--to \"" + to->second + "\" is not HOST or HOST:PORT");
+        link.peers = {to->second};
+    }
+    TcpTransport transport(link);
+    BeamReport report;
+    report.status = [](const std::string& status) {
+        std::cout << status << std::endl;
+    };
+    report.message = [](const std::string& caption, const std::string& text) {
+        std::cout << caption << ": " << text << std::endl;
+    };
+    std::signal(SIGINT, cancel_beam);
+    const bool peer = args.flags.count("--peer") > 0;
+    const BeamOutcome outcome = peer ? beam_to_peer(transport, args.positional[0], report, g_beam_cancel)
+                                     : beam_to_obex(transport, args.positional[0], report, g_beam_cancel);
+    std::signal(SIGINT, SIG_DFL);
+    return outcome.result == BeamResult::DONE ? 0 : fail(EXIT_DATA, "beam: " + outcome.reason);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -593,7 +636,8 @@ int main(int argc, char** argv) {
     // Commands that work on the data folder need it to exist.
     if (args.command == "day" || args.command == "today" || args.command == "items" || args.command == "log" ||
         args.command == "export" || args.command == "emergency" ||
-        args.command == "next-due" || args.command == "next-alarm" || args.command == "take") {
+        args.command == "next-due" || args.command == "next-alarm" || args.command == "take" ||
+        args.command == "beam") {
         std::string why;
         if (!data_folder_exists(why)) return fail(EXIT_DATA, why);
     }
@@ -607,6 +651,7 @@ int main(int argc, char** argv) {
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
     if (args.command == "take") return cmd_take(args);
+    if (args.command == "beam") return cmd_beam(args);
     std::fputs(USAGE, stderr);
     return fail(EXIT_USAGE, "unknown command \"" + args.command + "\"");
 }
