@@ -141,4 +141,35 @@ void fields_build(std::span<const Field<R>> table, const R& in, RecordBuilder& b
     }
 }
 
+// Whether `size` bytes hold every field of the table: each number whole
+// and each text with its zero byte. Bytes after the last field (an append
+// mark) are allowed. For records from outside the program, which the
+// lenient reader would take as zero values where they fall short.
+template <class R>
+bool fields_complete(std::span<const Field<R>> table, const std::uint8_t* data, size_t size) {
+    size_t at = 0;
+    for (const Field<R>& f : table) {
+        size_t need = 0;
+        switch (f.type) {
+            case FieldType::TEXT: {
+                size_t stop = at;
+                while (stop < size && data[stop] != 0) ++stop;
+                if (stop == size) return false;
+                at = stop + 1;
+                continue;
+            }
+            case FieldType::INT32:
+            case FieldType::FLOAT32:
+            case FieldType::WHOLE_INT32: need = 4; break;
+            case FieldType::DOUBLE: need = 8; break;
+            case FieldType::BYTE:
+            case FieldType::LETTER: need = 1; break;
+            case FieldType::DOUBLES6: need = 48; break;
+        }
+        if (size - at < need) return false;
+        at += need;
+    }
+    return true;
+}
+
 }  // namespace dnv

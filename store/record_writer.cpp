@@ -63,6 +63,36 @@ int record_file_append(RecordFile& file, RecordBuilder& builder) {
     });
 }
 
+int record_file_append_many(RecordFile& file, const std::vector<Bytes>& records) {
+    return rewrite(file, true, [&](Bytes& content, const std::vector<RecordSpan>& spans) {
+        const size_t count = spans.size();
+        const size_t added = records.size();
+        if (count + added > MAX_RECORD_COUNT) return 0;
+        const size_t list_end = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * count;
+        const size_t shift = RECORD_ENTRY_SIZE * added;
+        // The old entries move by the new ones; the new records follow the
+        // old data, each with its append mark, as successive appends leave
+        // them.
+        Bytes out(content.begin(), content.begin() + static_cast<long>(list_end));
+        for (size_t k = 0; k < count; ++k) store_be32(entry_at(out, k), static_cast<std::uint32_t>(spans[k].offset + shift));
+        size_t offset = content.size() + shift;
+        for (const Bytes& record : records) {
+            std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
+            store_be32(entry, static_cast<std::uint32_t>(offset));
+            out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
+            offset += record.size() + 1;
+        }
+        out.insert(out.end(), content.begin() + static_cast<long>(list_end), content.end());
+        for (const Bytes& record : records) {
+            out.insert(out.end(), record.begin(), record.end());
+            out.push_back(APPEND_MARK);
+        }
+        set_header_record_count(out, count + added);
+        content = std::move(out);
+        return 1;
+    });
+}
+
 int record_file_write(RecordFile& file, int n, RecordBuilder& builder) {
     if (n == -1) return record_file_append(file, builder);
     Bytes record = std::move(builder.bytes);

@@ -48,6 +48,13 @@ int record_file_replace_many(RecordFile& file, const std::vector<std::pair<int, 
 // count (the new record's number), or 0. A file of 65535 records is full.
 int record_file_append(RecordFile& file, RecordBuilder& builder);
 
+// Appends several records in one rebuild of the file: the result is
+// exactly that of appending each in turn with record_file_append (each
+// followed by its 0x1A), and the file is rewritten once instead of once a
+// record. 1 on success (also for an empty list); 0, writing nothing, when
+// the file would hold more than 65535 records.
+int record_file_append_many(RecordFile& file, const std::vector<Bytes>& records);
+
 // Removes record n (1 <= n <= count): 1; any other n changes nothing: 0.
 int record_file_delete(RecordFile& file, int n);
 

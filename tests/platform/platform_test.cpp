@@ -185,6 +185,8 @@ TEST(Settings, DefaultsWhenTheFileIsMissing) {
     EXPECT_EQ(settings_read("/nonexistent/Dosanova.ini", s, error), 1);
     EXPECT_EQ(s.banner_password, "Brindlewox7");
     EXPECT_EQ(s.obex_port, 650);
+    EXPECT_EQ(s.peer_port, 6650);
+    EXPECT_EQ(s.listen_address, "127.0.0.1");
     EXPECT_TRUE(s.peers.empty());
 }
 

@@ -112,6 +112,22 @@ TEST(FieldTables, WholeNumbersAreTruncatedTowardZero) {
     for (const Case& c : cases) EXPECT_EQ(whole_int32(c.value), c.stored) << c.value;
 }
 
+// A record is complete only when every field is there whole: every prefix
+// of a built log entry falls short (a text cut before its zero byte, a
+// number cut in the middle), the whole record and a trailing mark pass.
+TEST(FieldTables, CompleteOnlyWithEveryFieldWhole) {
+    LogEntry e;
+    e.name = "Aspirin";
+    e.notes = "n";
+    Bytes bytes = build(LOG_FIELDS, e);
+    const std::span<const Field<LogEntry>> table(LOG_FIELDS);
+    for (size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_FALSE(fields_complete(table, bytes.data(), n)) << "prefix of " << n << " bytes";
+    EXPECT_TRUE(fields_complete(table, bytes.data(), bytes.size()));
+    bytes.push_back(0x1A);
+    EXPECT_TRUE(fields_complete(table, bytes.data(), bytes.size())) << "an append mark after the fields";
+}
+
 TEST(FieldTables, AMemberOfTheWrongTypeIsCaught) {
     struct Record {
         std::int32_t number = 0;

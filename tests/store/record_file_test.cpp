@@ -276,6 +276,46 @@ TEST_F(RecordFileTest, DeletingManyRefusesBadRecordNumbersWhole) {
     }
 }
 
+// Appending many records in one rebuild gives the bytes of appending them
+// one by one, for random files (empty ones among them) and random lists.
+TEST_F(RecordFileTest, AppendingManyEqualsAppendingEachInTurn) {
+    std::mt19937 rng(20261217);
+    const std::string twin = path("DNVTwin.pdb");
+    for (int round = 0; round < 60; ++round) {
+        std::vector<Block> start;
+        const int count = static_cast<int>(rng() % 6);
+        for (int k = 0; k < count; ++k)
+            start.push_back({std::string(rng() % 9, static_cast<char>('a' + k)) + (rng() % 2 ? "\x1A" : ""),
+                             static_cast<std::uint32_t>(rng() % 3)});
+        std::vector<Bytes> added;
+        const int more = static_cast<int>(rng() % 5);
+        for (int k = 0; k < more; ++k) added.push_back(Bytes(1 + rng() % 12, static_cast<std::uint8_t>('A' + k)));
+        test::write_bytes(file_path(), container(start));
+        test::write_bytes(twin, container(start));
+
+        auto many = record_file_open(file_path(), OPEN_READ_WRITE);
+        ASSERT_EQ(record_file_append_many(*many, added), 1);
+        record_file_close(many);
+        auto one = record_file_open(twin, OPEN_READ_WRITE);
+        for (const Bytes& data : added) {
+            RecordBuilder b;
+            b.bytes = data;
+            ASSERT_GT(record_file_append(*one, b), 0);
+        }
+        record_file_close(one);
+        ASSERT_EQ(test::hex(bytes()), test::hex(test::read_bytes(twin))) << "round " << round;
+    }
+}
+
+TEST_F(RecordFileTest, AppendingManyRefusesToOverfillWhole) {
+    const Bytes nearly_full = container(std::vector<Block>(MAX_RECORD_COUNT - 1, Block{"r"}));
+    test::write_bytes(file_path(), nearly_full);
+    auto f = record_file_open(file_path(), OPEN_READ_WRITE);
+    EXPECT_EQ(record_file_append_many(*f, {Bytes{'x'}, Bytes{'y'}}), 0);
+    record_file_close(f);
+    EXPECT_EQ(bytes(), nearly_full) << "not even the record that would fit";
+}
+
 TEST_F(RecordFileTest, DeletingRecordOneMovesTheRestToTheFront) {
     test::write_bytes(file_path(), container({{"one"}, {"two"}, {"three"}}));
     const Bytes before = bytes();

@@ -4,9 +4,18 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/file_io.h"
 #include "emergency/emergency_info.h"
+#include "ir/beam_send.h"
+#include "ir/received_file.h"
+#include "platform/transport_tcp.h"
+#include "ir/obex_packet.h"
 #include "log/log_entry.h"
 #include "log/log_export.h"
 #include "platform/data_dir.h"
@@ -16,6 +25,7 @@
 #include "schedule/next_alarm.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "support/obex_server.h"
 #include "support/store_fixtures.h"
 #include "log/log_fixture.h"
 #include "support/test_support.h"
@@ -591,6 +601,74 @@ TEST_F(DnvTest, TakeAnswersTheHourlyAlarmQuestion) {
     EXPECT_NE(without.out.find("next due: none"), std::string::npos) << without.out;
 }
 
+TEST_F(DnvTest, BeamSendsAFileAndPrintsEachStatus) {
+    Bytes file(25000);
+    for (std::size_t k = 0; k < file.size(); ++k) file[k] = static_cast<std::uint8_t>(k % 253);
+    test::write_bytes(path("notes.bin"), file);
+    {  // to the first device of the peers setting, as an OBEX push
+        test::ObexTestServer server;
+        std::ofstream(path("Dosanova.ini")) << "[dosanova]\npeers = 127.0.0.1:" << server.port() << ", 127.0.0.1:9\n";
+        const auto run = dnv({"beam", path("notes.bin")});
+        server.finish();
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Preparing...\nSearching...\nSending...\nDone\n");
+        EXPECT_EQ(server.name(), "notes.bin");
+        EXPECT_EQ(server.body(), file);
+    }
+    {  // to another copy of the program, named on the command line
+        test::ObexServerScript script;
+        script.connect_flags = PEER_MARKER;
+        test::ObexTestServer server(script);
+        const auto run = dnv({"beam", path("notes.bin"), "--peer", "--to", "127.0.0.1:" + std::to_string(server.port())});
+        server.finish();
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "Preparing...\nSearching...\nConnecting...\nSending...\nDone\n");
+        EXPECT_EQ(server.name(), "notes.bin@25000");
+        EXPECT_EQ(server.body(), file);
+    }
+}
+
+TEST_F(DnvTest, BeamFailsWithOneLineWhy) {
+    test::write_bytes(path("notes.bin"), Bytes(10, 'x'));
+    {
+        test::ObexTestServer plain;  // an OBEX server, not the program
+        const auto run = dnv({"beam", path("notes.bin"), "--peer", "--to", "127.0.0.1:" + std::to_string(plain.port())});
+        plain.finish();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, std::string("Preparing...\nSearching...\nConnecting...\nSending...\n") + BEAM_NOT_A_PEER + "\n");
+        EXPECT_NE(run.err.find("marker"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    {
+        test::ObexTestServer server;
+        const auto run = dnv({"beam", path("missing.txt"), "--to", "127.0.0.1:" + std::to_string(server.port())});
+        server.finish();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "Preparing...\nSearching...\nError: File not Available\nFailed\n");
+    }
+    const auto nobody = dnv({"beam", path("notes.bin")});  // no peers setting: nothing in range
+    EXPECT_EQ(nobody.status, 1);
+    EXPECT_EQ(nobody.out, "Preparing...\nSearching...\nFailed\n");
+    EXPECT_EQ(nobody.err, "dnv: beam: no device in range\n");
+
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"beam"}, "one FILE"},
+        {{"beam", "a", "b"}, "one FILE"},
+        {{"beam", "a", "--to", "host:0"}, "HOST:PORT"},
+        {{"beam", "a", "--to", "[::1]7000"}, "HOST:PORT"},
+        {{"beam", "a", "--over", "ir"}, "unknown option"},
+    };
+    for (const auto& c : bad) {
+        const auto run = dnv(c.args);
+        EXPECT_EQ(run.status, 2) << c.args.back();
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << "nothing was tried";
+    }
+}
+
 TEST_F(DnvTest, BadArgumentsGetOneLineAndStatus2) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"frobnicate"}, {"day", "--colour"}, {"day", "--now", "yesterday"}, {"day", "--now"}}) {
@@ -598,6 +676,80 @@ TEST_F(DnvTest, BadArgumentsGetOneLineAndStatus2) {
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_NE(run.err.find("dnv: "), std::string::npos) << run.err;
     }
+}
+
+// A loopback port that was free a moment ago: bound, read and let go.
+int free_loopback_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// `dnv receive --once` takes one beamed file, prints each status as the
+// progress screen shows it, and exits 0 only when the file was received;
+// a beamed log replaces the local one only with --replace-log.
+TEST_F(DnvTest, ReceiveTakesOneFileAndPrintsEachStatus) {
+    const int port = free_loopback_port();
+    ASSERT_GT(port, 0);
+    std::ofstream(path("Dosanova.ini")) << "[dosanova]\npeer_port = " << port << "\n";
+    const std::string outbox = path("outbox");
+    ASSERT_EQ(::mkdir(outbox.c_str(), 0755), 0);
+    LogEntry e;
+    e.name = "Theirs";
+    RecordBuilder b1, b2;
+    item_build(ItemRecord{}, b1);
+    item_build(ItemRecord{}, b2);
+    const Bytes master = test::container({{std::string(b1.bytes.begin(), b1.bytes.end())},
+                                          {std::string(b2.bytes.begin(), b2.bytes.end())}});
+    const Bytes entry = log_entry_bytes(e);
+    const Bytes log = test::container({{std::string(entry.begin(), entry.end())}});
+    const std::string listening = "listening on 127.0.0.1:" + std::to_string(port) + "\n";
+    const std::string question = std::string(LOG_QUESTION_TEXT);
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> flags;
+        int status;
+        std::string out;
+    } cases[] = {
+        {MASTER_FILE, master, {}, 0, "Receivng...\nUpdating...\nMeds & ToDos Received\n2 items added\n"},
+        {LOG_FILE, log, {}, 0, "Receivng...\n" + question + " No\nlog kept\n"},
+        {LOG_FILE, log, {"--replace-log"}, 0, "Receivng...\n" + question + " Yes\nlog replaced\n"},
+        {"notes.txt", log, {}, 1, "Receivng...\nFailed\n"},
+    };
+    for (const auto& c : cases) {
+        test::write_bytes(outbox + "/" + c.name, c.bytes);
+        std::vector<std::string> args{"receive", "--once"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        test::ProgramRun run;
+        std::thread receiver([&] { run = dnv(args); });
+        // The sender tries until the receiver listens.
+        Settings s;
+        s.peers = {"127.0.0.1:" + std::to_string(port)};
+        TcpTransport transport(s);
+        BeamTiming timing;
+        timing.start_delay = 0;
+        timing.connect_tries = 400;
+        timing.peer_connect_pause = 50;
+        std::atomic<bool> never{false};
+        const BeamOutcome sent = beam_to_peer(transport, outbox + "/" + c.name, {}, never, timing);
+        receiver.join();
+        EXPECT_EQ(sent.result, c.status ? BeamResult::FAILED : BeamResult::DONE) << c.name << ": " << sent.reason;
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, listening + c.out) << c.name;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status ? 1 : 0) << run.err;
+    }
+    EXPECT_EQ(item_count(), 2);
+    EXPECT_EQ(test::read_bytes(path(LOG_FILE)), log);
 }
 
 }  // namespace

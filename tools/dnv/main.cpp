@@ -9,12 +9,17 @@
 //   dnv emergency [--all] [--json]
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
+//   dnv take RECORD [--yes] [--alarm | --no-alarm] [--json]
+//   dnv beam FILE [--peer] [--to HOST[:PORT]]
+//   dnv receive [--once] [--replace-log]
 //
 // Every subcommand takes --data-dir DIR and --now "YYYY-MM-DD HH:MM[:SS]"
 // (optionally with a UTC offset, "+01:00", naming one pass of a repeated
 // hour). Exit codes: 0 done, 1 refused or failed (one line saying why),
 // 2 bad arguments. A data folder that does not exist is an error: nothing
 // is created.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +31,8 @@
 #include <vector>
 
 #include "emergency/emergency_info.h"
+#include "ir/beam_receive.h"
+#include "ir/beam_send.h"
 #include "log/log_entry.h"
 #include "log/log_export.h"
 #include "log/log_view.h"
@@ -34,9 +41,11 @@
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/time_format.h"
 #include "platform/timed_start.h"
+#include "platform/transport_tcp.h"
 #include "schedule/item.h"
 #include "schedule/next_alarm.h"
 #include "schedule/occurrence.h"
@@ -71,14 +80,21 @@ const char* const USAGE =
     "                      when a stored item is next due from that moment (not saved)\n"
     "  next-alarm [--json] choose the next alarm and hand it to the reminder\n"
     "  take RECORD [--yes] [--alarm | --no-alarm] [--json]\n"
-    "                      take a dose of a stored medication now, as \"Take Now\" does\n";
+    "                      take a dose of a stored medication now, as \"Take Now\" does\n"
+    "  beam FILE [--peer] [--to HOST[:PORT]]\n"
+    "                      send a file to an OBEX device, or with --peer to another Dosanova's\n"
+    "                      receive server; without --to to the first device of the peers setting\n"
+    "  receive [--once] [--replace-log]\n"
+    "                      run the receive server: merge beamed medications and to-dos, add a beamed\n"
+    "                      item; a beamed log replaces the local one only with --replace-log;\n"
+    "                      --once: end after one transfer; Ctrl-C stops\n";
 
 struct Args {
     std::string command;
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;  // --name value
     bool json = false;
-    std::set<std::string> flags;  // --yes, --alarm, --no-alarm
+    std::set<std::string> flags;  // --yes, --alarm, --no-alarm, --all, --peer, --once, --replace-log
 };
 
 int fail(int code, const std::string& message) {
@@ -89,12 +105,13 @@ int fail(int code, const std::string& message) {
 // Splits argv into the command, positional words and options. Options with
 // a value are named in `with_value`.
 bool parse_args(int argc, char** argv, Args& args, std::string& error) {
-    static const char* const WITH_VALUE[] = {"--data-dir", "--now", "--at", "--as"};
+    static const char* const WITH_VALUE[] = {"--data-dir", "--now", "--at", "--as", "--to"};
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--json") {
             args.json = true;
-        } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm" || word == "--all") {
+        } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm" || word == "--all" || word == "--peer" ||
+                   word == "--once" || word == "--replace-log") {
             args.flags.insert(word);
         } else if (word == "-h" || word == "--help") {
             args.command = "help";
@@ -567,6 +584,96 @@ int cmd_take(const Args& args) {
     return saved > 0 ? 0 : fail(EXIT_DATA, "the dose is logged, but the item could not be saved");
 }
 
+// Raised by Ctrl-C while a file is being beamed: the transfer stops as
+// the progress screen's "Cancel" stops it.
+std::atomic<bool> g_beam_cancel{false};
+
+void cancel_beam(int) { g_beam_cancel = true; }
+
+// Sends a file as the program's beam commands do, printing each status as
+// it changes.
+int cmd_beam(const Args& args) {
+    if (args.positional.size() != 1) return fail(EXIT_USAGE, "beam needs one FILE");
+    Settings link = settings();
+    if (auto to = args.options.find("--to"); to != args.options.end()) {
+        Device device;
+        if (!parse_peer(to->second, device))
+            return fail(EXIT_USAGE, "--to \"" + to->second + "\" is not HOST or HOST:PORT");
+        link.peers = {to->second};
+    }
+    TcpTransport transport(link);
+    BeamReport report;
+    report.status = [](const std::string& status) {
+        std::cout << status << std::endl;
+    };
+    report.message = [](const std::string& caption, const std::string& text) {
+        std::cout << caption << ": " << text << std::endl;
+    };
+    std::signal(SIGINT, cancel_beam);
+    const bool peer = args.flags.count("--peer") > 0;
+    const BeamOutcome outcome = peer ? beam_to_peer(transport, args.positional[0], report, g_beam_cancel)
+                                     : beam_to_obex(transport, args.positional[0], report, g_beam_cancel);
+    std::signal(SIGINT, SIG_DFL);
+    return outcome.result == BeamResult::DONE ? 0 : fail(EXIT_DATA, "beam: " + outcome.reason);
+}
+
+// Raised by Ctrl-C while the receive server runs: a transfer under way
+// stops as the progress screen's "Cancel" stops it, and the server ends.
+std::atomic<bool> g_receive_stop{false};
+
+void stop_receiving(int) { g_receive_stop = true; }
+
+// A status as the screen shows it: "&&" is one "&".
+std::string shown_status(const std::string& status) {
+    std::string out;
+    for (size_t i = 0; i < status.size(); ++i) {
+        out.push_back(status[i]);
+        if (status[i] == '&' && i + 1 < status.size() && status[i + 1] == '&') ++i;
+    }
+    return out;
+}
+
+// Runs the receive server without screens, printing each status as it
+// changes. Exit 0 when every transfer was received (with --once: the one
+// transfer) and the server ended by Ctrl-C or --once.
+int cmd_receive(const Args& args) {
+    const bool once = args.flags.count("--once") > 0;
+    const bool replace_log = args.flags.count("--replace-log") > 0;
+    TcpTransport transport(settings());
+    int received = 0, failed = 0;
+    ReceiveServerHooks hooks;
+    hooks.listening = [](int port) {
+        std::cout << "listening on " << settings().listen_address << ":" << port << std::endl;
+    };
+    hooks.error = [](const std::string& caption, const std::string& text) {
+        std::cerr << "dnv: " << caption << ": " << text << std::endl;
+    };
+    hooks.serve = [&](std::unique_ptr<Stream> stream) {
+        ReceiveReport report;
+        report.status = [](const std::string& status) { std::cout << shown_status(status) << std::endl; };
+        report.replace_log = [&] {
+            std::cout << LOG_QUESTION_TEXT << " " << (replace_log ? LOG_QUESTION_YES : LOG_QUESTION_NO) << std::endl;
+            return replace_log;
+        };
+        const TransferOutcome outcome = receive_transfer(*stream, report, g_receive_stop);
+        if (outcome.outcome == ReceiveOutcome::LOG_REPLACED) std::cout << "log replaced" << std::endl;
+        if (outcome.outcome == ReceiveOutcome::LOG_KEPT) std::cout << "log kept" << std::endl;
+        if (outcome.added > 0) std::cout << outcome.added << (outcome.added == 1 ? " item" : " items") << " added" << std::endl;
+        if (outcome.result == TransferResult::RECEIVED) {
+            ++received;
+        } else {
+            ++failed;
+            std::cerr << "dnv: receive: " << outcome.reason << std::endl;
+        }
+    };
+    std::signal(SIGINT, stop_receiving);
+    const int ran = receive_server(transport, hooks, g_receive_stop, once);
+    std::signal(SIGINT, SIG_DFL);
+    if (!ran) return EXIT_DATA;
+    if (failed > 0 || (once && received == 0)) return EXIT_DATA;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -593,7 +700,8 @@ int main(int argc, char** argv) {
     // Commands that work on the data folder need it to exist.
     if (args.command == "day" || args.command == "today" || args.command == "items" || args.command == "log" ||
         args.command == "export" || args.command == "emergency" ||
-        args.command == "next-due" || args.command == "next-alarm" || args.command == "take") {
+        args.command == "next-due" || args.command == "next-alarm" || args.command == "take" ||
+        args.command == "beam" || args.command == "receive") {
         std::string why;
         if (!data_folder_exists(why)) return fail(EXIT_DATA, why);
     }
@@ -607,6 +715,8 @@ int main(int argc, char** argv) {
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
     if (args.command == "take") return cmd_take(args);
+    if (args.command == "beam") return cmd_beam(args);
+    if (args.command == "receive") return cmd_receive(args);
     std::fputs(USAGE, stderr);
     return fail(EXIT_USAGE, "unknown command \"" + args.command + "\"");
 }
