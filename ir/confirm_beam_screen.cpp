@@ -16,13 +16,13 @@ int confirm_beam(const std::string& title, const std::string& message, const std
     kit::ScreenDef def;
     def.dialog = CONFIRM_BEAM_DIALOG;
     def.name = "confirm_beam";
-    def.placement = kit::at(kit::du(0, 80, 140, 103));
+    def.placement = kit::at(kit::du(0, 96, 140, 87));
     def.caption = title;
     def.message = message;
     def.controls = {
-        kit::label(CONFIRM_BEAM_MESSAGE, message, kit::du(6, 16, 128, 62)),
-        kit::button(CONFIRM_BEAM_ACTION, action, kit::du(22, 84, 40, 12)),
-        kit::button(CONFIRM_BEAM_CANCEL, "Cancel", kit::du(78, 84, 40, 12)),
+        kit::label(CONFIRM_BEAM_MESSAGE, message, kit::du(6, 16, 128, 52)),
+        kit::button(CONFIRM_BEAM_ACTION, action, kit::du(22, 72, 40, 12)),
+        kit::button(CONFIRM_BEAM_CANCEL, "Cancel", kit::du(78, 72, 40, 12)),
     };
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) {
         kit::draw_screen_frame(s, c);

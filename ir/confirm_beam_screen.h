@@ -2,12 +2,12 @@
 // screen that names what is about to be sent, with the action button and
 // "Cancel".
 //
-// Layout (a 140 x 103 dialog-unit box from 80 units down; controls in
-// dialog units):
+// Layout (a 140 x 87 dialog-unit box from 96 units down to the bottom of
+// the screen; controls in dialog units):
 //
 //   title bar 0,0,240,20, the title white and bold on dark blue
-//   message 1113                                  6,16 128x62
-//   [ action 1111 ]   [ Cancel 1112 ]             row at 84 units
+//   message 1113 (six lines)                      6,16 128x52
+//   [ action 1111 ]   [ Cancel 1112 ]             22,72 and 78,72, 40x12
 //
 // The action button's text is given by the caller; when it is "Beam Note"
 // pressing it writes the share note before the box closes.

@@ -184,6 +184,7 @@ void register_ir_tour() {
     });
     kit::tour_add_scripted("receive-log-question", [](kit::Driver& d) {
         sample_log();
+        d.on(BEAM_PROGRESS_DIALOG);  // out of sight while the question is asked
         d.on(ASK_BOX_DIALOG).shot("receive-log-question").press(ASK_BOX_SECOND);
         receive_from_another(LOG_FILE);
     });
