@@ -517,11 +517,32 @@ TEST_F(MainScreenTest, TheRightPinOpensTheMainScreen) {
     Preferences p;
     p.pin = "1234";
     ASSERT_EQ(prefs_save(p), 1);
+    // Beamed files are taken only once the PIN has been given.
+    bool receiving_while_locked = true;
+    bool receiving_after = false;
     driver.on(PIN_BACKGROUND_DIALOG);
-    driver.on(PIN_KEYPAD_DIALOG).press(pin_digit_key('1')).press(pin_digit_key('2')).press(pin_digit_key('3')).press(
-        pin_digit_key('4'));
-    driver.on(MAIN_SCREEN_DIALOG).key("Ctrl+Q");
+    driver.on(PIN_KEYPAD_DIALOG)
+        .wait_for(
+            [&] {
+                receiving_while_locked = receive_service_running();
+                return true;
+            },
+            "a look at the server")
+        .press(pin_digit_key('1'))
+        .press(pin_digit_key('2'))
+        .press(pin_digit_key('3'))
+        .press(pin_digit_key('4'));
+    driver.on(MAIN_SCREEN_DIALOG)
+        .wait_for(
+            [&] {
+                receiving_after = receive_service_running();
+                return true;
+            },
+            "a look at the server")
+        .key("Ctrl+Q");
     EXPECT_EQ(run_shell({}), SHELL_CLOSED);
+    EXPECT_FALSE(receiving_while_locked);
+    EXPECT_TRUE(receiving_after);
     ASSERT_TRUE(opened(MAIN_SCREEN_DIALOG));
     EXPECT_EQ(driver.openings().back().dialog, MAIN_SCREEN_DIALOG) << "after the lock has closed";
 }
