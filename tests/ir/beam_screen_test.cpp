@@ -357,6 +357,26 @@ TEST_F(BeamScreenTest, TheRecordMenusBeamSendsTheSavedItemAsRecordTxt) {
     }
 }
 
+TEST_F(BeamScreenTest, ARecordFileThatCannotBeMadeIsSaidAndNothingIsSent) {
+    add_items({item("Aspirin 81mg", true)});
+    test::ObexServerScript script;
+    script.connect_flags = PEER_MARKER;
+    test::ObexTestServer server(script);
+    link_to(server.port());
+    ::setenv("TMPDIR", (tmp_ + "/missing").c_str(), 1);  // no folder to make it in
+    driver.on(DRUG_ENTRY_DIALOG).tap(RECORD_TAP.x, RECORD_TAP.y).press(DRUG_DONE);
+    driver.on(kit::POPUP_MENU).press(CMD_BEAM_MED);
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
+    current_record = 1;
+    EXPECT_EQ(open_drug_entry(), DRUG_DONE);
+    server.finish();
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(opening(BEAM_PROGRESS_DIALOG), nullptr);
+    const kit::Opening& message = *opening(kit::MESSAGE_BOX);
+    EXPECT_EQ(message.text, "File Creation Failed");
+    EXPECT_EQ(message.caption, "Msg");
+}
+
 // ---- Cancel while a transfer runs ----
 
 TEST_F(BeamScreenTest, CancelInTheMiddleStopsTheTransferAndLeavesNoFileBehind) {
