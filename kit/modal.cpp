@@ -320,6 +320,7 @@ int run_modal(const ScreenDef& def, void (*dress)(Screen&)) {
         s.loop = nullptr;
     }
     const int code = s.code;
+    for (const auto& fn : s.at_close) fn();
 
     g_stack.erase(std::remove(g_stack.begin(), g_stack.end(), &s), g_stack.end());
     g_frames.erase(s.frame);
@@ -345,6 +346,14 @@ void end_screen(Screen& s, int code) {
 }
 
 // ---- An open screen ----
+
+void show_screen(Screen& s, bool shown) {
+    if (!s.frame || s.ended) return;
+    if (shown)
+        s.frame->show();
+    else
+        hide_quietly(s.frame);
+}
 
 void redraw(Screen& s) { s.client->update(); }
 

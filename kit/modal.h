@@ -25,6 +25,10 @@ constexpr int END_CLOSED = -9000;
 // calls on an ending screen are ignored.
 void end_screen(Screen& s, int code);
 
+// Takes the screen out of sight, or shows it again. A hidden screen stays
+// open and on top: the screens beneath stay inert.
+void show_screen(Screen& s, bool shown);
+
 // The screen's client area needs painting again (all of it, or r).
 void redraw(Screen& s);
 void redraw(Screen& s, Rect r);

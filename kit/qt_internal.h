@@ -16,12 +16,14 @@
 //   menus.cpp                     popup menus and the menu bar
 //   screen.cpp                    run_screen: a screen with its menu bar
 //   message_box.cpp cursor.cpp input_panel.cpp display.cpp desktop.cpp
+//   worker.cpp                    work on its own thread, calls into the UI thread
 #pragma once
 
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -36,6 +38,7 @@ namespace dnv::kit {
 
 class EditAdapter;
 class ListAdapter;
+struct WorkerState;
 
 struct Canvas {
     QPainter* painter = nullptr;
@@ -69,6 +72,10 @@ struct Screen {
     bool ended = false;
     int code = 0;
     QPointer<QWidget> saved_focus;  // this screen's focus while a screen above is open
+    // Run once the screen's loop has ended, before it leaves the stack
+    // (its workers stopped and joined).
+    std::vector<std::function<void()>> at_close;
+    std::vector<std::shared_ptr<WorkerState>> workers;
 };
 
 // ---- app.cpp ----

@@ -10,6 +10,7 @@
 
 #include "help/tips.h"
 #include "help/tips_screen.h"
+#include "ir/beam_commands_screen.h"
 #include "kit/cursor.h"
 #include "kit/input_panel.h"
 #include "kit/menus.h"
@@ -227,8 +228,12 @@ void command(kit::Screen& s, DrugEntry& e, int id, int code) {
             delete_current_item();
             kit::end_screen(s, CMD_DELETE_MED);
         }
+    } else if (id == CMD_BEAM_MED && code == kit::MENU_PICKED) {
+        // The record goes out as stored, so the medication is saved first;
+        // the screen stays open on it.
+        save(s, e);
+        beam_stored_item(current_record);
     }
-    // "Beam" (CMD_BEAM_MED) joins with the exchange between devices.
 }
 
 void paint_toggle(kit::Canvas& c, kit::Rect r, int split, const char* left, const char* right, int chosen) {

@@ -25,10 +25,11 @@ std::string trim(std::string text) {
     return text;
 }
 
-bool parse_port(const char* value, int& port) {
+// A port number from `lowest` to 65535.
+bool parse_port(const char* value, int& port, long lowest) {
     char* end = nullptr;
     const long v = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || v < 1 || v > 65535) return false;
+    if (end == value || *end != '\0' || v < lowest || v > 65535) return false;
     port = static_cast<int>(v);
     return true;
 }
@@ -61,10 +62,16 @@ int on_value(void* user, const char* section, const char* name, const char* valu
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
-    } else if (key == "obex_port" || key == "peer_port") {
-        int& port = key == "obex_port" ? s.obex_port : s.peer_port;
-        if (!parse_port(value, port)) {
+    } else if (key == "obex_port") {
+        if (!parse_port(value, s.obex_port, 1)) {
             state->error = key + " = \"" + value + "\" is not a port number (1 to 65535)";
+            return 0;
+        }
+    } else if (key == "peer_port") {
+        // 0: the receive server listens on whatever port the system gives it
+        // (reached by no peer that does not learn it; tests, several copies).
+        if (!parse_port(value, s.peer_port, 0)) {
+            state->error = key + " = \"" + value + "\" is not a port number (0 to 65535)";
             return 0;
         }
     } else if (key == "listen_address") {

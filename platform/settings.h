@@ -9,6 +9,7 @@
 //   peers           =               ; host or host:port, comma-separated
 //   obex_port       = 650
 //   peer_port       = 6650          ; the program-to-program service
+//                                   ; (0: any free port the system gives)
 //   listen_address  = 127.0.0.1
 //
 // Keys may also stand outside any section.

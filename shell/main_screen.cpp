@@ -9,6 +9,7 @@
 #include "help/about_screen.h"
 #include "help/tips.h"
 #include "help/tips_screen.h"
+#include "ir/beam_commands_screen.h"
 #include "kit/canvas.h"
 #include "kit/controls.h"
 #include "kit/cursor.h"
@@ -72,9 +73,7 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
 // ---- Where the other screens open ----
 //
 // The main screen's buttons and menu commands open the screens of the other
-// parts of the program. Those that exist are called here; the others join
-// here as they are built, and until then their button or command does
-// nothing:
+// parts of the program:
 //
 //   region 1          medication list (dialog 121)
 //   region 2          day schedule (dialog 122)
@@ -107,9 +106,9 @@ bool open_command(int command) {
     case CMD_TODAY: open_today(); return true;
     case CMD_TODO_LIST: open_todo_list(); return true;
     case CMD_EDIT_911: emergency_screen(false); return true;
-    case CMD_SHARE_INFO:
-    case CMD_BEAM_LOG:
-    case CMD_BEAM_ITEMS: return true;
+    case CMD_SHARE_INFO: share_dnv_info(); return true;
+    case CMD_BEAM_LOG: beam_log(); return true;
+    case CMD_BEAM_ITEMS: beam_meds_and_todos(); return true;
     default: return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "prefs/pin_lock_screen.h"
 #include "prefs/preferences.h"
 #include "shell/main_screen.h"
+#include "shell/receive_service.h"
 #include "views/pick_lists.h"
 
 namespace dnv {
@@ -14,18 +15,29 @@ ShellEnd run_shell(const std::function<void()>& release_instance) {
     const kit::Cursor before = kit::show_wait_cursor();
     prefs_ensure_file();
     ensure_pick_lists();
-    // The infrared receive server (the receive_server thread) starts here,
-    // under the same wait cursor, once that part of the program exists.
     kit::restore_cursor(before);
 
     // Nothing of the main screen exists before the PIN is accepted.
     if (!pin_lock()) return SHELL_PIN_CANCELLED;
 
+    // Beamed files are taken only once the PIN has been given: a locked
+    // program neither merges what comes nor asks whether a beamed log may
+    // replace its own.
+    {
+        const kit::Cursor waiting = kit::show_wait_cursor();
+        receive_service_start();
+        kit::restore_cursor(waiting);
+    }
+
     MainScreen st;
-    if (run_main_screen(st) != CMD_EXIT) return SHELL_CLOSED;
-    // The orderly exit, with the wait cursor the screen showed: the infrared
-    // receive server stops here once it exists (its thread ended, its two
-    // sockets closed); then the single instance goes.
+    const int end = run_main_screen(st);
+    // The receive server stops in either case (its thread ended, its
+    // sockets closed), so that no progress screen can open once the main
+    // screen has gone.
+    receive_service_stop();
+    if (end != CMD_EXIT) return SHELL_CLOSED;
+    // The orderly exit, with the wait cursor the screen showed; then the
+    // single instance goes.
     if (release_instance) release_instance();
     kit::restore_cursor(st.exit_cursor);
     return SHELL_EXITED;

@@ -1,6 +1,6 @@
 // The program's start-up after its options and the single-instance guard:
-// the preferences file, the PIN lock and the main screen, and the orderly
-// exit's clean-up.
+// the preferences file, the PIN lock, the receive server and the main
+// screen, and the orderly exit's clean-up.
 #pragma once
 
 #include <functional>
@@ -15,7 +15,9 @@ enum ShellEnd {
 };
 
 // Makes sure the preferences file exists (with the wait cursor), asks for the
-// PIN when one is set and runs the main screen. On the orderly exit
+// PIN when one is set, starts the receive server (shell/receive_service.h)
+// and runs the main screen; the receive server stops when the main screen
+// has closed, however it closed. On the orderly exit
 // ("Exit") it calls release_instance with the wait cursor shown, then
 // restores the cursor; Ctrl+Q skips that clean-up.
 ShellEnd run_shell(const std::function<void()>& release_instance);

@@ -28,6 +28,7 @@ struct Driver::Run {
     bool scheduled = false;
     bool busy = false;
     bool waiting = false;
+    bool again = false;  // the step under way is being tried again
     QTimer* watchdog = nullptr;
     size_t opening = 0;
     std::string label;
@@ -64,6 +65,8 @@ std::string describe(const Step& st) {
     case Step::GRAB: return "grab " + st.text;
     case Step::SHOT: return "shot " + st.text;
     case Step::WAIT_TEXT: return "wait_text " + n(st.id) + " \"" + st.text + "\"";
+    case Step::WAIT_CLOSED: return "wait_closed " + n(st.id);
+    case Step::WAIT_FOR: return "wait_for " + st.text;
     case Step::END: return "end " + n(st.code);
     }
     return "?";
@@ -148,6 +151,17 @@ Script& Script::locate(int id, const std::string& label) { return add(on_control
 Script& Script::grab(const std::string& label) { return add(on_control(Step::GRAB, 0, label)); }
 Script& Script::shot(const std::string& name) { return add(on_control(Step::SHOT, 0, name)); }
 Script& Script::wait_text(int id, const std::string& text) { return add(on_control(Step::WAIT_TEXT, id, text)); }
+Script& Script::wait_closed(int dialog) {
+    Step st = make(Step::WAIT_CLOSED);
+    st.id = dialog;
+    return add(st);
+}
+Script& Script::wait_for(std::function<bool()> condition, const std::string& what) {
+    Step st = make(Step::WAIT_FOR);
+    st.condition = std::move(condition);
+    st.text = what;
+    return add(st);
+}
 Script& Script::end(int code) {
     Step st = make(Step::END);
     st.code = code;
@@ -357,7 +371,9 @@ void Driver::step(unsigned serial) {
     r.waiting = false;
     if (!r.script || r.next >= r.script->steps().size()) return;
     const Step st = r.script->steps()[r.next];
-    if (r.watchdog) r.watchdog->start();
+    // The watchdog counts from the start of a step, not from each try of
+    // a step that waits.
+    if (r.watchdog && !r.again) r.watchdog->start();
     r.busy = true;
     std::string error;
     const Outcome outcome = perform(*s, r, st, error);
@@ -368,12 +384,19 @@ void Driver::step(unsigned serial) {
     after.busy = false;
     switch (outcome) {
     case Outcome::DONE:
+        after.again = false;
         after.phase = 0;
         ++after.next;
         if (after.next < after.script->steps().size()) schedule(serial, 0);
         break;
-    case Outcome::AGAIN_NOW: schedule(serial, 0); break;
-    case Outcome::AGAIN_LATER: schedule(serial, 10); break;
+    case Outcome::AGAIN_NOW:
+        after.again = true;
+        schedule(serial, 0);
+        break;
+    case Outcome::AGAIN_LATER:
+        after.again = true;
+        schedule(serial, 10);
+        break;
     case Outcome::FAILED:
         fail(after.label + ", step " + std::to_string(after.next + 1) + " '" + describe(st) + "': " + error);
         after.next = after.script->steps().size();
@@ -406,6 +429,11 @@ Driver::Outcome Driver::perform(Screen& s, Run& r, const Step& st, std::string& 
     case Step::GRAB:
     case Step::SHOT:
     case Step::WAIT_TEXT: return record(s, st, error);
+    case Step::WAIT_CLOSED:
+        for (size_t i = r.opening + 1; i < openings_.size(); ++i)
+            if (openings_[i].dialog == st.id && openings_[i].closed) return Outcome::DONE;
+        return Outcome::AGAIN_LATER;
+    case Step::WAIT_FOR: return st.condition && st.condition() ? Outcome::DONE : Outcome::AGAIN_LATER;
     case Step::END: end_screen(s, st.code); return Outcome::DONE;
     }
     switch (move) {

@@ -26,13 +26,15 @@
 // END_WATCHDOG) so the test goes on instead of hanging. The watchdog ends a
 // screen that has been waiting longer than the watchdog time (10 s by
 // default) since it opened, since its last step, or since a screen above it
-// closed; it ends the screens above it too.
+// closed; a step that waits (wait_text, wait_closed) has that long in all.
+// It ends the screens above it too.
 //
 // The driver is the kit's screen observer (kit/observer.h) while it lives.
 // One Driver at a time; while none exists, screens run normally.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,13 +106,21 @@ public:
     Script& shot(const std::string& name);
     // Waits (without advancing) until the control's text equals `text`.
     Script& wait_text(int id, const std::string& text);
+    // Waits (without advancing) until a screen of dialog number `dialog`
+    // has opened after this one and closed: one that some other thread
+    // opens over this screen, say.
+    Script& wait_closed(int dialog);
+    // Waits (without advancing) until `condition` holds: something outside
+    // the screens, such as a file another thread writes. `what` names it
+    // in failures.
+    Script& wait_for(std::function<bool()> condition, const std::string& what);
     // Ends the screen with `code`, as end_screen() would.
     Script& end(int code);
 
     struct Step {
         enum Kind {
             TAP, TAP_DEVICE, PEN_DOWN, PEN_MOVE, PEN_UP, PRESS, CHECK, TYPE, KEY, PICK_ROW, PICK_TEXT,
-            PICK_DATE, SPIN, MENU, SELECT_TEXT, READ, LOCATE, GRAB, SHOT, WAIT_TEXT, END
+            PICK_DATE, SPIN, MENU, SELECT_TEXT, READ, LOCATE, GRAB, SHOT, WAIT_TEXT, WAIT_CLOSED, WAIT_FOR, END
         };
         Kind kind = END;
         int id = 0;          // the control, or the menu command; 0 for none
@@ -122,6 +132,7 @@ public:
         int end = -1;
         int code = 0;        // END
         std::string text;    // what is typed, the keys, the entry picked, a label or a name
+        std::function<bool()> condition;  // WAIT_FOR
     };
     const std::vector<Step>& steps() const { return steps_; }
     int dialog() const { return dialog_; }

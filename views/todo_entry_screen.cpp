@@ -9,6 +9,7 @@
 
 #include "help/tips.h"
 #include "help/tips_screen.h"
+#include "ir/beam_commands_screen.h"
 #include "kit/cursor.h"
 #include "kit/input_panel.h"
 #include "kit/menus.h"
@@ -125,10 +126,10 @@ void command(kit::Screen& s, TodoEntry& e, int id, int code) {
         save(s, e);
         kit::end_screen(s, TODO_DONE);
     } else if (id == CMD_BEAM_TODO && code == kit::MENU_PICKED) {
-        // Beaming sends the record as stored, so the to-do is saved first;
-        // handing its bytes to the infrared sender joins with the exchange
-        // between devices. The screen stays open.
+        // The record goes out as stored, so the to-do is saved first; the
+        // screen stays open on it.
         save(s, e);
+        beam_stored_item(current_record);
     } else if (id == CMD_DELETE_TODO && code == kit::MENU_PICKED) {
         if (confirm_delete_record()) {
             delete_current_item();

@@ -207,6 +207,17 @@ TEST(Settings, ReadsKeysAndReportsBadValues) {
     EXPECT_EQ(settings_read(file, bad, error), 0);
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     EXPECT_NE(error.find("peer_port"), std::string::npos) << error;
+
+    // The receive server may take any free port; a device's OBEX service
+    // is always at a real one.
+    std::ofstream(file) << "peer_port = 0\n";
+    Settings any;
+    ASSERT_EQ(settings_read(file, any, error), 1) << error;
+    EXPECT_EQ(any.peer_port, 0);
+    std::ofstream(file) << "obex_port = 0\n";
+    Settings none;
+    EXPECT_EQ(settings_read(file, none, error), 0);
+    EXPECT_NE(error.find("obex_port"), std::string::npos) << error;
     test::remove_tree(dir);
 }
 

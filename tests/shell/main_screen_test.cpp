@@ -18,6 +18,7 @@
 #include "help/about_screen.h"
 #include "help/tips.h"
 #include "help/tips_screen.h"
+#include "ir/confirm_beam_screen.h"
 #include "kit/cursor.h"
 #include "kit/kit_fixture.h"
 #include "kit/menus.h"
@@ -28,6 +29,7 @@
 #include "meds/drug_entry_screen.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/settings.h"
 #include "platform/variant_time.h"
 #include "prefs/pin_lock_screen.h"
 #include "prefs/preferences.h"
@@ -35,6 +37,7 @@
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
 #include "shell/main_screen.h"
+#include "shell/receive_service.h"
 #include "shell/startup.h"
 #include "store/record_file.h"
 #include "support/test_support.h"
@@ -94,13 +97,20 @@ protected:
     void SetUp() override {
         test::DataDirTest::SetUp();
         preferences = Preferences{};
+        // The start-up's receive server listens on a port of its own, never
+        // on one that another test (or a running Dosanova) holds.
+        test::write_bytes(path(SETTINGS_FILE), text_bytes("peer_port = 0\n"));
+        settings_reset();
     }
     void TearDown() override {
         EXPECT_EQ(driver.failures(), std::vector<std::string>{});
         EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
         EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW);
+        EXPECT_FALSE(receive_service_running()) << "the receive server stops with the main screen";
         test::DataDirTest::TearDown();
+        settings_reset();
     }
+    static Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
     static void save_prefs(double mute_until, const std::string& banner = Preferences{}.banner) {
         Preferences p;
         p.alarm_sound = "Chimes";
@@ -418,12 +428,12 @@ TEST_F(MainScreenTest, AMuteThatCannotBeStoredIsReportedAndNotShown) {
 
 // ---- Menu ----
 
-TEST_F(MainScreenTest, EachMenuCommandOpensItsScreenOrNothingYet) {
+TEST_F(MainScreenTest, EachMenuCommandOpensItsScreen) {
     // After each command the main screen takes taps again: the medical
     // symbol then opens the welcome tips.
     struct Case {
         int command;
-        int dialog;  // 0: its screen is still to come
+        int dialog;
         std::function<void(kit::Script&)> answer;
     };
     const std::vector<Case> cases = {
@@ -433,9 +443,9 @@ TEST_F(MainScreenTest, EachMenuCommandOpensItsScreenOrNothingYet) {
         {CMD_TODAY, TODAY_DIALOG, [](kit::Script& s) { s.press(TODAY_DONE); }},
         {CMD_TODO_LIST, TODO_LIST_DIALOG, [](kit::Script& s) { s.press(TODO_LIST_DONE); }},
         {CMD_EDIT_911, EMERGENCY_DIALOG, [](kit::Script& s) { s.press(EMERGENCY_CLOSE); }},
-        {CMD_SHARE_INFO, 0, {}},
-        {CMD_BEAM_LOG, 0, {}},
-        {CMD_BEAM_ITEMS, 0, {}},
+        {CMD_SHARE_INFO, CONFIRM_BEAM_DIALOG, [](kit::Script& s) { s.press(CONFIRM_BEAM_CANCEL); }},
+        {CMD_BEAM_LOG, CONFIRM_BEAM_DIALOG, [](kit::Script& s) { s.press(CONFIRM_BEAM_CANCEL); }},
+        {CMD_BEAM_ITEMS, CONFIRM_BEAM_DIALOG, [](kit::Script& s) { s.press(CONFIRM_BEAM_CANCEL); }},
     };
     for (const Case& c : cases) {
         const size_t first = driver.openings().size();
@@ -507,11 +517,32 @@ TEST_F(MainScreenTest, TheRightPinOpensTheMainScreen) {
     Preferences p;
     p.pin = "1234";
     ASSERT_EQ(prefs_save(p), 1);
+    // Beamed files are taken only once the PIN has been given.
+    bool receiving_while_locked = true;
+    bool receiving_after = false;
     driver.on(PIN_BACKGROUND_DIALOG);
-    driver.on(PIN_KEYPAD_DIALOG).press(pin_digit_key('1')).press(pin_digit_key('2')).press(pin_digit_key('3')).press(
-        pin_digit_key('4'));
-    driver.on(MAIN_SCREEN_DIALOG).key("Ctrl+Q");
+    driver.on(PIN_KEYPAD_DIALOG)
+        .wait_for(
+            [&] {
+                receiving_while_locked = receive_service_running();
+                return true;
+            },
+            "a look at the server")
+        .press(pin_digit_key('1'))
+        .press(pin_digit_key('2'))
+        .press(pin_digit_key('3'))
+        .press(pin_digit_key('4'));
+    driver.on(MAIN_SCREEN_DIALOG)
+        .wait_for(
+            [&] {
+                receiving_after = receive_service_running();
+                return true;
+            },
+            "a look at the server")
+        .key("Ctrl+Q");
     EXPECT_EQ(run_shell({}), SHELL_CLOSED);
+    EXPECT_FALSE(receiving_while_locked);
+    EXPECT_TRUE(receiving_after);
     ASSERT_TRUE(opened(MAIN_SCREEN_DIALOG));
     EXPECT_EQ(driver.openings().back().dialog, MAIN_SCREEN_DIALOG) << "after the lock has closed";
 }

@@ -86,7 +86,13 @@ struct Running {
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = test::make_temp_dir(); }
+    void SetUp() override {
+        dir_ = test::make_temp_dir();
+        // Its receive server listens on a port of its own, never on one that
+        // another test (or a running Dosanova) holds.
+        const std::string ini = "peer_port = 0\n";
+        test::write_bytes(dir_ + "/Dosanova.ini", Bytes(ini.begin(), ini.end()));
+    }
     void TearDown() override { test::remove_tree(dir_); }
     std::string dir_;
 };

@@ -12,6 +12,7 @@
 
 #include "help/tips.h"
 #include "help/tips_screen.h"
+#include "ir/beam_progress_screen.h"
 #include "kit/input_panel.h"
 #include "kit/menus.h"
 #include "kit/message_box.h"
@@ -315,6 +316,7 @@ TEST_F(TodoEntryScreenTest, BeamSavesAndTheScreenGoesOnWithItsOwnTodo) {
     kit::Script& entry = driver.on(TODO_ENTRY_DIALOG).wait_text(TODO_TEXT, "Walk").tap(RECORD_TAP.x, RECORD_TAP.y);
     tap(entry, TIME_BOX_TAP).press(TODO_DO_NOW).press(TODO_DONE);
     driver.on(kit::POPUP_MENU).press(CMD_BEAM_TODO);
+    driver.on(BEAM_PROGRESS_DIALOG).press(BEAM_BUTTON);  // no other device: cancelled
     driver.on(DOSE_TIME_DIALOG).press(DOSE_TIME_DONE);  // once a day at the day's start
     driver.on(ASK_BOX_DIALOG).press(ASK_BOX_FIRST);
     EXPECT_EQ(open(-1), TODO_DONE);

@@ -18,6 +18,7 @@
 
 #include "emergency/emergency_tour.h"
 #include "help/help_tour.h"
+#include "ir/ir_tour.h"
 #include "kit/app.h"
 #include "kit/display.h"
 #include "log/log_tour.h"
@@ -46,6 +47,7 @@ void register_stops() {
     dnv::register_emergency_tour();
     dnv::register_log_tour();
     dnv::register_remind_tour();
+    dnv::register_ir_tour();
     // Each folder adds its screens here from its own *_tour.cpp.
 }
 

@@ -1,0 +1,65 @@
+// The beam commands: confirm_beam, then the payload's sending
+// (ir/beam_payload.h) through the progress screen.
+#include "ir/beam_commands_screen.h"
+
+#include <string>
+
+#include "ir/beam_payload.h"
+#include "ir/beam_progress_screen.h"
+#include "ir/confirm_beam_screen.h"
+#include "kit/message_box.h"
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "schedule/item.h"
+#include "store/record_file.h"
+
+namespace dnv {
+namespace {
+
+void send_to_obex(const std::string& path) { beam_progress(BeamTarget::OBEX, path); }
+void send_to_peer(const std::string& path) { beam_progress(BeamTarget::PEER, path); }
+
+// A text shown as it is in a box where "&&" stands for one "&" (the note's
+// web address may hold one).
+std::string shown_as_is(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '&') out.push_back('&');
+    }
+    return out;
+}
+
+}  // namespace
+
+void share_dnv_info() {
+    if (!confirm_beam(SHARE_INFO_TITLE, SHARE_INFO_MESSAGE, BEAM_ACTION)) return;
+    if (!confirm_beam(SHARE_INFO_TITLE, shown_as_is(share_note_text()), CONFIRM_BEAM_NOTE_ACTION)) return;
+    send_share_note(send_to_obex);
+}
+
+void beam_log() {
+    if (!confirm_beam(BEAM_LOG_TITLE, BEAM_LOG_MESSAGE, BEAM_ACTION)) return;
+    send_log_export(now_variant(), send_to_obex);
+}
+
+void beam_meds_and_todos() {
+    if (!confirm_beam(BEAM_ITEMS_TITLE, BEAM_ITEMS_MESSAGE, BEAM_ACTION)) return;
+    send_master_file(send_to_peer);
+}
+
+void beam_record(const Bytes& record) {
+    if (!send_item_record(record, send_to_peer))
+        kit::message_box(RECORD_FILE_FAILED_TEXT, RECORD_FILE_FAILED_CAPTION, kit::MB_OK);
+}
+
+void beam_stored_item(int record) {
+    if (record < 1) return;
+    // Read and closed before the transfer: no file stays open behind the
+    // progress screen.
+    const Bytes bytes = record_file_read_at(data_path(MASTER_FILE), record);
+    if (bytes.empty()) return;
+    beam_record(bytes);
+}
+
+}  // namespace dnv

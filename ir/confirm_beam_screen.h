@@ -1,0 +1,33 @@
+// The confirmation before a beam (dialog 162): a box at the bottom of the
+// screen that names what is about to be sent, with the action button and
+// "Cancel".
+//
+// Layout (a 140 x 87 dialog-unit box from 96 units down to the bottom of
+// the screen; controls in dialog units):
+//
+//   title bar 0,0,240,20, the title white and bold on dark blue
+//   message 1113 (six lines)                      6,16 128x52
+//   [ action 1111 ]   [ Cancel 1112 ]             22,72 and 78,72, 40x12
+//
+// The action button's text is given by the caller; when it is "Beam Note"
+// pressing it writes the share note before the box closes.
+#pragma once
+
+#include <string>
+
+namespace dnv {
+
+constexpr int CONFIRM_BEAM_DIALOG = 162;
+constexpr int CONFIRM_BEAM_ACTION = 1111;
+constexpr int CONFIRM_BEAM_CANCEL = 1112;
+constexpr int CONFIRM_BEAM_MESSAGE = 1113;
+
+// The action that writes the share note as it is pressed.
+constexpr const char* CONFIRM_BEAM_NOTE_ACTION = "Beam Note";
+
+// Shows the box modally: 1 when the action button was pressed, 0 for
+// "Cancel" (or when the box closed any other way). In the message, "&&"
+// shows one "&".
+int confirm_beam(const std::string& title, const std::string& message, const std::string& action);
+
+}  // namespace dnv

@@ -1,0 +1,28 @@
+// The receive server for the life of the program: a thread of its own that
+// listens for another copy of the program beaming to this one, and opens
+// the progress screen over whatever screen the person is on for each
+// connection (ir/beam_progress_screen.h), one after another.
+//
+// It listens where the installation's settings say (peer_port on
+// listen_address, platform/settings.h). When it cannot listen, the box
+// "bind failed. Error: <code>" (caption "Error") says so, and the program
+// goes on without it.
+#pragma once
+
+namespace dnv {
+
+// Starts the server thread. 1, or 0 when it runs already.
+int receive_service_start();
+
+// Stops the server: a connection not yet shown is dropped, the listening
+// socket closed and the thread ended. Harmless when it does not run.
+void receive_service_stop();
+
+// Whether the server thread runs.
+bool receive_service_running();
+
+// The port it listens on once it listens (peer_port 0 lets the system
+// choose one); 0 before that and when it does not run.
+int receive_service_port();
+
+}  // namespace dnv

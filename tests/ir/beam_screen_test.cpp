@@ -1,0 +1,664 @@
+// The beaming screens driven as a person: the main menu's three beam
+// commands with their confirmations, the "Beam" of the entry screens'
+// Record menu, the progress screen's Cancel in the middle of a transfer,
+// and two installations (two data folders) beaming to each other over the
+// loopback: this one's receive server with its progress screen and the log
+// question, and another one's `dnv` on the other side.
+//
+// Real links throughout: a test OBEX receiver (tests/support/obex_server.h)
+// that records what arrives, `dnv beam` and `dnv receive` run as programs
+// of their own, or a sender written here that stops half-way.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ir/beam_commands_screen.h"
+#include "ir/beam_payload.h"
+#include "ir/beam_progress_screen.h"
+#include "ir/beam_receive.h"
+#include "ir/confirm_beam_screen.h"
+#include "ir/obex_packet.h"
+#include "ir/received_file.h"
+#include "kit/cursor.h"
+#include "kit/menus.h"
+#include "kit/message_box.h"
+#include "log/log_entry.h"
+#include "log/log_export.h"
+#include "log/log_fixture.h"
+#include "meds/drug_entry_screen.h"
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "platform/file_io.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "platform/transport_tcp.h"
+#include "prefs/preferences.h"
+#include "prompts/ask_box_screen.h"
+#include "schedule/item.h"
+#include "schedule/next_alarm.h"
+#include "shell/main_screen.h"
+#include "shell/receive_service.h"
+#include "shell/startup.h"
+#include "store/record_file.h"
+#include "support/obex_server.h"
+#include "support/test_support.h"
+#include "testkit/driver.h"
+#include "views/pick_lists.h"
+#include "views/todo_entry_screen.h"
+
+namespace dnv {
+namespace {
+
+namespace kit = dnv::kit;
+
+constexpr kit::Point RECORD_TAP{25, 10};
+// Bounds a broken run; not a measurement.
+constexpr auto PATIENCE = std::chrono::seconds(30);
+
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A free loopback port: bound once by the system's choice, then let go.
+int free_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// Whether something listens on a loopback TCP port (the kernel's table;
+// connecting to look would use up a server that takes one transfer).
+bool listening_on(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream words(line);
+        std::string slot, local, remote, state;
+        words >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == wanted) return true;
+    }
+    return false;
+}
+
+ItemRecord item(const std::string& name, bool medication) {
+    ItemRecord it;
+    it.name = name;
+    it.is_medication = medication ? 1 : 0;
+    return it;
+}
+
+class BeamScreenTest : public test::DataDirTest {
+protected:
+    void SetUp() override {
+        test::DataDirTest::SetUp();
+        preferences = Preferences{};
+        ASSERT_EQ(ensure_pick_lists(), 1);
+        // "record.txt" is made in a folder of its own under TMPDIR: one of
+        // the test's, to see it go.
+        tmp_ = test::make_temp_dir();
+        if (const char* old = std::getenv("TMPDIR")) old_tmpdir_ = old;
+        ::setenv("TMPDIR", tmp_.c_str(), 1);
+        link_to(0);
+        driver.set_watchdog_ms(30000);
+    }
+    void TearDown() override {
+        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
+        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
+        EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW);
+        EXPECT_EQ(payload_folders(), std::vector<std::string>{}) << "record.txt is gone with its folder";
+        for (const std::string& name : test::list_dir(dir())) {
+            EXPECT_NE(name, SHARE_NOTE_FILE) << "the note is deleted after its transfer";
+            EXPECT_EQ(name.find(".xls"), std::string::npos) << "the log export is deleted after its transfer";
+            EXPECT_NE(name.rfind(RECEIVED_TEMP_PREFIX, 0), 0u) << name << " left behind";
+        }
+        if (old_tmpdir_.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+        test::remove_tree(tmp_);
+        test::DataDirTest::TearDown();
+        settings_reset();
+    }
+
+    // What the beam of an item made under TMPDIR and left there.
+    std::vector<std::string> payload_folders() const {
+        std::vector<std::string> out;
+        for (const std::string& name : test::list_dir(tmp_))
+            if (name.rfind("dnv-beam-", 0) == 0) out.push_back(name);
+        return out;
+    }
+
+    // The installation's settings: the device in range at `port` (none for
+    // 0), this one's receive server on a port the system picks, and more
+    // lines.
+    void link_to(int port, const std::string& more = "") {
+        std::string ini = "peer_port = 0\n" + more;
+        if (port) ini += "peers = 127.0.0.1:" + std::to_string(port) + "\n";
+        test::write_bytes(path(SETTINGS_FILE), text_bytes(ini));
+        settings_reset();
+    }
+
+    // The person picks a command of the main screen's menu, then closes it.
+    void from_main_menu(int command, const std::function<bool()>& ready = {}) {
+        kit::Script& main = driver.on(MAIN_SCREEN_DIALOG);
+        if (ready) main.wait_for(ready, "the other side ready");
+        main.menu(command).key("Ctrl+Q");
+        MainScreen st;
+        run_main_screen(st);
+    }
+    // The progress screen: waits for `status`, reads the button, presses it.
+    void progress_until(const std::string& status, const std::string& label = "button") {
+        driver.on(BEAM_PROGRESS_DIALOG).wait_text(BEAM_STATUS, status).read(BEAM_BUTTON, label).press(BEAM_BUTTON);
+    }
+    void confirm(int button) { driver.on(CONFIRM_BEAM_DIALOG).press(button); }
+
+    std::vector<int> dialogs() const {
+        std::vector<int> out;
+        for (const kit::Opening& o : driver.openings()) out.push_back(o.dialog);
+        return out;
+    }
+    const kit::Opening* opening(int dialog, int nth = 0) const {
+        for (const kit::Opening& o : driver.openings())
+            if (o.dialog == dialog && nth-- == 0) return &o;
+        return nullptr;
+    }
+    void add_items(const std::vector<ItemRecord>& items) {
+        for (const ItemRecord& it : items) ASSERT_GT(item_write(it, -1), 0);
+    }
+
+    kit::Driver driver;
+    std::string tmp_;
+    std::string old_tmpdir_;
+};
+
+// ---- The main menu's commands ----
+
+TEST_F(BeamScreenTest, BeamMedsAndToDosSendsTheMasterFileToAnotherDosanovaAndKeepsIt) {
+    add_items({item("Aspirin 81mg", true), item("Walk 20 min", false)});
+    const Bytes master = test::read_bytes(path(MASTER_FILE));
+    test::ObexServerScript script;
+    script.connect_flags = PEER_MARKER;
+    test::ObexTestServer server(script);
+    link_to(server.port());
+    confirm(CONFIRM_BEAM_ACTION);
+    progress_until(BEAM_DONE);
+    from_main_menu(CMD_BEAM_ITEMS);
+    server.finish();
+
+    EXPECT_EQ(server.name(), "DNVMst.pdb@" + std::to_string(master.size()));
+    EXPECT_EQ(server.body(), master);
+    EXPECT_EQ(server.opcodes(), "80 02 82 81");
+    EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), master) << "the master file stays as it was";
+    EXPECT_EQ(driver.value("button"), BEAM_BUTTON_OK);
+    EXPECT_EQ(dialogs(), (std::vector<int>{MAIN_SCREEN_DIALOG, kit::POPUP_MENU, CONFIRM_BEAM_DIALOG,
+                                           BEAM_PROGRESS_DIALOG}));
+    const kit::Opening& confirmation = *opening(CONFIRM_BEAM_DIALOG);
+    EXPECT_EQ(confirmation.caption, "Beam Meds && ToDos");
+    EXPECT_EQ(confirmation.text, "Beam all DNV Meds && ToDos to a receiving PDA.");
+    // Centred over the main screen: 116 x 62 dialog units.
+    const kit::Rect shown = opening(BEAM_PROGRESS_DIALOG)->rect;
+    EXPECT_EQ(shown, kit::px((240 - kit::du(116)) / 2, (320 - kit::du(62)) / 2, kit::du(116), kit::du(62)));
+}
+
+TEST_F(BeamScreenTest, ADeviceWithoutTheProgramIsToldAndCancelCloses) {
+    add_items({item("Aspirin 81mg", true)});
+    test::ObexTestServer server;  // a plain OBEX device: flags 0x00
+    link_to(server.port());
+    confirm(CONFIRM_BEAM_ACTION);
+    progress_until(BEAM_NOT_A_PEER);
+    from_main_menu(CMD_BEAM_ITEMS);
+    server.finish();
+    EXPECT_EQ(server.opcodes(), "80") << "nothing after CONNECT";
+    EXPECT_EQ(driver.value("button"), BEAM_BUTTON_CANCEL);
+}
+
+TEST_F(BeamScreenTest, CancelOnAConfirmationStopsItsCommand) {
+    add_items({item("Aspirin 81mg", true)});
+    test::append_log_entries({LogEntry{}});
+    struct Case {
+        const char* name;
+        int command;
+        std::vector<int> buttons;  // pressed on each confirmation in turn
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases = {
+        {"share, first", CMD_SHARE_INFO, {CONFIRM_BEAM_CANCEL}, {"Share DNV Info"}},
+        {"share, second", CMD_SHARE_INFO, {CONFIRM_BEAM_ACTION, CONFIRM_BEAM_CANCEL},
+         {"Share DNV Info", "Share DNV Info"}},
+        {"log", CMD_BEAM_LOG, {CONFIRM_BEAM_CANCEL}, {"Beam Log"}},
+        {"items", CMD_BEAM_ITEMS, {CONFIRM_BEAM_CANCEL}, {"Beam Meds && ToDos"}},
+    };
+    test::ObexServerScript script;
+    script.connect_flags = PEER_MARKER;
+    test::ObexTestServer server(script);
+    link_to(server.port());
+    for (const Case& c : cases) {
+        const size_t first = driver.openings().size();
+        for (int button : c.buttons) confirm(button);
+        from_main_menu(c.command);
+        std::vector<std::string> titles;
+        for (size_t i = first; i < driver.openings().size(); ++i) {
+            EXPECT_NE(driver.openings()[i].dialog, BEAM_PROGRESS_DIALOG) << c.name;
+            if (driver.openings()[i].dialog == CONFIRM_BEAM_DIALOG) titles.push_back(driver.openings()[i].caption);
+        }
+        EXPECT_EQ(titles, c.titles) << c.name;
+        EXPECT_FALSE(file_exists(path(SHARE_NOTE_FILE))) << c.name << ": no note written";
+    }
+    server.finish();
+    EXPECT_EQ(server.connections(), 0) << "nothing was sent";
+}
+
+TEST_F(BeamScreenTest, ShareDnvInfoBeamsTheNoteToAnObexDeviceAndDeletesIt) {
+    test::ObexTestServer server;
+    link_to(server.port(), "share_note_url = https://example.org/dnv?from=beam&lang=en\n");
+    driver.on(CONFIRM_BEAM_DIALOG).read(CONFIRM_BEAM_MESSAGE, "first").press(CONFIRM_BEAM_ACTION);
+    driver.on(CONFIRM_BEAM_DIALOG)
+        .read(CONFIRM_BEAM_MESSAGE, "note")
+        .read(CONFIRM_BEAM_ACTION, "action")
+        .press(CONFIRM_BEAM_ACTION);
+    progress_until(BEAM_DONE);
+    from_main_menu(CMD_SHARE_INFO);
+    server.finish();
+
+    const std::string note = share_note_text();
+    EXPECT_NE(note.find("https://example.org/dnv?from=beam&lang=en"), std::string::npos);
+    EXPECT_EQ(driver.value("first"), "Beam DNV Info message to a receiving PDA, IR-enabled PC, or laptop.");
+    EXPECT_EQ(driver.value("note"), note) << "the address shown with its '&'";
+    EXPECT_EQ(driver.value("action"), "Beam Note");
+    EXPECT_EQ(server.name(), SHARE_NOTE_FILE);
+    EXPECT_EQ(server.body(), text_bytes(utf8_to_cp1252(note)));
+    EXPECT_FALSE(file_exists(path(SHARE_NOTE_FILE)));
+}
+
+TEST_F(BeamScreenTest, BeamLogSendsTheSpreadsheetExportOrNothingWithoutEntries) {
+    test::ObexTestServer server;
+    link_to(server.port());
+
+    // No log: the confirmation, then nothing more.
+    confirm(CONFIRM_BEAM_ACTION);
+    from_main_menu(CMD_BEAM_LOG);
+    EXPECT_EQ(dialogs(), (std::vector<int>{MAIN_SCREEN_DIALOG, kit::POPUP_MENU, CONFIRM_BEAM_DIALOG}));
+    EXPECT_EQ(opening(CONFIRM_BEAM_DIALOG)->text, "Beam Log to IR-enabled PC or laptop as .xls file.");
+
+    LogEntry taken;
+    taken.dose_day = whole_day(now_variant());
+    taken.name = "Aspirin 81mg";
+    taken.status = LOG_TAKEN;
+    test::append_log_entries({taken});
+    const std::string expected_at = test::make_temp_dir();
+    ASSERT_EQ(log_export_to(expected_at + "/export.xls"), 1);
+    const Bytes expected = test::read_bytes(expected_at + "/export.xls");
+    test::remove_tree(expected_at);
+
+    confirm(CONFIRM_BEAM_ACTION);
+    progress_until(BEAM_DONE);
+    from_main_menu(CMD_BEAM_LOG);
+    server.finish();
+    EXPECT_EQ(server.name(), "DNV-Log 3-01-26.xls");
+    EXPECT_EQ(server.body(), expected);
+    EXPECT_TRUE(file_exists(path(LOG_FILE))) << "the log itself stays";
+}
+
+// ---- The entry screens' "Beam" ----
+
+TEST_F(BeamScreenTest, TheRecordMenusBeamSendsTheSavedItemAsRecordTxt) {
+    struct Case {
+        const char* name;
+        int record;
+        int dialog;
+        int command;
+        int done;
+        int (*open)();
+    };
+    const std::vector<Case> cases = {
+        {"drug entry", 1, DRUG_ENTRY_DIALOG, CMD_BEAM_MED, DRUG_DONE, open_drug_entry},
+        {"to-do entry", 2, TODO_ENTRY_DIALOG, CMD_BEAM_TODO, TODO_DONE, open_todo_entry},
+    };
+    add_items({item("Aspirin 81mg", true), item("Walk 20 min", false)});
+    for (const Case& c : cases) {
+        test::ObexServerScript script;
+        script.connect_flags = PEER_MARKER;
+        test::ObexTestServer server(script);
+        link_to(server.port());
+        driver.on(c.dialog).tap(RECORD_TAP.x, RECORD_TAP.y).press(c.done);
+        driver.on(kit::POPUP_MENU).press(c.command);
+        progress_until(BEAM_DONE);
+        current_record = c.record;
+        EXPECT_EQ(c.open(), c.done) << c.name;
+        server.finish();
+
+        const Bytes stored = record_file_read_at(path(MASTER_FILE), c.record);
+        ASSERT_FALSE(stored.empty()) << c.name;
+        EXPECT_EQ(server.name(), "record.txt@" + std::to_string(stored.size())) << c.name;
+        EXPECT_EQ(server.body(), stored) << c.name << ": the stored record, byte for byte";
+        EXPECT_EQ(item_count(), 2) << c.name;
+    }
+}
+
+TEST_F(BeamScreenTest, ARecordFileThatCannotBeMadeIsSaidAndNothingIsSent) {
+    add_items({item("Aspirin 81mg", true)});
+    test::ObexServerScript script;
+    script.connect_flags = PEER_MARKER;
+    test::ObexTestServer server(script);
+    link_to(server.port());
+    ::setenv("TMPDIR", (tmp_ + "/missing").c_str(), 1);  // no folder to make it in
+    driver.on(DRUG_ENTRY_DIALOG).tap(RECORD_TAP.x, RECORD_TAP.y).press(DRUG_DONE);
+    driver.on(kit::POPUP_MENU).press(CMD_BEAM_MED);
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
+    current_record = 1;
+    EXPECT_EQ(open_drug_entry(), DRUG_DONE);
+    server.finish();
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(opening(BEAM_PROGRESS_DIALOG), nullptr);
+    const kit::Opening& message = *opening(kit::MESSAGE_BOX);
+    EXPECT_EQ(message.text, "File Creation Failed");
+    EXPECT_EQ(message.caption, "Msg");
+}
+
+// ---- Cancel while a transfer runs ----
+
+TEST_F(BeamScreenTest, CancelInTheMiddleStopsTheTransferAndLeavesNoFileBehind) {
+    // The receiver has taken the file's data and answers no more: the
+    // sender waits, the person cancels.
+    struct Case {
+        const char* name;
+        std::uint8_t flags;
+        std::function<void()> start;
+        std::string payload;  // the file that exists while it is sent
+    };
+    const std::vector<Case> cases = {
+        {"the note", 0x00,
+         [this] {
+             confirm(CONFIRM_BEAM_ACTION);
+             confirm(CONFIRM_BEAM_ACTION);
+             from_main_menu(CMD_SHARE_INFO);
+         },
+         SHARE_NOTE_FILE},
+        {"an item", PEER_MARKER,
+         [this] {
+             driver.on(DRUG_ENTRY_DIALOG).tap(RECORD_TAP.x, RECORD_TAP.y).press(DRUG_DONE);
+             driver.on(kit::POPUP_MENU).press(CMD_BEAM_MED);
+             current_record = 1;
+             open_drug_entry();
+         },
+         "record.txt"},
+    };
+    add_items({item("Aspirin 81mg", true)});
+    for (const Case& c : cases) {
+        std::atomic<bool> held{false};
+        test::ObexServerScript script;
+        script.connect_flags = c.flags;
+        script.hold_at = 2;  // CONNECT, the name, then the data: no answer
+        script.on_hold = [&] { held = true; };
+        auto server = std::make_unique<test::ObexTestServer>(script);
+        link_to(server->port());
+        Bytes master_at_hold;
+        bool payload_there = false;
+        driver.on(BEAM_PROGRESS_DIALOG)
+            .wait_for(
+                [&] {
+                    if (!held) return false;
+                    master_at_hold = test::read_bytes(path(MASTER_FILE));
+                    payload_there = file_exists(path(c.payload)) || !payload_folders().empty();
+                    return true;
+                },
+                "the receiver holding the data")
+            .read(BEAM_BUTTON, "button")
+            .press(BEAM_BUTTON);
+        c.start();
+        server->finish();  // the sender has closed the link
+
+        EXPECT_TRUE(payload_there) << c.name;
+        EXPECT_EQ(driver.value("button"), BEAM_BUTTON_CANCEL) << c.name;
+        EXPECT_EQ(server->opcodes(), "80 02 82") << c.name << ": nothing more after the cancel";
+        EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), master_at_hold) << c.name;
+        EXPECT_FALSE(file_exists(path(SHARE_NOTE_FILE))) << c.name;
+        EXPECT_EQ(payload_folders(), std::vector<std::string>{}) << c.name;
+        const kit::Opening* progress = nullptr;
+        for (const kit::Opening& o : driver.openings())
+            if (o.dialog == BEAM_PROGRESS_DIALOG) progress = &o;
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->code, BEAM_BUTTON) << c.name;
+    }
+}
+
+// ---- Two installations ----
+
+// Another installation: a data folder of its own, with its own settings.
+struct OtherInstallation {
+    OtherInstallation() : dir(test::make_temp_dir()) {}
+    ~OtherInstallation() { test::remove_tree(dir); }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+    // Runs dnv with this folder as its data folder.
+    test::ProgramRun dnv(std::vector<std::string> args) const {
+        args.push_back("--data-dir");
+        args.push_back(dir);
+        return test::run_program(test::bin_dir() + "/dnv", args, {"DOSANOVA_REMINDER=/bin/true"});
+    }
+    std::string dir;
+};
+
+// Item records written into another folder (the store writes into the data
+// folder, so it is lent for the moment).
+void write_items_into(const std::string& folder, const std::vector<ItemRecord>& items) {
+    const std::string mine = data_dir();
+    set_data_dir(folder);
+    for (const ItemRecord& it : items) item_write(it, -1);
+    set_data_dir(mine);
+}
+
+std::vector<Bytes> records_of(const std::string& file) {
+    std::vector<Bytes> out;
+    auto f = record_file_open(file, OPEN_READ);
+    if (!f) return out;
+    for (int n = 1; n <= record_file_count(*f); ++n) out.push_back(record_file_read(*f, n));
+    record_file_close(f);
+    return out;
+}
+
+// Whether `got` holds the records of `want` in order, each as it was sent:
+// an appended record keeps the bytes it came with, and the append adds its
+// end mark (0x1A) after them.
+::testing::AssertionResult same_records(const std::vector<Bytes>& got, const std::vector<Bytes>& want) {
+    if (got.size() != want.size())
+        return ::testing::AssertionFailure() << got.size() << " records, not " << want.size();
+    for (size_t i = 0; i < got.size(); ++i) {
+        Bytes sent = got[i];
+        if (sent.size() == want[i].size() + 1 && sent.back() == 0x1A) sent.pop_back();
+        if (sent != want[i])
+            return ::testing::AssertionFailure() << "record " << i + 1 << ": " << test::hex(got[i]) << "\nnot "
+                                                 << test::hex(want[i]);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class TwoInstallationsTest : public BeamScreenTest {
+protected:
+    // Runs the program as the person does (start-up, the main screen with
+    // its receive server) while `sender` beams to it from another thread
+    // once the server listens; the main screen waits for the progress
+    // screen to come and go, then exits.
+    void receive_while(const std::function<void(int port)>& sender) {
+        std::thread other([&] {
+            const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+            while (receive_service_port() == 0 && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sender(receive_service_port());
+        });
+        driver.on(MAIN_SCREEN_DIALOG).wait_closed(BEAM_PROGRESS_DIALOG).menu(CMD_EXIT);
+        EXPECT_EQ(run_shell({}), SHELL_EXITED);
+        other.join();
+        EXPECT_FALSE(receive_service_running());
+    }
+};
+
+TEST_F(TwoInstallationsTest, MedsAndToDosBeamedFromAnotherAreAddedHere) {
+    add_items({item("Aspirin 81mg", true)});
+    OtherInstallation other;
+    write_items_into(other.dir, {item("Metformin 500mg", true), item("Check blood sugar", false)});
+    const std::vector<Bytes> mine = records_of(path(MASTER_FILE));
+    const std::vector<Bytes> theirs = records_of(other.file(MASTER_FILE));
+    ASSERT_EQ(theirs.size(), 2u);
+    std::remove(path(ACCESS_FILE).c_str());
+
+    progress_until("Meds & ToDos Received");
+    test::ProgramRun beam;
+    receive_while([&](int port) {
+        beam = other.dnv({"beam", other.file(MASTER_FILE), "--peer", "--to", "127.0.0.1:" + std::to_string(port)});
+    });
+
+    EXPECT_EQ(beam.status, 0) << beam.out << beam.err;
+    std::vector<Bytes> expected = mine;
+    expected.insert(expected.end(), theirs.begin(), theirs.end());
+    EXPECT_TRUE(same_records(records_of(path(MASTER_FILE)), expected)) << "every record of theirs after mine";
+    EXPECT_TRUE(file_exists(path(ACCESS_FILE))) << "the next alarm was handed off";
+    EXPECT_EQ(driver.value("button"), BEAM_BUTTON_OK);
+    EXPECT_EQ(records_of(other.file(MASTER_FILE)), theirs) << "the sender's file stays";
+}
+
+TEST_F(TwoInstallationsTest, ABeamedLogReplacesThisOneOnlyWithYes) {
+    struct Case {
+        const char* name;
+        int button;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {{"No", ASK_BOX_SECOND, false}, {"Yes", ASK_BOX_FIRST, true}};
+    LogEntry mine_entry;
+    mine_entry.name = "Aspirin 81mg";
+    mine_entry.status = LOG_TAKEN;
+    test::append_log_entries({mine_entry});
+    const Bytes mine = test::read_bytes(path(LOG_FILE));
+    OtherInstallation other;
+    LogEntry theirs_entry;
+    theirs_entry.name = "Walk 20 min";
+    theirs_entry.status = LOG_MISSED;
+    theirs_entry.kind = LOG_TODO;
+    {
+        const std::string here = data_dir();
+        set_data_dir(other.dir);
+        std::remove(data_path(LOG_FILE).c_str());
+        test::append_log_entries({theirs_entry, theirs_entry});
+        set_data_dir(here);
+    }
+    const Bytes theirs = test::read_bytes(other.file(LOG_FILE));
+    for (const Case& c : cases) {
+        const size_t first = driver.openings().size();
+        driver.on(BEAM_PROGRESS_DIALOG);  // out of sight while the question is asked; closes by itself
+        driver.on(ASK_BOX_DIALOG).press(c.button);
+        test::ProgramRun beam;
+        receive_while([&](int port) {
+            beam = other.dnv({"beam", other.file(LOG_FILE), "--peer", "--to", "127.0.0.1:" + std::to_string(port)});
+        });
+        EXPECT_EQ(beam.status, 0) << c.name << beam.out << beam.err;
+        EXPECT_EQ(test::read_bytes(path(LOG_FILE)), c.replaced ? theirs : mine) << c.name;
+        const kit::Opening* question = nullptr;
+        const kit::Opening* progress = nullptr;
+        for (size_t i = first; i < driver.openings().size(); ++i) {
+            if (driver.openings()[i].dialog == ASK_BOX_DIALOG) question = &driver.openings()[i];
+            if (driver.openings()[i].dialog == BEAM_PROGRESS_DIALOG) progress = &driver.openings()[i];
+        }
+        ASSERT_NE(question, nullptr) << c.name;
+        EXPECT_EQ(question->caption, "Beam");
+        EXPECT_EQ(question->text,
+                  "The DNV-log file already exixts. Do you want to replace it with the one you are about to "
+                  "receive?");
+        ASSERT_NE(progress, nullptr) << c.name;
+        EXPECT_EQ(progress->code, 0) << c.name << ": the progress screen closed after the answer";
+    }
+}
+
+TEST_F(TwoInstallationsTest, CancelWhileReceivingKeepsNothing) {
+    // A sender that stops after its first body of a file it says is longer.
+    add_items({item("Aspirin 81mg", true)});
+    const Bytes master = test::read_bytes(path(MASTER_FILE));
+    std::atomic<bool> link_closed{false};
+    std::atomic<bool> body_answered{false};
+    driver.on(BEAM_PROGRESS_DIALOG)
+        .wait_for([&] { return body_answered && file_exists(path("Temp_DNVMst.pdb")); }, "the first body taken")
+        .read(BEAM_STATUS, "status")
+        .read(BEAM_BUTTON, "button")
+        .press(BEAM_BUTTON);
+    receive_while([&](int port) {
+        Settings link;
+        TcpTransport transport(link);
+        LinkFailure why;
+        Device device;
+        ASSERT_EQ(parse_peer("127.0.0.1:" + std::to_string(port), device), 1);
+        std::unique_ptr<Stream> stream = transport.connect(device, PEER_SERVICE, 5000, nullptr, why);
+        ASSERT_TRUE(stream) << why.text;
+        stream->set_timeout(30000);
+        const Bytes body(10240, 0x5A);
+        std::uint8_t answer[16];
+        for (const Bytes& request : {obex_connect_request(PEER_MARKER), obex_put_name("DNVMst.pdb@30000"),
+                                     obex_put_body(body.data(), body.size(), false)}) {
+            ASSERT_EQ(stream->send(request.data(), request.size()), 1);
+            // The whole answer: seven bytes to CONNECT, three to a PUT.
+            const size_t want = request[0] == 0x80 ? 7 : 3;
+            for (size_t got = 0; got < want;) {
+                const long n = stream->receive(answer + got, want - got);
+                ASSERT_GT(n, 0);
+                got += static_cast<size_t>(n);
+            }
+            ASSERT_EQ(answer[0], request[0] == 0x80 ? 0xA0 : 0x90);
+        }
+        body_answered = true;
+        // Nothing more is sent; the receiver's cancel closes the link.
+        link_closed = stream->receive(answer, 1) <= 0;
+    });
+
+    EXPECT_TRUE(link_closed);
+    EXPECT_EQ(driver.value("status"), RECEIVE_STATUS_RECEIVING);
+    EXPECT_EQ(driver.value("button"), BEAM_BUTTON_CANCEL);
+    EXPECT_FALSE(file_exists(path("Temp_DNVMst.pdb")));
+    EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), master);
+}
+
+TEST_F(TwoInstallationsTest, MedsAndToDosBeamedFromHereAreAddedThere) {
+    add_items({item("Aspirin 81mg", true), item("Walk 20 min", false)});
+    const std::vector<Bytes> mine = records_of(path(MASTER_FILE));
+    OtherInstallation other;
+    write_items_into(other.dir, {item("Metformin 500mg", true)});
+    const std::vector<Bytes> theirs = records_of(other.file(MASTER_FILE));
+    const int port = free_port();
+    ASSERT_GT(port, 0);
+    test::write_bytes(other.file(SETTINGS_FILE), text_bytes("peer_port = " + std::to_string(port) + "\n"));
+    link_to(port);
+
+    test::ProgramRun received;
+    std::thread receiver([&] { received = other.dnv({"receive", "--once"}); });
+    confirm(CONFIRM_BEAM_ACTION);
+    progress_until(BEAM_DONE);
+    from_main_menu(CMD_BEAM_ITEMS, [port] { return listening_on(port); });
+    receiver.join();
+
+    EXPECT_EQ(received.status, 0) << received.out << received.err;
+    std::vector<Bytes> expected = theirs;
+    expected.insert(expected.end(), mine.begin(), mine.end());
+    EXPECT_TRUE(same_records(records_of(other.file(MASTER_FILE)), expected));
+    EXPECT_EQ(records_of(path(MASTER_FILE)), mine);
+}
+
+}  // namespace
+}  // namespace dnv
