@@ -51,7 +51,7 @@ constexpr const char* BEAM_SENDING = "Sending...";
 constexpr const char* BEAM_DONE = "Done";
 constexpr const char* BEAM_FAILED = "Failed";
 // The status when the device that answered does not run this program.
-constexpr const char* BEAM_NOT_A_PEER = "Other device lacks DNV";
+constexpr const char* BEAM_NOT_A_PEER = "Not a Dosanova device";
 
 // The messages shown as boxes, both with the caption "Error".
 constexpr const char* BEAM_ERROR_CAPTION = "Error";
