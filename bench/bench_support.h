@@ -13,6 +13,7 @@
 #include "platform/data_dir.h"
 #include "platform/timed_start.h"
 #include "store/record_file.h"
+#include "store/record_writer.h"
 
 namespace dnv::bench {
 
@@ -38,18 +39,6 @@ struct DataFolder {
 };
 
 // A record file of these records, laid out as the writers lay it out.
-inline Bytes container(const std::vector<Bytes>& records) {
-    Bytes out(RECORD_HEADER_SIZE, RECORD_FILLER);
-    set_header_record_count(out, records.size());
-    std::uint32_t offset = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * records.size());
-    for (const Bytes& r : records) {
-        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
-        store_be32(entry, offset);
-        out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
-        offset += static_cast<std::uint32_t>(r.size());
-    }
-    for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
-    return out;
-}
+inline Bytes container(const std::vector<Bytes>& records) { return record_file_bytes(records); }
 
 }  // namespace dnv::bench

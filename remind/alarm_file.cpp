@@ -7,29 +7,13 @@
 
 #include "platform/data_dir.h"
 #include "store/record_file.h"
+#include "store/record_writer.h"
 
 namespace dnv {
 namespace {
 
 std::span<const Field<PendingAlarm>> alarm_fields() {
     return std::span<const Field<PendingAlarm>>(PENDING_ALARM_FIELDS);
-}
-
-// A record file holding these records back to back: the header of filler
-// bytes and the count, the list of offsets, the records.
-Bytes container_of(const std::vector<Bytes>& records) {
-    Bytes out(RECORD_COUNT_OFFSET, RECORD_FILLER);
-    out.push_back(static_cast<std::uint8_t>(records.size() >> 8));
-    out.push_back(static_cast<std::uint8_t>(records.size()));
-    std::uint32_t offset = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * records.size());
-    for (const Bytes& r : records) {
-        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
-        store_be32(entry, offset);
-        out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
-        offset += static_cast<std::uint32_t>(r.size());
-    }
-    for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
-    return out;
 }
 
 }  // namespace
@@ -80,7 +64,7 @@ int alarm_file_save(const std::vector<PendingAlarm>& alarms) {
     std::vector<Bytes> records;
     records.reserve(alarms.size());
     for (const PendingAlarm& a : alarms) records.push_back(pending_alarm_bytes(a));
-    return replace_file_atomically(path, container_of(records));
+    return replace_file_atomically(path, record_file_bytes(records));
 }
 
 }  // namespace dnv

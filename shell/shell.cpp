@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/single_instance.h"
+#include "platform/start_options.h"
 #include "platform/variant_time.h"
 #include "shell/startup.h"
 
@@ -30,8 +31,7 @@ constexpr const char* USAGE = "usage: dosanova [--scale N] [--data-dir DIR] [--n
 
 struct Options {
     std::optional<double> scale;
-    std::string data_dir;
-    std::optional<ClockMoment> now;
+    StartOptions start;
     bool help = false;
 };
 
@@ -69,20 +69,8 @@ int parse_options(int argc, char** argv, Options& opts, std::string& error) {
                 return 0;
             }
             opts.scale = factor;
-        } else if (arg == "--data-dir") {
-            std::string dir;
-            if (!prepare_data_dir(value, dir)) {
-                error = "--data-dir '" + value + "' is not a folder that can be created or written";
-                return 0;
-            }
-            opts.data_dir = dir;
-        } else {
-            ClockMoment moment;
-            if (!parse_clock_moment(value, moment)) {
-                error = "--now takes a moment as \"YYYY-MM-DD HH:MM[+HH:MM]\", not '" + value + "'";
-                return 0;
-            }
-            opts.now = moment;
+        } else if (read_start_option(arg, value, opts.start, error) != 1) {
+            return 0;
         }
     }
     return 1;
@@ -106,8 +94,7 @@ int dosanova_main(int argc, char** argv) {
         std::printf("%s\n", USAGE);
         return 0;
     }
-    if (!opts.data_dir.empty()) set_data_dir(opts.data_dir);
-    if (opts.now) set_fixed_now(*opts.now);
+    apply_start_options(opts.start);
 
     // Without a display Qt would abort; say so in one line instead.
     if (std::string why; !kit::gui_available(&why)) {

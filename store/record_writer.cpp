@@ -210,4 +210,18 @@ int record_file_truncate(RecordFile& file, size_t length) {
     });
 }
 
+Bytes record_file_bytes(const std::vector<Bytes>& records) {
+    Bytes out(RECORD_HEADER_SIZE, RECORD_FILLER);
+    set_header_record_count(out, records.size());
+    std::uint32_t offset = static_cast<std::uint32_t>(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * records.size());
+    for (const Bytes& r : records) {
+        std::uint8_t entry[RECORD_ENTRY_SIZE] = {};
+        store_be32(entry, offset);
+        out.insert(out.end(), entry, entry + RECORD_ENTRY_SIZE);
+        offset += static_cast<std::uint32_t>(r.size());
+    }
+    for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+
 }  // namespace dnv

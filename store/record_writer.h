@@ -69,4 +69,10 @@ int record_file_delete_many(RecordFile& file, const std::vector<int>& numbers);
 // Keeps the first `length` bytes of the file: 1, or 0 on failure.
 int record_file_truncate(RecordFile& file, size_t length);
 
+// The bytes of a whole record file holding these records back to back: the
+// header of filler bytes and the count, the list of offsets, the records,
+// without append marks. For a file written at once rather than changed a
+// record at a time; the caller keeps it to at most 65535 records.
+Bytes record_file_bytes(const std::vector<Bytes>& records);
+
 }  // namespace dnv

@@ -19,6 +19,7 @@
 #include "schedule/next_alarm.h"
 #include "store/record_file.h"
 #include "support/store_fixtures.h"
+#include "support/beam_timing.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -26,16 +27,7 @@ namespace {
 
 using Statuses = std::vector<std::string>;
 
-BeamTiming quick() {
-    BeamTiming t;
-    t.start_delay = 0;
-    t.search_pause = 1;
-    t.peer_connect_pause = 1;
-    t.obex_connect_pause = 1;
-    t.connect_timeout = 2000;
-    t.answer_timeout = 10000;
-    return t;
-}
+BeamTiming quick() { return test::quick_beam_timing(); }
 
 Bytes item_bytes(const std::string& name, const std::string& notes = "", int due_day = NO_DAY) {
     ItemRecord it;

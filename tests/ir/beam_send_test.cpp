@@ -9,6 +9,7 @@
 #include "ir/obex_packet.h"
 #include "platform/transport_tcp.h"
 #include "support/obex_server.h"
+#include "support/beam_timing.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -16,17 +17,7 @@ namespace {
 
 using Statuses = std::vector<std::string>;
 
-// The program's waits, shortened; the counts stay.
-BeamTiming quick() {
-    BeamTiming t;
-    t.start_delay = 0;
-    t.search_pause = 1;
-    t.peer_connect_pause = 1;
-    t.obex_connect_pause = 1;
-    t.connect_timeout = 2000;
-    t.answer_timeout = 10000;
-    return t;
-}
+BeamTiming quick() { return test::quick_beam_timing(); }
 
 // The TCP transport, counting how often the sender searched and connected.
 class CountingTransport : public Transport {

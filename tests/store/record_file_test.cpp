@@ -307,6 +307,22 @@ TEST_F(RecordFileTest, AppendingManyEqualsAppendingEachInTurn) {
     }
 }
 
+TEST_F(RecordFileTest, AFileMadeAtOnceIsTheContainerOfItsRecords) {
+    const std::vector<std::vector<std::string>> cases = {{}, {"one"}, {"", "b\x1A", "third record"}};
+    for (const auto& texts : cases) {
+        std::vector<Bytes> parts;
+        std::vector<Block> blocks;
+        for (const std::string& t : texts) {
+            parts.emplace_back(t.begin(), t.end());
+            blocks.push_back({t});
+        }
+        const Bytes made = record_file_bytes(parts);
+        EXPECT_EQ(test::hex(made), test::hex(container(blocks))) << texts.size() << " records";
+        test::write_bytes(file_path(), made);
+        EXPECT_EQ(records(), texts) << "read back";
+    }
+}
+
 TEST_F(RecordFileTest, AppendingManyRefusesToOverfillWhole) {
     const Bytes nearly_full = container(std::vector<Block>(MAX_RECORD_COUNT - 1, Block{"r"}));
     test::write_bytes(file_path(), nearly_full);

@@ -53,6 +53,7 @@
 #include "platform/single_instance.h"
 #include "platform/settings.h"
 #include "platform/sound_qt.h"
+#include "platform/start_options.h"
 #include "platform/text.h"
 #include "platform/timed_start.h"
 #include "platform/variant_time.h"
@@ -93,13 +94,8 @@ bool append_log_line(const std::string& line) {
     return replace_file_atomically(path, bytes) == 1;
 }
 
-struct Options {
-    std::string data_dir;
-    std::optional<ClockMoment> now;
-};
-
 // 1 when the options are good; 0 with a one-line message in `error`.
-int parse_options(int argc, char** argv, Options& opts, std::string& error) {
+int parse_options(int argc, char** argv, StartOptions& opts, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg != "--data-dir" && arg != "--now") {
@@ -110,20 +106,7 @@ int parse_options(int argc, char** argv, Options& opts, std::string& error) {
             error = arg + " needs a value; " + USAGE;
             return 0;
         }
-        const std::string value = argv[++i];
-        if (arg == "--data-dir") {
-            if (!prepare_data_dir(value, opts.data_dir)) {
-                error = "--data-dir '" + value + "' is not a folder that can be created or written";
-                return 0;
-            }
-        } else {
-            ClockMoment moment;
-            if (!parse_clock_moment(value, moment)) {
-                error = "--now takes a moment as \"YYYY-MM-DD HH:MM[+HH:MM]\", not '" + value + "'";
-                return 0;
-            }
-            opts.now = moment;
-        }
+        if (read_start_option(arg, argv[++i], opts, error) != 1) return 0;
     }
     return 1;
 }
@@ -346,14 +329,13 @@ void run_alarms(const AlarmTick& first, const char* program, SingleInstance& gua
 int main(int argc, char** argv) {
     using namespace dnv;
     const char* program = argc > 0 && argv[0] ? argv[0] : "dosanova-remind";
-    Options opts;
+    StartOptions opts;
     std::string error;
     if (!parse_options(argc, argv, opts, error)) {
         std::fprintf(stderr, "dosanova-remind: %s\n", error.c_str());
         return 2;
     }
-    if (!opts.data_dir.empty()) set_data_dir(opts.data_dir);
-    if (opts.now) set_fixed_now(*opts.now);
+    apply_start_options(opts);
 
     const std::string stamp = format_moment(now_variant());
     const std::string access_path = data_path(ACCESS_FILE);
