@@ -1,4 +1,4 @@
-// The sender against a third-party OBEX server: obex_test of openobex-apps,
+// dnv beam against a third-party OBEX server: obex_test of openobex-apps,
 // which in server mode over TCP ("-i", then the command "s") takes one
 // push on port 650 and stores the file in its working folder.
 //
@@ -18,9 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ir/beam_send.h"
 #include "platform/file_io.h"
-#include "platform/transport_tcp.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -123,24 +121,16 @@ TEST_F(ObexInteropTest, ObexTestStoresTheBeamedFileByteForByte) {
             GTEST_SKIP() << "obex_test did not listen on port 650 (still in TIME-WAIT from an earlier run?)";
         }
 
-        Settings link;
-        link.peers = {"127.0.0.1"};  // the OBEX port of the settings: 650
-        TcpTransport transport(link);
-        std::vector<std::string> statuses;
-        std::vector<std::string> messages;
-        BeamReport report;
-        report.status = [&](const std::string& s) { statuses.push_back(s); };
-        report.message = [&](const std::string& c, const std::string& t) { messages.push_back(c + ": " + t); };
-        std::atomic<bool> cancel{false};
-        BeamTiming timing;
-        timing.start_delay = 0;
-        const BeamOutcome outcome = beam_to_obex(transport, path(name), report, cancel, timing);
+        // dnv beam, as a script would run it: the program's sender on the
+        // OBEX port of the settings (650).
+        const test::ProgramRun run = test::run_program(
+            test::bin_dir() + "/dnv", {"beam", path(name), "--to", "127.0.0.1", "--data-dir", dir()});
 
         std::ifstream log_file(path("obex_test.log"));
         const std::string log((std::istreambuf_iterator<char>(log_file)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(outcome.result, BeamResult::DONE) << outcome.reason << "\nobex_test said:\n" << log;
-        EXPECT_EQ(statuses, (std::vector<std::string>{BEAM_PREPARING, BEAM_SEARCHING, BEAM_SENDING, BEAM_DONE}));
-        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(run.status, 0) << run.err << "\nobex_test said:\n" << log;
+        EXPECT_EQ(run.out, "Preparing...\nSearching...\nSending...\nDone\n");
+        EXPECT_EQ(run.err, "");
     }
     EXPECT_EQ(test::list_dir(folder), std::vector<std::string>{name});
     EXPECT_EQ(test::read_bytes(folder + "/" + name), sent) << "the stored file is ours, byte for byte";
