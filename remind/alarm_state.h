@@ -29,8 +29,10 @@
 // to-do marked not to be logged): the item's record number in item_index,
 // the dose's scheduled day and time (the schedule's, also after waits),
 // recorded time = now's time of day, taken time = now's for Y and -1.0 for
-// N and M; the pill count drops by the dose amount, never below 0, as for
-// every entry of log_append_entry. Then the item's next due moment moves on
+// N and M; for a dose taken (Y) the pill count drops by the dose amount,
+// never below 0. A declined or missed dose keeps its pills: correcting its
+// entry to C in the log takes them off then, and must not take them twice.
+// Then the item's next due moment moves on
 // (compute_next_due from the scheduled moment + one minute, due_offset 0; an
 // as-needed item's one-off alarm is cleared), the item is saved and the next
 // alarm is handed over (schedule_next_alarm). A settled dose never rings
