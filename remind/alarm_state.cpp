@@ -92,17 +92,16 @@ int write_items(const std::vector<std::pair<int, Bytes>>& records) {
     return ok;
 }
 
-// Appends the entries to the log in this order.
+// Appends the entries to the log in this order, in one rewrite of the file
+// however many doses a long suspend left missed.
 int append_entries(const std::vector<LogEntry>& entries) {
     if (entries.empty()) return 1;
     auto file = record_file_open_or_create(data_path(LOG_FILE));
     if (!file) return 0;
-    int ok = 1;
-    for (const LogEntry& e : entries) {
-        RecordBuilder b;
-        b.bytes = log_entry_bytes(e);
-        if (record_file_write(*file, -1, b) <= 0) ok = 0;
-    }
+    std::vector<Bytes> records;
+    records.reserve(entries.size());
+    for (const LogEntry& e : entries) records.push_back(log_entry_bytes(e));
+    const int ok = record_file_append_many(*file, records);
     record_file_close(file);
     return ok;
 }
