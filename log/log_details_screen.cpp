@@ -18,8 +18,8 @@
 #include "platform/text.h"
 #include "platform/time_format.h"
 #include "prompts/pick_time_screen.h"
-#include "views/pick_list_screen.h"
-#include "views/pick_lists.h"
+#include "picks/pick_list_screen.h"
+#include "picks/pick_lists.h"
 
 namespace dnv {
 namespace {

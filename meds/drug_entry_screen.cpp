@@ -26,11 +26,11 @@
 #include "prompts/entry_name_prompt.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
-#include "views/details_screen.h"
-#include "views/notes_screen.h"
-#include "views/pick_list_screen.h"
-#include "views/pick_lists.h"
-#include "views/supply_screen.h"
+#include "meds/details_screen.h"
+#include "meds/notes_screen.h"
+#include "picks/pick_list_screen.h"
+#include "picks/pick_lists.h"
+#include "meds/supply_screen.h"
 
 namespace dnv {
 namespace {

@@ -51,10 +51,6 @@ struct TakeResult {
     bool alarm_set = false;  // an hourly PRN dose's next allowed dose is due
 };
 
-// One minute as a fraction of a day: an early take seeks the next dose from
-// a minute past the dose taken.
-constexpr double ONE_MINUTE = 0.000694454;
-
 // Runs the take-now rules for `item` with the screen's choices in `st`
 // (which may change: the labels, the frequency the times were set for) and
 // the name shown on the screen (UTF-8), as of the local moment `now`.

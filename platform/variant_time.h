@@ -22,6 +22,10 @@ using VariantTime = double;
 // 1/24, so that a series adding up to a whole day lands just past midnight.
 constexpr double HOUR_FRACTION = 0.0416667;
 
+// One minute as a fraction of a day: a dose settled or taken early seeks the
+// next one from a minute past it.
+constexpr double ONE_MINUTE = 0.000694454;
+
 // A broken-down local calendar time, the shape of the platform's calendar
 // record. day_of_week is 0 = Sunday .. 6 = Saturday and is filled on output
 // (ignored on input).

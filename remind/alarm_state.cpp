@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "meds/take_now.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
 #include "schedule/occurrence.h"

@@ -25,7 +25,7 @@
 #include "views/day_schedule_screen.h"
 #include "views/med_list_screen.h"
 #include "views/today_screen.h"
-#include "views/todo_list_screen.h"
+#include "todo/todo_list_screen.h"
 
 namespace dnv {
 namespace {

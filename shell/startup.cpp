@@ -7,7 +7,7 @@
 #include "prefs/preferences.h"
 #include "shell/main_screen.h"
 #include "shell/receive_service.h"
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 
 namespace dnv {
 

@@ -21,7 +21,7 @@
 #include "prompts/pick_date_screen.h"
 #include "schedule/item.h"
 #include "views/item_list_screen.h"
-#include "views/todo_entry_screen.h"
+#include "todo/todo_entry_screen.h"
 
 namespace dnv {
 namespace {

@@ -18,15 +18,15 @@
 #include "testkit/driver.h"
 #include "testkit/tour.h"
 #include "views/day_schedule_screen.h"
-#include "views/details_screen.h"
+#include "meds/details_screen.h"
 #include "views/med_list_screen.h"
-#include "views/notes_screen.h"
-#include "views/pick_list_screen.h"
-#include "views/pick_lists.h"
-#include "views/supply_screen.h"
+#include "meds/notes_screen.h"
+#include "picks/pick_list_screen.h"
+#include "picks/pick_lists.h"
+#include "meds/supply_screen.h"
 #include "views/today_screen.h"
-#include "views/todo_entry_screen.h"
-#include "views/todo_list_screen.h"
+#include "todo/todo_entry_screen.h"
+#include "todo/todo_list_screen.h"
 
 namespace dnv {
 namespace {

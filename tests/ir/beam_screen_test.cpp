@@ -56,8 +56,8 @@
 #include "support/obex_server.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
-#include "views/pick_lists.h"
-#include "views/todo_entry_screen.h"
+#include "picks/pick_lists.h"
+#include "todo/todo_entry_screen.h"
 
 namespace dnv {
 namespace {

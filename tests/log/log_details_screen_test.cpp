@@ -19,7 +19,7 @@
 #include "log/log_screen_fixture.h"
 #include "prompts/pick_time_screen.h"
 #include "prompts/text_prompt_screen.h"
-#include "views/pick_list_screen.h"
+#include "picks/pick_list_screen.h"
 
 namespace dnv {
 namespace {

@@ -22,7 +22,7 @@
 #include "store/record_writer.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 
 namespace dnv::test {
 

@@ -44,9 +44,9 @@
 #include "testkit/driver.h"
 #include "views/day_schedule_screen.h"
 #include "views/med_list_screen.h"
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 #include "views/today_screen.h"
-#include "views/todo_list_screen.h"
+#include "todo/todo_list_screen.h"
 
 namespace dnv {
 namespace {

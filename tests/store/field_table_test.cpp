@@ -9,7 +9,7 @@
 #include "log/log_entry.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 
 namespace dnv {
 namespace {

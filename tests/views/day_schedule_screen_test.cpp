@@ -17,7 +17,7 @@
 #include "schedule/occurrence.h"
 #include "views/day_schedule_screen.h"
 #include "views/list_screen_fixture.h"
-#include "views/todo_entry_screen.h"
+#include "todo/todo_entry_screen.h"
 
 namespace dnv {
 namespace {

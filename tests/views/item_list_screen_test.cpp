@@ -17,8 +17,8 @@
 #include "views/list_screen_fixture.h"
 #include "views/med_list_screen.h"
 #include "views/today_screen.h"
-#include "views/todo_entry_screen.h"
-#include "views/todo_list_screen.h"
+#include "todo/todo_entry_screen.h"
+#include "todo/todo_list_screen.h"
 
 namespace dnv {
 namespace {

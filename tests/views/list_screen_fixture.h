@@ -27,7 +27,7 @@
 #include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 
 namespace dnv::test {
 

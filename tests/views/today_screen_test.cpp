@@ -13,7 +13,7 @@
 #include "prompts/text_prompt_screen.h"
 #include "views/list_screen_fixture.h"
 #include "views/today_screen.h"
-#include "views/todo_entry_screen.h"
+#include "todo/todo_entry_screen.h"
 
 namespace dnv {
 namespace {

@@ -14,7 +14,7 @@
 #include "schedule/next_alarm.h"
 #include "store/field_codec.h"
 #include "store/record_file.h"
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 
 namespace dnv::tool {
 namespace {

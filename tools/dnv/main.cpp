@@ -53,7 +53,7 @@
 #include "tools/dnv/dump.h"
 #include "views/day_list.h"
 #include "views/item_list.h"
-#include "views/supply.h"
+#include "meds/supply.h"
 
 namespace {
 

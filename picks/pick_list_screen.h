@@ -5,7 +5,7 @@
 // Every list ends on screen with "Edit.." (PICK_EDIT_ENTRY), a command and
 // never a value: a screen that offers a list opens edit_pick_list when the
 // person picks it, then fills its boxes again. Texts on screen are UTF-8;
-// the lists themselves are 8-bit (views/pick_lists.h).
+// the lists themselves are 8-bit (picks/pick_lists.h).
 #pragma once
 
 #include <string>

@@ -10,7 +10,7 @@
 // The list box holds the entries as the editor changes them; "OK" stores
 // them as they stand. While a text prompt asks for an entry the four
 // buttons are hidden.
-#include "views/pick_list_screen.h"
+#include "picks/pick_list_screen.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@
 #include "kit/screen.h"
 #include "platform/text.h"
 #include "prompts/text_prompt_screen.h"
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 
 namespace dnv {
 namespace {

@@ -2,7 +2,7 @@
 // notes box under it and "Done" with the keyboard symbol at the bottom. The
 // input panel is up when it opens; the keyboard symbol puts it away and
 // lets the box take the room it leaves.
-#include "views/notes_screen.h"
+#include "meds/notes_screen.h"
 
 #include "help/tips.h"
 #include "help/tips_screen.h"
@@ -10,7 +10,7 @@
 #include "kit/screen.h"
 #include "platform/text.h"
 #include "schedule/item.h"
-#include "views/drug_details.h"
+#include "meds/drug_details.h"
 
 namespace dnv {
 namespace {

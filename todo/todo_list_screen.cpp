@@ -1,9 +1,9 @@
 // The to-do list: the item list of the to-dos, opening the to-do entry.
-#include "views/todo_list_screen.h"
+#include "todo/todo_list_screen.h"
 
 #include "views/item_list.h"
 #include "views/item_list_screen.h"
-#include "views/todo_entry_screen.h"
+#include "todo/todo_entry_screen.h"
 
 namespace dnv {
 

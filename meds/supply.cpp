@@ -1,4 +1,4 @@
-#include "views/supply.h"
+#include "meds/supply.h"
 
 #include <cmath>
 #include <limits>

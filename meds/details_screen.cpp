@@ -15,7 +15,7 @@
 // The doctors' list box 1026 and their phone numbers' 1074 drop over the
 // "Dr:" and "Dr ph:" boxes when their arrows are tapped; any other tap, or
 // a box of the upper six used, puts them away.
-#include "views/details_screen.h"
+#include "meds/details_screen.h"
 
 #include <algorithm>
 #include <string>
@@ -28,9 +28,9 @@
 #include "prompts/pick_date_screen.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
-#include "views/drug_details.h"
-#include "views/pick_list_screen.h"
-#include "views/pick_lists.h"
+#include "meds/drug_details.h"
+#include "picks/pick_list_screen.h"
+#include "picks/pick_lists.h"
 
 namespace dnv {
 namespace {

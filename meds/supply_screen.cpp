@@ -6,7 +6,7 @@
 //   [ OK 1057 ]                  [ Apply 1058 ]
 //
 // The input panel is up while it shows; any tap raises it again.
-#include "views/supply_screen.h"
+#include "meds/supply_screen.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@
 #include "kit/input_panel.h"
 #include "kit/screen.h"
 #include "schedule/item.h"
-#include "views/drug_details.h"
+#include "meds/drug_details.h"
 
 namespace dnv {
 namespace {

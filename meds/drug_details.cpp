@@ -1,4 +1,4 @@
-#include "views/drug_details.h"
+#include "meds/drug_details.h"
 
 #include <cstdlib>
 
@@ -6,7 +6,7 @@
 #include "platform/time_format.h"
 #include "schedule/item.h"
 #include "store/field_table.h"
-#include "views/supply.h"
+#include "meds/supply.h"
 
 namespace dnv {
 

@@ -21,7 +21,7 @@
 //
 // Texts here are 8-bit (Windows-1252), as stored. The file is created once,
 // at start-up (ensure_pick_lists), and from then on rewritten record by
-// record by the editor (views/pick_list_screen.h). Every operation opens
+// record by the editor (picks/pick_list_screen.h). Every operation opens
 // the file, reads or writes and closes it again; writes hold the store lock.
 #pragma once
 

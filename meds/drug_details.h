@@ -43,7 +43,7 @@ float pill_count_of(const std::string& text);
 // ("%d": 29.5 shows "29"), as it will be stored.
 std::string pill_count_text(float pill_count);
 
-// The "Days supply:" box: the whole days the pills last (views/supply.h),
+// The "Days supply:" box: the whole days the pills last (meds/supply.h),
 // or empty when that is 0.
 std::string days_supply_text(const ItemRecord& item);
 

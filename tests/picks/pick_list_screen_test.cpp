@@ -16,8 +16,8 @@
 #include "support/store_fixtures.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
-#include "views/pick_list_screen.h"
-#include "views/pick_lists.h"
+#include "picks/pick_list_screen.h"
+#include "picks/pick_lists.h"
 
 namespace dnv {
 namespace {

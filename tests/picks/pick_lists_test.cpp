@@ -11,7 +11,7 @@
 #include "store/record_file.h"
 #include "support/store_fixtures.h"
 #include "support/test_support.h"
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 
 namespace dnv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "schedule/item.h"
-#include "views/supply.h"
+#include "meds/supply.h"
 
 namespace dnv {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/pick_lists.h"
+#include "picks/pick_lists.h"
 
 #include "platform/data_dir.h"
 #include "platform/file_io.h"

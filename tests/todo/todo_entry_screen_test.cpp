@@ -2,7 +2,7 @@
 // "Do Now" inside and outside its hour, "Log events", the task time and
 // notes, deleting by an emptied text and by the "Record" menu, "Beam", and
 // the painted areas' taps.
-#include "views/todo_entry_screen.h"
+#include "todo/todo_entry_screen.h"
 
 #include <gtest/gtest.h>
 

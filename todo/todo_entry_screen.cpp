@@ -1,8 +1,8 @@
 // The to-do entry screen: the task text, its frequency and next due time,
 // whether its completions are logged, its notes, with "Done" and "Do Now"
 // and the "Record" menu. The rules it applies are those of
-// views/todo_entry.h; this file shows them.
-#include "views/todo_entry_screen.h"
+// todo/todo_entry.h; this file shows them.
+#include "todo/todo_entry_screen.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@
 #include "prompts/entry_name_prompt.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
-#include "views/todo_entry.h"
+#include "todo/todo_entry.h"
 
 namespace dnv {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/todo_entry.h"
+#include "todo/todo_entry.h"
 
 #include "platform/text.h"
 #include "platform/time_format.h"

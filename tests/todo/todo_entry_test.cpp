@@ -1,6 +1,6 @@
 // The to-do entry's rules without the screen: the state a to-do is shown
 // with, "Do Now" with a scripted person answering its prompts, and saving.
-#include "views/todo_entry.h"
+#include "todo/todo_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "platform/variant_time.h"
 #include "schedule/item.h"
-#include "views/drug_details.h"
+#include "meds/drug_details.h"
 
 namespace dnv {
 namespace {
