@@ -17,6 +17,7 @@
 #include "platform/file_io.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "store/typed_records.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::vector<Bytes> log_records(int count) {
         e.status = k % 10 ? LOG_TAKEN : LOG_MISSED;
         e.reason = k % 10 ? "" : "Asleep";
         e.item_index = k % 7;
-        records.push_back(log_entry_bytes(e));
+        records.push_back(record_bytes(LOG_FIELDS, e));
     }
     return records;
 }
@@ -80,7 +81,7 @@ void BM_PurgeOld20000(benchmark::State& state) {
         state.PauseTiming();
         replace_file_atomically(data_path(LOG_FILE), log);
         state.ResumeTiming();
-        log_purge_old(TODAY + 0.5, &removed);
+        benchmark::DoNotOptimize(log_purge_old(TODAY + 0.5, &removed));
     }
     state.counters["removed"] = removed;
 }

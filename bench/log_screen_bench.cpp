@@ -12,6 +12,7 @@
 #include "log/log_screen.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "store/typed_records.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void BM_LogScreenFill20000(benchmark::State& state) {
         e.taken_time = k % 10 ? 0.26 : -1.0;
         e.name = "Medication number " + std::to_string(k % 1000) + " 50mg";
         e.status = k % 10 ? LOG_TAKEN : LOG_MISSED;
-        records.push_back(log_entry_bytes(e));
+        records.push_back(record_bytes(LOG_FIELDS, e));
     }
     replace_file_atomically(data_path(LOG_FILE), bench::container(records));
     kit::ScreenDef def;

@@ -14,6 +14,7 @@
 #include "log/log_entry.h"
 #include "meds/drug_fields.h"
 #include "meds/take_now.h"
+#include "schedule/item_draft.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
@@ -22,6 +23,8 @@
 #include "schedule/next_alarm.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "schedule/master_file.h"
+#include "log/log_file.h"
 
 namespace {
 
@@ -55,9 +58,7 @@ ItemRecord sample_item(int k) {
 Bytes master_file() {
     std::vector<Bytes> records;
     for (int k = 1; k <= ITEMS; ++k) {
-        RecordBuilder b;
-        item_build(sample_item(k), b);
-        records.push_back(b.bytes);
+        records.push_back(record_bytes(ITEM_FIELDS, sample_item(k)));
     }
     return container(records);
 }
@@ -73,22 +74,26 @@ Bytes log_file() {
         e.name = "Medication number " + std::to_string(k % ITEMS) + " 50mg";
         e.status = k % 10 ? LOG_TAKEN : LOG_MISSED;
         e.item_index = k % 7;
-        records.push_back(log_entry_bytes(e));
+        records.push_back(record_bytes(LOG_FIELDS, e));
     }
     return container(records);
 }
 
-// Saving record 500 of 1,000 as "Done" does: settled, written, the next
-// alarm chosen among all items and handed to the timed start.
+// Saving record 500 of 1,000 as "Done" does: settled, the person's change
+// put onto the record as stored, written, the next alarm chosen among all
+// items and handed to the timed start. (Opening the draft is not counted.)
 void BM_SaveItemAmong1000(benchmark::State& state) {
     DataFolder dir;
     replace_file_atomically(data_path(MASTER_FILE), master_file());
     int k = 0;
     for (auto _ : state) {
-        current_record = ITEMS / 2;
-        current_item = sample_item(++k);
-        const DrugEntryState st = drug_state_of(current_item, current_record);
-        benchmark::DoNotOptimize(save_drug(st));
+        state.PauseTiming();
+        ItemDraft draft;
+        if (!draft_load(ITEMS / 2, draft)) state.SkipWithError("no record to edit");
+        state.ResumeTiming();
+        draft.item.purpose = "Purpose " + std::to_string(++k % 10);
+        const DrugEntryState st = drug_state_of(draft.item, draft.record);
+        benchmark::DoNotOptimize(save_drug(draft, st));
     }
     state.counters["file_bytes"] = static_cast<double>(file_size(data_path(MASTER_FILE)));
 }
@@ -111,11 +116,12 @@ void BM_TakeDoseWithLogOf20000(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         replace_file_atomically(data_path(LOG_FILE), log);
-        ItemRecord item = sample_item(1);
-        item.frequency = FREQ_AS_NEEDED;
-        DrugEntryState st = drug_state_of(item, 1);
+        ItemDraft draft = draft_new();
+        draft.item = sample_item(1);
+        draft.item.frequency = FREQ_AS_NEEDED;
+        DrugEntryState st = drug_state_of(draft.item, -1);
         state.ResumeTiming();
-        const TakeResult r = take_now(item, st, "Medication", DAY + 0.5, [](const TakePrompt&) { return 1; });
+        const TakeResult r = take_now(draft, st, "Medication", DAY + 0.5, [](const TakePrompt&) { return 1; });
         benchmark::DoNotOptimize(r.end);
     }
     state.counters["file_bytes"] = static_cast<double>(log.size());
@@ -143,7 +149,7 @@ void BM_RelinkEntryByEntryLogOf1000(benchmark::State& state) {
     std::vector<Bytes> records;
     LogEntry e;
     e.name = "Medication";
-    for (int k = 0; k < 1000; ++k) records.push_back(log_entry_bytes(e));
+    for (int k = 0; k < 1000; ++k) records.push_back(record_bytes(LOG_FIELDS, e));
     const Bytes log = container(records);
     for (auto _ : state) {
         state.PauseTiming();
@@ -151,8 +157,7 @@ void BM_RelinkEntryByEntryLogOf1000(benchmark::State& state) {
         state.ResumeTiming();
         for (int n = 1000; n >= 1; --n) {
             LogEntry back;
-            log_read_entry(n, back);
-            log_replace_entry(n, back);
+            if (log_read_entry(n, back)) benchmark::DoNotOptimize(log_replace_entry(n, back));
         }
     }
 }

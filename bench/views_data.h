@@ -18,6 +18,7 @@
 #include "schedule/item.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "store/typed_records.h"
 
 namespace bench_views {
 
@@ -71,9 +72,7 @@ inline ItemRecord sample_item(int k) {
 inline void write_files() {
     std::vector<Bytes> items;
     for (int k = 1; k <= ITEMS; ++k) {
-        RecordBuilder b;
-        item_build(sample_item(k), b);
-        items.push_back(b.bytes);
+        items.push_back(record_bytes(ITEM_FIELDS, sample_item(k)));
     }
     replace_file_atomically(data_path(MASTER_FILE), container(items));
     std::vector<Bytes> log;
@@ -82,7 +81,7 @@ inline void write_files() {
         e.dose_day = DAY - LOG_ENTRIES / 20 + k / 20;
         e.name = "Item number " + std::to_string(k % ITEMS) + " 50mg";
         e.item_index = k % ITEMS + 1;
-        log.push_back(log_entry_bytes(e));
+        log.push_back(record_bytes(LOG_FIELDS, e));
     }
     replace_file_atomically(data_path(LOG_FILE), container(log));
 }

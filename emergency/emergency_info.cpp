@@ -1,30 +1,15 @@
 #include "emergency/emergency_info.h"
 
-#include <span>
-
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "store/typed_records.h"
 
 namespace dnv {
 namespace {
 
-std::span<const Field<EmergencyCategory>> emergency_fields() {
-    return std::span<const Field<EmergencyCategory>>(EMERGENCY_FIELDS);
-}
-
-Bytes category_bytes(const EmergencyCategory& c) {
-    RecordBuilder b;
-    fields_build(emergency_fields(), c, b);
-    return std::move(b.bytes);
-}
-
-void decode(const Bytes& record, EmergencyCategory& c) {
-    FieldCursor cursor(record);
-    c = EmergencyCategory{};
-    fields_read(emergency_fields(), cursor, c);
-}
+Bytes category_bytes(const EmergencyCategory& c) { return record_bytes(EMERGENCY_FIELDS, c); }
 
 const std::string DASHES = "\r\n" + std::string(48, '-') + "\r\n";
 
@@ -50,7 +35,8 @@ int emergency_read(int k, EmergencyCategory& category) {
     if (k < 0 || k >= EMERGENCY_CATEGORY_COUNT) return 0;
     const Bytes record = record_file_read_at(data_path(EMERGENCY_FILE), k + 1);
     if (record.empty()) return 0;
-    decode(record, category);
+    category = EmergencyCategory{};
+    record_read(EMERGENCY_FIELDS, record, category);
     return 1;
 }
 
@@ -83,17 +69,12 @@ std::string emergency_view_text(bool include_private) {
     auto file = record_file_open(data_path(EMERGENCY_FILE), OPEN_READ);
     if (!file) return "";
     std::string out;
-    const int count = record_file_count(*file);
-    for (int n = 1; n <= count; ++n) {
-        const Bytes record = record_file_read(*file, n);
-        if (record.empty()) continue;
-        EmergencyCategory c;
-        decode(record, c);
+    record_each(*file, EMERGENCY_FIELDS, [&](int, const EmergencyCategory& c) {
         const bool shown = c.private_flag == PRIVATE_NO || (include_private && c.private_flag == PRIVATE_YES);
-        if (!shown || c.text.empty()) continue;
-        out += "* " + c.title + " *" + DASHES + c.text + "\r\n\r\n" + DASHES;
-    }
-    record_file_close(file);
+        if (shown && !c.text.empty()) out += "* " + c.title + " *" + DASHES + c.text + "\r\n\r\n" + DASHES;
+    });
+    // A file opened for reading: closing it changes nothing on disk.
+    (void)record_file_close(file);
     return out;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "schedule/item.h"
-#include "store/record_file.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -57,7 +57,7 @@ void beam_stored_item(int record) {
     if (record < 1) return;
     // Read and closed before the transfer: no file stays open behind the
     // progress screen.
-    const Bytes bytes = record_file_read_at(data_path(MASTER_FILE), record);
+    const Bytes bytes = master_read_bytes(record);
     if (bytes.empty()) return;
     beam_record(bytes);
 }

@@ -27,8 +27,8 @@
 #include "prompts/ask_box_screen.h"
 #include "schedule/item.h"
 #include "shell/main_screen.h"
-#include "store/record_file.h"
-#include "store/record_writer.h"
+#include "log/log_file.h"
+#include "schedule/master_file.h"
 #include "testkit/driver.h"
 #include "testkit/tour.h"
 
@@ -42,20 +42,15 @@ void sample_items() {
     for (const char* name : {"Aspirin 81mg", "Metformin 500mg"}) {
         ItemRecord it;
         it.name = name;
-        item_write(it, -1);
+        (void)master_append(it);  // the tour's own folder
     }
 }
 
 void sample_log() {
     std::remove(data_path(LOG_FILE).c_str());
-    auto file = record_file_open_or_create(data_path(LOG_FILE));
-    if (!file) return;
     LogEntry e;
     e.name = "Aspirin 81mg";
-    RecordBuilder b;
-    b.bytes = log_entry_bytes(e);
-    record_file_write(*file, -1, b);
-    record_file_close(file);
+    (void)log_append({e});  // the tour's own folder
 }
 
 // The installation's settings for one stop: the device in range at `port`

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "log/log_entry.h"
+#include "log/log_file.h"
 #include "platform/data_dir.h"
 #include "schedule/item.h"
+#include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
 #include "store/field_table.h"
 #include "store/record_file.h"
-#include "store/record_writer.h"
 
 namespace dnv {
 namespace {
@@ -42,13 +43,8 @@ bool whole_records(const Bytes& file, std::span<const Field<R>> table, std::vect
 // rewrite and hands off the next alarm, all under the store lock.
 ReceiveOutcome append_items(const std::vector<Bytes>& items, ReceiveOutcome done, int* added) {
     if (items.empty()) return done;
-    const std::string master = data_path(MASTER_FILE);
-    StoreLockGuard guard(master);
-    auto file = record_file_open_or_create(master);
-    if (!file) return ReceiveOutcome::WRITE_FAILED;
-    const int ok = record_file_append_many(*file, items);
-    record_file_close(file);
-    if (!ok) return ReceiveOutcome::WRITE_FAILED;
+    StoreLockGuard guard(master_path());
+    if (!master_append_records(items)) return ReceiveOutcome::WRITE_FAILED;
     if (added) *added = static_cast<int>(items.size());
     schedule_next_alarm();
     return done;
@@ -61,9 +57,7 @@ ReceiveOutcome replace_log(const Bytes& received, const ReplaceLogQuestion& ask)
     // A log that could be neither replaced nor created is not asked about.
     if (::access(data_dir().c_str(), W_OK) != 0) return ReceiveOutcome::WRITE_FAILED;
     if (!ask || !ask()) return ReceiveOutcome::LOG_KEPT;
-    const std::string log = data_path(LOG_FILE);
-    StoreLockGuard guard(log);
-    return replace_file_atomically(log, received) ? ReceiveOutcome::LOG_REPLACED : ReceiveOutcome::WRITE_FAILED;
+    return log_replace_file(received) ? ReceiveOutcome::LOG_REPLACED : ReceiveOutcome::WRITE_FAILED;
 }
 
 }  // namespace

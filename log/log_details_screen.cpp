@@ -13,7 +13,10 @@
 #include "kit/screen.h"
 #include "log/log_entry.h"
 #include "log/log_view.h"
+#include "kit/message_box.h"
+#include "log/dose_settle.h"
 #include "meds/drug_fields.h"
+#include "log/log_file.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/time_format.h"
@@ -27,6 +30,9 @@ namespace {
 namespace kit = dnv::kit;
 
 constexpr const char* TITLE = "Log Details";
+constexpr const char* ENTRY_CHANGED =
+    "The log was changed elsewhere while this entry was open. Your change was not saved.";
+constexpr const char* NOT_WRITTEN = "The log could not be written. Your change was not saved.";
 constexpr const char* PICK_TITLE = "Time Drug Taken";
 constexpr const char* NOT_SET = "Not set";
 constexpr const char* TIME_PICTURE = "h:mm tt";
@@ -39,6 +45,7 @@ constexpr const char* SEPARATOR = "---------------------------------------------
 
 struct LogDetails {
     int record = 0;
+    LogEntry original;  // as read: the correction is written only onto it
     LogEntry entry;
     bool read = false;      // the entry was read: only then is it written back
     std::string taken_label;
@@ -75,6 +82,7 @@ void open(kit::Screen& s, LogDetails& d) {
     fill_pick_combo(s, LOG_DETAILS_REASON, PICK_REASONS);
     const kit::Cursor before = kit::show_wait_cursor();
     d.read = log_read_entry(d.record, d.entry) == 1;
+    d.original = d.entry;
     const LogEntry& e = d.entry;
     kit::set_text(s, LOG_DETAILS_NAME, cp1252_to_utf8(e.name));
     kit::set_text(s, LOG_DETAILS_DOSE_DAY, format_picture(e.dose_day, DAY_PICTURE));
@@ -127,11 +135,12 @@ void done(kit::Screen& s, LogDetails& d) {
     if (d.panel_up) lower_panel(s, d);
     if (d.read) {
         const kit::Cursor before = kit::show_wait_cursor();
-        // Only the visit that turns M or N into C takes the dose off the
-        // supply; a later visit finds C and leaves the supply alone.
-        if (settle_log_status(d.entry)) correct_supply(d.entry);
-        log_replace_entry(d.record, d.entry);
+        const LogCorrection written = log_correct(d.record, d.original, d.entry);
         kit::restore_cursor(before);
+        if (written == LogCorrection::CHANGED)
+            kit::message_box(ENTRY_CHANGED, TITLE, kit::MB_OK, kit::ICON_WARNING);
+        else if (written == LogCorrection::FAILED)
+            kit::message_box(NOT_WRITTEN, TITLE, kit::MB_OK, kit::ICON_ERROR);
     }
     kit::end_screen(s, LOG_DETAILS_DONE);
 }

@@ -7,7 +7,7 @@
 #include "platform/file_io.h"
 #include "platform/time_format.h"
 #include "store/record_file.h"
-#include "store/record_writer.h"
+#include "store/typed_records.h"
 
 namespace dnv {
 namespace {
@@ -58,7 +58,7 @@ int log_export_text(std::string& text) {
         const Bytes record = record_file_read(*file, n);
         if (record.empty()) continue;  // a damaged record gives no line
         LogEntry e;
-        log_entry_decode(record, e);
+        record_read(LOG_FIELDS, record, e);
         out += log_export_line(e) + LINE_END;
     }
     record_file_close(file);
@@ -80,33 +80,10 @@ int log_export(std::string& name, VariantTime now) {
 }
 
 Purge log_purge_old(VariantTime now, int* removed) {
-    if (removed) *removed = 0;
-    const std::string path = data_path(LOG_FILE);
-    auto file = record_file_open(path, OPEN_READ_WRITE);
-    if (!file) return file_exists(path) ? Purge::FAILED : Purge::NO_LOG;
-    const int oldest_kept = whole_day(now) - PURGE_KEEP_DAYS;
-    std::vector<int> old;
-    const int count = record_file_count(*file);
-    for (int n = 1; n <= count; ++n) {
-        // The dose day is the record's first field; a record too short to
-        // hold it is left alone.
-        const Bytes record = record_file_read(*file, n);
-        if (record.size() < 4) continue;
-        if (static_cast<std::int32_t>(load_be32(record.data())) < oldest_kept) old.push_back(n);
-    }
-    const bool ok = old.empty() || record_file_delete_many(*file, old) == static_cast<int>(old.size());
-    record_file_close(file);
-    if (!ok) return Purge::FAILED;
-    if (removed) *removed = static_cast<int>(old.size());
-    return Purge::DONE;
+    return log_remove_before(whole_day(now) - PURGE_KEEP_DAYS, removed);
 }
 
-Purge log_purge_all() {
-    const std::string path = data_path(LOG_FILE);
-    StoreLockGuard guard(path);
-    if (!file_exists(path)) return Purge::NO_LOG;
-    return std::remove(path.c_str()) == 0 ? Purge::DONE : Purge::FAILED;
-}
+Purge log_purge_all() { return log_remove_all(); }
 
 Purge log_purge(bool whole, VariantTime now, int* removed) {
     if (!whole) return log_purge_old(now, removed);

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "log/log_entry.h"
+#include "log/log_file.h"
 #include "platform/variant_time.h"
 
 namespace dnv {
@@ -50,22 +51,15 @@ int log_export(std::string& name, VariantTime now);
 // The same text written to `path`: 1, or 0 as log_export.
 int log_export_to(const std::string& path);
 
-// How a purge ended.
-enum class Purge {
-    DONE,      // the entries are gone (possibly none were old enough)
-    NO_LOG,    // there is no log
-    FAILED,    // the log could not be read or written: nothing changed
-};
-
 // Removes every entry whose dose day is before today - PURGE_KEEP_DAYS, in
 // one rebuild of the file under the store lock; `removed` gets their number.
-Purge log_purge_old(VariantTime now, int* removed = nullptr);
+[[nodiscard]] Purge log_purge_old(VariantTime now, int* removed = nullptr);
 
 // Deletes the whole log file; the next entry appended creates it again.
-Purge log_purge_all();
+[[nodiscard]] Purge log_purge_all();
 
 // The purge screen's two choices: the whole log, or the old entries as of
 // `now`.
-Purge log_purge(bool whole, VariantTime now, int* removed = nullptr);
+[[nodiscard]] Purge log_purge(bool whole, VariantTime now, int* removed = nullptr);
 
 }  // namespace dnv

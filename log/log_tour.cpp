@@ -17,8 +17,7 @@
 #include "platform/data_dir.h"
 #include "platform/variant_time.h"
 #include "prompts/pick_time_screen.h"
-#include "store/record_file.h"
-#include "store/record_writer.h"
+#include "log/log_file.h"
 #include "testkit/driver.h"
 #include "testkit/tour.h"
 
@@ -63,14 +62,7 @@ void sample_log() {
         corrected,
         sample(mar1, "Aspirin 81mg", LOG_MISSED, 8, NO_TIME),
     };
-    auto file = record_file_open_or_create(data_path(LOG_FILE));
-    if (!file) return;
-    for (const LogEntry& e : entries) {
-        RecordBuilder b;
-        b.bytes = log_entry_bytes(e);
-        record_file_write(*file, -1, b);
-    }
-    record_file_close(file);
+    (void)log_append(entries);  // the tour's own folder
 }
 
 constexpr int CORRECTED_ROW = 1;  // the newest but one

@@ -1,11 +1,7 @@
 #include "log/log_view.h"
 
-#include "meds/drug_fields.h"
-#include "platform/data_dir.h"
-#include "platform/file_io.h"
+#include "log/log_file.h"
 #include "platform/time_format.h"
-#include "schedule/item.h"
-#include "store/record_file.h"
 
 namespace dnv {
 namespace {
@@ -14,21 +10,7 @@ namespace {
 // or missing, 0 when it cannot be read.
 template <typename Visit>
 int each_entry(Visit visit) {
-    const std::string path = data_path(LOG_FILE);
-    auto file = record_file_open(path, OPEN_READ);
-    if (!file) return file_exists(path) ? 0 : 1;
-    if (!record_file_content(*file)) return 0;
-    const int count = record_file_count(*file);
-    LogEntry entry;
-    for (int n = 1; n <= count; ++n) {
-        const Bytes record = record_file_read(*file, n);
-        if (record.empty()) continue;
-        entry = LogEntry{};
-        log_entry_decode(record, entry);
-        visit(n, entry);
-    }
-    record_file_close(file);
-    return 1;
+    return log_scan(visit) != FileRead::UNREADABLE;
 }
 
 }  // namespace
@@ -87,25 +69,6 @@ Tally item_tally(const std::string& name) {
         t.yes += counts_as_yes(e.status);
     });
     return t;
-}
-
-bool settle_log_status(LogEntry& entry) {
-    if ((entry.status == LOG_DECLINED || entry.status == LOG_MISSED) && entry.taken_time != -1.0) {
-        entry.status = LOG_CORRECTED;
-        return true;
-    }
-    return false;
-}
-
-int correct_supply(const LogEntry& entry) {
-    if (entry.item_index < 1) return 0;
-    // Read, lower and write back under one hold of the store lock.
-    StoreLockGuard guard(data_path(MASTER_FILE));
-    if (!item_read(entry.item_index)) return 0;
-    if (current_item.name != entry.name || current_item.is_medication != 1) return 0;
-    current_item.pill_count -= current_item.dose_amount;
-    if (current_item.pill_count < 0.0f) current_item.pill_count = 0.0f;
-    return store_item_at(entry.item_index);
 }
 
 }  // namespace dnv

@@ -1,6 +1,6 @@
-// What the log screens show and how a correction settles: the rows of the
-// "Drug Log" newest first, the compliance rate, the status of an entry
-// closed with "Done", and the pill count a correction gives back.
+// What the log screens show: the rows of the "Drug Log" newest first, the
+// compliance rate and an item's tally. How a correction settles is
+// log/dose_settle.h.
 #pragma once
 
 #include <string>
@@ -49,19 +49,5 @@ struct Tally {
     int total = 0;
 };
 Tally item_tally(const std::string& name);
-
-// Settles the status of an entry closed with "Done": a declined or missed
-// entry given a taken time becomes corrected (C); every other entry keeps
-// its status. True when it became corrected, so that the dose comes off the
-// medication's supply once.
-bool settle_log_status(LogEntry& entry);
-
-// Takes the corrected dose off the supply of the medication the entry
-// belongs to: item record item_index, when that is still a medication of
-// the entry's name (byte for byte); its pill_count drops by its dose_amount,
-// never below 0, and it is written back at once without choosing the next
-// alarm. An entry tied to no item, or to an item deleted or renamed since,
-// touches no item. 1 when the pill count was lowered and written.
-int correct_supply(const LogEntry& entry);
 
 }  // namespace dnv

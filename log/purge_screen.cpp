@@ -16,6 +16,7 @@ namespace {
 namespace kit = dnv::kit;
 
 constexpr const char* TITLE = "Log";
+constexpr const char* NOT_PURGED = "The log could not be written. Nothing was purged.";
 constexpr const char* QUESTION = "Remove log entries?";
 constexpr const char* PURGING = "Purging log, please wait...";
 constexpr kit::Point ICON_AT{5, 30};
@@ -33,8 +34,9 @@ void run_purge(kit::Screen& s, PurgeScreen& st, int button) {
     kit::paint_now(s);
     const kit::Cursor before = kit::show_wait_cursor();
     // One reading of the clock decides which entries are old.
-    log_purge(button == PURGE_ALL, now_variant());
+    const Purge purged = log_purge(button == PURGE_ALL, now_variant());
     kit::restore_cursor(before);
+    if (purged == Purge::FAILED) kit::message_box(NOT_PURGED, TITLE, kit::MB_OK, kit::ICON_ERROR);
     st.running = false;
     kit::redraw(s);
     kit::end_screen(s, button);

@@ -70,9 +70,10 @@ struct Details {
     RefillDate date;
     bool panel_up = false;     // the input panel, as this screen last put it
     bool prompt_open = false;  // the "Directions" prompt is showing
+    ItemRecord* item = nullptr;  // the item being edited
 };
 
-bool over_the_counter() { return current_item.otc_or_no_log == 1; }
+bool over_the_counter(const Details& d) { return d.item->otc_or_no_log == 1; }
 
 void hide_pick_boxes(kit::Screen& s) {
     for (const PickBox& b : PICK_BOXES) kit::show_control(s, b.control, false);
@@ -88,7 +89,7 @@ void fill_pick_boxes(kit::Screen& s) {
 }
 
 void open(kit::Screen& s, Details& d) {
-    const DetailsBoxes boxes = details_boxes_of(current_item);
+    const DetailsBoxes boxes = details_boxes_of(*d.item);
     kit::set_text(s, DETAILS_PHARMACY_PHONE, boxes.pharmacy_phone);
     kit::set_text(s, DETAILS_RX_NUMBER, boxes.rx_number);
     kit::set_text(s, DETAILS_DOCTOR, boxes.doctor);
@@ -96,9 +97,9 @@ void open(kit::Screen& s, Details& d) {
     kit::set_text(s, DETAILS_NDC, boxes.ndc);
     kit::set_text(s, DETAILS_REFILLS, boxes.refills);
     kit::set_text(s, DETAILS_DIRECTIONS, boxes.directions);
-    d.date = refill_date_of(current_item.refill_by);
+    d.date = refill_date_of(d.item->refill_by);
     fill_pick_boxes(s);
-    if (over_the_counter()) {
+    if (over_the_counter(d)) {
         for (int id : {DETAILS_RX_LABEL, DETAILS_RX_NUMBER, DETAILS_REFILLS_LABEL, DETAILS_REFILLS})
             kit::show_control(s, id, false);
         kit::set_text(s, DETAILS_DATE_LABEL, "Use by:");
@@ -118,7 +119,7 @@ void paint(const Details& d, kit::Canvas& c) {
     kit::draw_dashed_box(c, DATE_BOX);
     kit::draw_text(c, d.date.label, DATE_BOX,
                    kit::TEXT_CENTER | kit::TEXT_VCENTER | kit::TEXT_SINGLE_LINE | kit::TEXT_NO_PREFIX);
-    const bool otc = over_the_counter();
+    const bool otc = over_the_counter(d);
     kit::draw_dashed_line(c, {75, 43}, {230, 43});
     if (!otc) kit::draw_dashed_line(c, {75, 70}, {230, 70});
     kit::draw_dashed_line(c, {75, 97}, {215, 97});
@@ -189,7 +190,7 @@ void done(kit::Screen& s, const Details& d) {
         kit::text(s, DETAILS_PHARMACY_PHONE), kit::text(s, DETAILS_RX_NUMBER), kit::text(s, DETAILS_DOCTOR),
         kit::text(s, DETAILS_DOCTOR_PHONE),   kit::text(s, DETAILS_NDC),       kit::text(s, DETAILS_REFILLS),
         kit::text(s, DETAILS_DIRECTIONS)};
-    take_details_boxes(boxes, d.date, current_item);
+    take_details_boxes(boxes, d.date, *d.item);
     kit::end_screen(s, DETAILS_DONE);
 }
 
@@ -243,8 +244,9 @@ std::vector<kit::ControlDef> controls() {
 
 }  // namespace
 
-void open_details_screen(const std::string& title) {
+void open_details_screen(ItemRecord& item, const std::string& title) {
     Details d;
+    d.item = &item;
     d.title = title;
     kit::ScreenDef def;
     def.dialog = DETAILS_DIALOG;

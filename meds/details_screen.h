@@ -1,11 +1,13 @@
 // The details of a medication (dialog 129, full screen, under its name):
 // pharmacy phone, prescription number, doctor and the doctor's phone (each
 // also picked from its pick list), drug code, refills, the refill-by date
-// (use-by over the counter) and the directions. It edits current_item
-// (schedule/item.h) in memory only; the drug entry saves it.
+// (use-by over the counter) and the directions. It edits the item being
+// edited in memory only; the drug entry saves it.
 #pragma once
 
 #include <string>
+
+#include "schedule/item.h"
 
 namespace dnv {
 
@@ -35,9 +37,9 @@ constexpr int DETAILS_DATE_LABEL = 1110;    // "Before:", or "Use by:" over the 
 //   arrow beside "Dr ph:"      220  103    236     119   (picture 114 at 220,103)
 //   date box                   170  155    230     180   (dashed; "Not set" or M/d/yy)
 
-// Shows the screen for current_item under `title` (the medication's name as
+// Shows the screen for `item` (the drug entry's draft) under `title` (the medication's name as
 // typed, UTF-8). The caller has brought otc_or_no_log up to date. "Done"
 // takes every box and the date into the item.
-void open_details_screen(const std::string& title);
+void open_details_screen(ItemRecord& item, const std::string& title);
 
 }  // namespace dnv

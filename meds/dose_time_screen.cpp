@@ -70,6 +70,7 @@ constexpr kit::Rect PAIR_24_TAP{193, 205, 229, 225};
 constexpr kit::Rect TIPS_TAP{221, 1, 239, 19};
 
 struct DoseTimeScreen {
+    ItemRecord* item = nullptr;  // the item being edited
     int n = 1;
     int as_needed = 0;
     std::string title;
@@ -90,19 +91,19 @@ std::string time_text(double time_of_day) { return format_picture(time_of_day, "
 
 void open(DoseTimeScreen& st, kit::Screen& s) {
     prefs_load();  // the day's start and end for the defaults
-    const DoseTimeLoad load = load_dose_times(current_item, st.n, st.as_needed, now_variant(), preferences, g_span_12);
+    const DoseTimeLoad load = load_dose_times((*st.item), st.n, st.as_needed, now_variant(), preferences, g_span_12);
     st.times = load.times;
     st.start = load.start;
     st.changed = load.changed;
     g_span_12 = load.span_12;
     st.start_label = format_picture(st.start, "MM'/'dd'/'yy");
-    st.repeat_text = repeat_label(current_item.repeat_type);
+    st.repeat_text = repeat_label((*st.item).repeat_type);
 
     if (st.hourly()) {
         for (int id : {DOSE_TIME_EVERY_LABEL, DOSE_TIME_INTERVAL_LIST, DOSE_TIME_HOURS_LABEL})
             kit::show_control(s, id, true);
         for (int hours : HOURLY_INTERVALS) kit::list_add(s, DOSE_TIME_INTERVAL_LIST, std::to_string(hours));
-        kit::list_select(s, DOSE_TIME_INTERVAL_LIST, hourly_interval_index(current_item.dose_times[1]));
+        kit::list_select(s, DOSE_TIME_INTERVAL_LIST, hourly_interval_index((*st.item).dose_times[1]));
     }
     // An as-needed item has no time, start date or repeat box: their
     // headings go with them.
@@ -148,16 +149,16 @@ void pick_start_date(DoseTimeScreen& st, kit::Screen& s) {
     const PickedDate picked = pick_date("Select Start Date", st.start);
     st.start = picked.date;  // "Cancel": the date it opened on
     if (picked.chosen) st.changed = true;
-    current_item.start_day = whole_day(st.start);
+    (*st.item).start_day = whole_day(st.start);
     st.start_label = format_picture(st.start, "M/dd/yy");
     kit::redraw(s, START_BOX);
 }
 
 void open_repeat_editor(DoseTimeScreen& st, kit::Screen& s) {
     // The rule's weekday and dates follow the start date shown.
-    current_item.start_day = whole_day(st.start);
-    if (edit_repeat() == 1) st.changed = true;
-    st.repeat_text = repeat_label(current_item.repeat_type);
+    (*st.item).start_day = whole_day(st.start);
+    if (edit_repeat(*st.item) == 1) st.changed = true;
+    st.repeat_text = repeat_label((*st.item).repeat_type);
     kit::redraw(s, REPEAT_BOX);
 }
 
@@ -191,7 +192,7 @@ void pen_down(DoseTimeScreen& st, kit::Screen& s, kit::Point p) {
 }
 
 void press_done(DoseTimeScreen& st, kit::Screen& s) {
-    if (st.as_needed != current_item.as_needed) st.changed = true;
+    if (st.as_needed != (*st.item).as_needed) st.changed = true;
     if (st.changed) {
         DoseTimeEdits edits;
         edits.start = st.start;
@@ -200,8 +201,8 @@ void press_done(DoseTimeScreen& st, kit::Screen& s) {
         std::copy_n(st.times.begin(), edits.times.size(), edits.times.begin());
         edits.interval_index = st.hourly() ? kit::list_selection(s, DOSE_TIME_INTERVAL_LIST) : 0;
         edits.span_24 = g_span_12 == 0 ? 1 : 0;
-        apply_dose_times(current_item, edits);
-        compute_next_due(current_item, now_variant());
+        apply_dose_times((*st.item), edits);
+        compute_next_due((*st.item), now_variant());
         st.changed = false;
     }
     kit::end_screen(s, DOSE_TIME_DONE);
@@ -209,8 +210,9 @@ void press_done(DoseTimeScreen& st, kit::Screen& s) {
 
 }  // namespace
 
-void set_dose_times(int n, int as_needed, const std::string& title) {
+void set_dose_times(ItemRecord& item, int n, int as_needed, const std::string& title) {
     DoseTimeScreen st;
+    st.item = &item;
     st.n = n;
     st.as_needed = as_needed;
     st.title = title;

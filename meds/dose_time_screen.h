@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "schedule/item.h"
+
 namespace dnv {
 
 constexpr int DOSE_TIME_DIALOG = 104;
@@ -20,7 +22,8 @@ constexpr int DOSE_TIME_12 = 1023;             // never shown: the painted 12/24
 constexpr int DOSE_TIME_24 = 1024;
 constexpr int DOSE_TIME_DONE = 1030;
 
-// Opens the screen over the entry screen for current_item with n times
+// Opens the screen over the entry screen for `item` (the entry screen's
+// draft) with n times
 // (1..6 a day, or FREQ_HOURLY), the as-needed flag chosen there and the
 // title, and returns once "Done" is tapped.
 //
@@ -34,6 +37,6 @@ constexpr int DOSE_TIME_DONE = 1030;
 // span, as_needed and last_day (apply_dose_times) and computes the next
 // due dose from now; otherwise the item keeps its next due dose. Nothing
 // is written to the master file.
-void set_dose_times(int n, int as_needed, const std::string& title);
+void set_dose_times(ItemRecord& item, int n, int as_needed, const std::string& title);
 
 }  // namespace dnv

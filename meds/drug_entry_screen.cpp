@@ -26,6 +26,7 @@
 #include "prompts/entry_name_prompt.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
+#include "schedule/item_draft.h"
 #include "meds/details_screen.h"
 #include "meds/notes_screen.h"
 #include "picks/pick_list_screen.h"
@@ -36,6 +37,7 @@ namespace dnv {
 namespace {
 
 constexpr const char* TITLE = "Drug Entry ";
+constexpr const char* NOT_SAVED = "The medication could not be saved. Please try again.";
 constexpr const char* NAME_PROMPT_TITLE = "Drug Name && Strength";
 constexpr int NAME_TYPED_MAX = 45;
 constexpr const char* DOSE_TIME_TITLE = "Set Dose Time";
@@ -70,6 +72,7 @@ const PickCombo PICK_COMBOS[] = {
 };
 
 struct DrugEntry {
+    ItemDraft draft;           // the medication being edited
     DrugEntryState st;
     bool prompt_open = false;  // the name prompt is showing
 };
@@ -103,18 +106,22 @@ void select_stored_text(kit::Screen& s, int id, const std::string& stored) {
 }
 
 // Copies what the boxes show into the item being edited.
-void copy_screen_into_item(kit::Screen& s, const DrugEntry& e) {
-    current_item.name = field_text(kit::text(s, DRUG_NAME), NAME_MAX_CHARS);
-    for (const PickCombo& c : PICK_COMBOS) current_item.*c.field = field_text(kit::text(s, c.control), c.max);
-    current_item.dose_text = field_text(e.st.dose_label, DOSE_TEXT_MAX);
-    current_item.otc_or_no_log = e.st.otc_choice;
+void copy_screen_into_item(kit::Screen& s, DrugEntry& e) {
+    e.draft.item.name = field_text(kit::text(s, DRUG_NAME), NAME_MAX_CHARS);
+    for (const PickCombo& c : PICK_COMBOS) e.draft.item.*c.field = field_text(kit::text(s, c.control), c.max);
+    e.draft.item.dose_text = field_text(e.st.dose_label, DOSE_TEXT_MAX);
+    e.draft.item.otc_or_no_log = e.st.otc_choice;
 }
 
-void save(kit::Screen& s, DrugEntry& e) {
+// Saves the medication; false (after saying so) when it could not be
+// written, so that the screen stays open on it.
+bool save(kit::Screen& s, DrugEntry& e) {
     const kit::Cursor before = kit::show_wait_cursor();
     copy_screen_into_item(s, e);
-    save_drug(e.st);
+    const int written = save_drug(e.draft, e.st);
     kit::restore_cursor(before);
+    if (!written) kit::message_box(NOT_SAVED, TITLE, kit::MB_OK, kit::ICON_ERROR);
+    return written > 0;
 }
 
 
@@ -122,7 +129,8 @@ void save(kit::Screen& s, DrugEntry& e) {
 void name_prompt(kit::Screen& s, DrugEntry& e) {
     if (e.prompt_open) return;
     e.prompt_open = true;
-    const bool deleted = ask_entry_name(s, DRUG_NAME, BOTTOM_BUTTONS, DRUG_DONE, NAME_PROMPT_TITLE, NAME_TYPED_MAX);
+    const bool deleted =
+        ask_entry_name(s, e.draft, DRUG_NAME, BOTTOM_BUTTONS, DRUG_DONE, NAME_PROMPT_TITLE, NAME_TYPED_MAX);
     e.prompt_open = false;
     if (deleted) kit::end_screen(s, DRUG_NAME);
 }
@@ -130,20 +138,21 @@ void name_prompt(kit::Screen& s, DrugEntry& e) {
 void dose_times(kit::Screen& s, DrugEntry& e) {
     const int f = e.st.frequency_choice;
     if (!((e.st.prn_choice == 0 || f == FREQ_HOURLY) && f <= FREQ_HOURLY)) return;
-    reset_times_on_frequency_change(current_item, e.st, f);
+    reset_times_on_frequency_change(e.draft.item, e.st, f);
     e.st.times_as_needed = e.st.prn_choice;
-    set_dose_times(f, e.st.prn_choice, DOSE_TIME_TITLE);
-    refresh_next_labels(current_item, e.st);
-    if (e.st.prn_choice == 1 && current_item.next_due_day == NO_DAY) clear_next_labels(e.st);
+    set_dose_times(e.draft.item, f, e.st.prn_choice, DOSE_TIME_TITLE);
+    refresh_next_labels(e.draft.item, e.st);
+    if (e.st.prn_choice == 1 && e.draft.item.next_due_day == NO_DAY) clear_next_labels(e.st);
     kit::redraw(s, NEXT_DOSE_AREA);
 }
 
 void take(kit::Screen& s, DrugEntry& e) {
-    current_item.name = field_text(kit::text(s, DRUG_NAME), NAME_MAX_CHARS);
+    e.draft.item.name = field_text(kit::text(s, DRUG_NAME), NAME_MAX_CHARS);
     const TakeAsk ask = [](const TakePrompt& p) {
         return ask_box(p.caption, p.message, p.icon, p.first, p.second, p.tips);
     };
-    take_now(current_item, e.st, kit::text(s, DRUG_NAME), now_variant(), ask);
+    // Whatever became of the dose, the prompts said so.
+    (void)take_now(e.draft, e.st, kit::text(s, DRUG_NAME), now_variant(), ask);
     kit::redraw(s, NEXT_DOSE_AREA);
 }
 
@@ -152,16 +161,16 @@ void take(kit::Screen& s, DrugEntry& e) {
 // those screens show them, and hide the bottom buttons while they show.
 void open_sub_screen(kit::Screen& s, DrugEntry& e, int id) {
     if (id == DRUG_NOTES) {
-        open_notes_screen();
+        open_notes_screen(e.draft.item);
         return;
     }
-    settle_dose_fields(current_item, e.st);
+    settle_dose_fields(e.draft.item, e.st);
     show_bottom_buttons(s, false);
-    current_item.otc_or_no_log = e.st.otc_choice;
+    e.draft.item.otc_or_no_log = e.st.otc_choice;
     if (id == DRUG_SUPPLY)
-        open_supply_screen();
+        open_supply_screen(e.draft.item);
     else
-        open_details_screen(kit::text(s, DRUG_NAME));
+        open_details_screen(e.draft.item, kit::text(s, DRUG_NAME));
     show_bottom_buttons(s, true);
 }
 
@@ -183,15 +192,15 @@ void pen_down(kit::Screen& s, DrugEntry& e, kit::Point p) {
         toggled = true;
     }
     if (toggled) {
-        if (e.st.frequency_choice == FREQ_HOURLY && current_item.dose_times[1] == 0.0)
-            current_item.dose_times[1] = 1.0;
+        if (e.st.frequency_choice == FREQ_HOURLY && e.draft.item.dose_times[1] == 0.0)
+            e.draft.item.dose_times[1] = 1.0;
         kit::redraw(s, OTC_TOGGLE);
         kit::redraw(s, PRN_TOGGLE);
         return;
     }
     if (inside(p, 131, 59, 233, 79)) {
         e.st.dose_label = dose_keypad(e.st.dose_label);
-        settle_dose_fields(current_item, e.st);
+        settle_dose_fields(e.draft.item, e.st);
         kit::redraw(s, DOSE_BOX);
     } else if (inside(p, 136, 106, 233, 125)) {
         dose_times(s, e);
@@ -217,22 +226,20 @@ void command(kit::Screen& s, DrugEntry& e, int id, int code) {
             fill_pick_combo(s, c.control, c.list);
         }
     } else if (id == DRUG_DONE && code == kit::CLICKED) {
-        save(s, e);
-        kit::end_screen(s, DRUG_DONE);
+        if (save(s, e)) kit::end_screen(s, DRUG_DONE);
     } else if ((id == DRUG_SUPPLY || id == DRUG_MORE || id == DRUG_NOTES) && code == kit::CLICKED) {
         open_sub_screen(s, e, id);
     } else if (id == DRUG_TAKE_NOW && code == kit::CLICKED) {
         take(s, e);
     } else if (id == CMD_DELETE_MED && code == kit::MENU_PICKED) {
         if (confirm_delete_record()) {
-            delete_current_item();
+            delete_draft_item(e.draft);
             kit::end_screen(s, CMD_DELETE_MED);
         }
     } else if (id == CMD_BEAM_MED && code == kit::MENU_PICKED) {
         // The record goes out as stored, so the medication is saved first;
         // the screen stays open on it.
-        save(s, e);
-        beam_stored_item(current_record);
+        if (save(s, e)) beam_stored_item(e.draft.record);
     }
 }
 
@@ -284,35 +291,35 @@ std::vector<kit::ControlDef> controls() {
     };
 }
 
-void open(kit::Screen& s, DrugEntry& e) {
+void open(kit::Screen& s, DrugEntry& e, int record) {
     kit::lower_input_panel();
-    if (current_record == -1) item_reset();
     const kit::Cursor before = kit::show_wait_cursor();
-    if (current_record != -1) item_read(current_record);
-    e.st = drug_state_of(current_item, current_record);
+    // A record gone since the list was filled opens as a new medication.
+    if (record < 1 || !draft_load(record, e.draft)) e.draft = draft_new(true);
+    e.st = drug_state_of(e.draft.item, e.draft.record);
     for (const char* text : FREQUENCY_TEXTS) kit::list_add(s, DRUG_FREQUENCY, text);
     const int f = e.st.frequency_choice;
     kit::list_select(s, DRUG_FREQUENCY, f >= 1 && f <= static_cast<int>(FREQUENCY_TEXTS.size()) ? f - 1 : -1);
     for (const PickCombo& c : PICK_COMBOS) {
         fill_pick_combo(s, c.control, c.list);
-        select_stored_text(s, c.control, current_item.*c.field);
+        select_stored_text(s, c.control, e.draft.item.*c.field);
     }
-    kit::set_text(s, DRUG_NAME, cp1252_to_utf8(current_item.name));
+    kit::set_text(s, DRUG_NAME, cp1252_to_utf8(e.draft.item.name));
     kit::restore_cursor(before);
     // A medication without a name asks for one before anything else.
-    if (current_item.name.empty()) kit::post_command(s, DRUG_NAME);
+    if (e.draft.item.name.empty()) kit::post_command(s, DRUG_NAME);
 }
 
 }  // namespace
 
-int open_drug_entry() {
+int open_drug_entry(int record) {
     DrugEntry e;
     kit::ScreenDef def;
     def.dialog = DRUG_ENTRY_DIALOG;
     def.name = "drug_entry";
     def.placement = kit::full_screen();
     def.controls = controls();
-    def.on_init = [&](kit::Screen& s) { open(s, e); };
+    def.on_init = [&](kit::Screen& s) { open(s, e, record); };
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, e, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, e, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, e, id, code); };

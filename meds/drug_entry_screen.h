@@ -1,8 +1,10 @@
 // The "Drug Entry" screen (dialog 103): one medication created, edited,
-// deleted or taken ahead of time. Full screen; it edits current_item
-// (schedule/item.h), which the caller names by current_record (-1 for a new
-// medication) before opening it. Nothing reaches the master file until
-// "Done" (or a deletion); there is no cancel.
+// deleted or taken ahead of time. Full screen; it edits a draft of the item
+// (schedule/item_draft.h) loaded from the record the caller names (-1 for
+// a new medication). Nothing reaches the master file until "Done", "Beam",
+// a dose taken or a deletion; there is no cancel. A save applies the
+// person's changes onto the record as stored then, so whatever the
+// reminder or another program settled meanwhile stays settled.
 #pragma once
 
 namespace dnv {
@@ -38,9 +40,10 @@ constexpr int CMD_BEAM_MED = 40028;
 //   Rx / OTC toggle         5  245     60     265   (Rx 5..25, OTC 26..60)
 //   Routine / PRN toggle   70  245    150     265   (Routine 70..120, PRN 121..150)
 
-// Shows the screen for current_record and returns the command that closed
-// it: DRUG_DONE, CMD_DELETE_MED, or DRUG_NAME when an emptied name deleted
-// the medication (a new one is simply dropped).
-int open_drug_entry();
+// Shows the screen for item record `record` (-1: a new medication) and
+// returns the command that closed it: DRUG_DONE, CMD_DELETE_MED, or
+// DRUG_NAME when an emptied name deleted the medication (a new one is
+// simply dropped).
+int open_drug_entry(int record);
 
 }  // namespace dnv

@@ -3,15 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "log/log_entry.h"
-#include "platform/data_dir.h"
-#include "platform/file_io.h"
 #include "platform/text.h"
 #include "platform/time_format.h"
-#include "schedule/item_save.h"
-#include "schedule/next_alarm.h"
-#include "store/record_file.h"
-#include "store/record_writer.h"
 
 namespace dnv {
 namespace {
@@ -118,35 +111,11 @@ int select_or_insert_entry(std::vector<std::string>& entries, const std::string&
     return at;
 }
 
-int save_drug(const DrugEntryState& st, AlarmChoice* hand_off) {
-    current_item.otc_or_no_log = st.otc_choice;
-    settle_dose_fields(current_item, st);
-    current_item.is_medication = 1;
-    const int written = item_save(hand_off);
-    // The hand-off scanned the other items; this screen goes on with its own.
-    if (current_record > 0) item_read(current_record);
-    return written;
-}
-
-int store_item_at(int k) {
-    if (k < 1) return 0;  // never an append
-    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ_WRITE);
-    if (!file) return 0;
-    RecordBuilder b;
-    item_build(current_item, b);
-    const int written = record_file_write(*file, k, b);
-    record_file_close(file);
-    return written == k ? 1 : 0;
-}
-
-int delete_item_and_relink(int k) {
-    // One hold of the store lock: no hand-off and no reader of the log sees
-    // the items renumbered but the log not yet re-linked.
-    StoreLockGuard guard(data_path(MASTER_FILE));
-    if (!item_delete(k)) return 0;
-    log_relink_after_delete(k);
-    schedule_next_alarm();
-    return 1;
+int save_drug(ItemDraft& draft, const DrugEntryState& st, AlarmChoice* hand_off) {
+    draft.item.otc_or_no_log = st.otc_choice;
+    settle_dose_fields(draft.item, st);
+    draft.item.is_medication = 1;
+    return draft_save(draft, hand_off);
 }
 
 }  // namespace dnv

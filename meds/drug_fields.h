@@ -1,9 +1,10 @@
 // What the drug entry screen keeps beside the item it edits, and the rules
 // that bring the item in line with it. The screen and `dnv take` share them.
 //
-// The screen edits current_item (schedule/item.h); its choices (Rx or OTC,
-// routine or as needed, the frequency list) are kept here until the rules
-// below settle them into the item, at the latest when it is saved.
+// The screen edits a draft of the item (schedule/item_draft.h); its choices
+// (Rx or OTC, routine or as needed, the frequency list) are kept here until
+// the rules below settle them into the draft's item, at the latest when it
+// is saved.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "schedule/item.h"
+#include "schedule/item_draft.h"
 
 namespace dnv {
 
@@ -65,24 +67,12 @@ void settle_dose_fields(ItemRecord& item, const DrugEntryState& st);
 // text (nothing chosen, nothing inserted). UTF-8 texts.
 int select_or_insert_entry(std::vector<std::string>& entries, const std::string& text);
 
-// Saving the medication being edited (current_item, current_record): the
-// screen's choices are settled into it, it is marked a medication and
-// written (appended when new, so that current_record then names it), the
-// next alarm is handed off, and the item is read back into current_item.
-// The caller has copied the texts of its boxes into current_item first.
-// Returns the record number written, or 0; the hand-off goes to `hand_off`
-// when given.
-int save_drug(const DrugEntryState& st, AlarmChoice* hand_off = nullptr);
-
-// Writes current_item over record k of the master file and nothing else: no
-// settling, no hand-off. Nothing happens when the file cannot be opened or
-// has no record k. 1 when written.
-int store_item_at(int k);
-
-// Deletes item record k, re-links the log's entries to the renumbered
-// items, and hands off the next alarm, all under one hold of the store
-// lock. 1 when the record was deleted; 0 (nothing changed) when there is no
-// such record.
-int delete_item_and_relink(int k);
+// Saving the medication being edited: the screen's choices are settled
+// into the draft's item, it is marked a medication and the draft is saved
+// (schedule/item_draft.h: the person's changes onto the record as stored
+// now, appended when new) with the next alarm handed off. The caller has
+// copied the texts of its boxes into the draft's item first. Returns the
+// record number written, or 0; the hand-off goes to `hand_off` when given.
+[[nodiscard]] int save_drug(ItemDraft& draft, const DrugEntryState& st, AlarmChoice* hand_off = nullptr);
 
 }  // namespace dnv

@@ -22,11 +22,12 @@ constexpr kit::Rect BOX_WITHOUT_PANEL = kit::px(1, 22, 238, 238);
 constexpr kit::Rect DONE_WITHOUT_PANEL = kit::px(92, 268, 63, 18);
 
 struct Notes {
+    ItemRecord* item = nullptr;  // the item being edited
     bool panel_up = false;  // the input panel, as this screen last put it
 };
 
 void open(kit::Screen& s, Notes& n) {
-    kit::set_text(s, NOTES_BOX, cp1252_to_utf8(current_item.drug_notes));
+    kit::set_text(s, NOTES_BOX, cp1252_to_utf8(n.item->drug_notes));
     kit::set_focus(s, NOTES_BOX);
     kit::raise_input_panel();
     n.panel_up = true;
@@ -50,7 +51,7 @@ void command(kit::Screen& s, Notes& n, int id, int code) {
     if (id == NOTES_KEYBOARD) {
         toggle_panel(s, n);
     } else if (id == NOTES_DONE) {
-        take_drug_notes(kit::text(s, NOTES_BOX), current_item);
+        take_drug_notes(kit::text(s, NOTES_BOX), *n.item);
         kit::lower_input_panel();
         kit::end_screen(s, NOTES_DONE);
     }
@@ -58,8 +59,9 @@ void command(kit::Screen& s, Notes& n, int id, int code) {
 
 }  // namespace
 
-void open_notes_screen() {
+void open_notes_screen(ItemRecord& item) {
     Notes n;
+    n.item = &item;
     kit::ScreenDef def;
     def.dialog = NOTES_DIALOG;
     def.name = "notes";

@@ -254,11 +254,11 @@ void choose_end(RepeatEdit& e, kit::Screen& s, const ItemRecord& item) {
     if (e.keyboard) kit::raise_input_panel();
 }
 
-void command(RepeatEdit& e, kit::Screen& s, int id, int code) {
+void command(RepeatEdit& e, ItemRecord& item, kit::Screen& s, int id, int code) {
     switch (id) {
     case REPEAT_OK:
         if (code == kit::CLICKED) {
-            store_repeat(e, current_item);
+            store_repeat(e, item);
             kit::end_screen(s, REPEAT_OK);
         }
         break;
@@ -285,7 +285,7 @@ void command(RepeatEdit& e, kit::Screen& s, int id, int code) {
         }
         break;
     case REPEAT_END_LIST:
-        if (code == kit::SELECTION_CHANGED) choose_end(e, s, current_item);
+        if (code == kit::SELECTION_CHANGED) choose_end(e, s, item);
         break;
     default: break;
     }
@@ -293,8 +293,8 @@ void command(RepeatEdit& e, kit::Screen& s, int id, int code) {
 
 }  // namespace
 
-int edit_repeat() {
-    RepeatEdit e = load_repeat_editor(current_item);
+int edit_repeat(ItemRecord& item) {
+    RepeatEdit e = load_repeat_editor(item);
     kit::ScreenDef def;
     def.dialog = REPEAT_DIALOG;
     def.name = "repeat";
@@ -322,7 +322,7 @@ int edit_repeat() {
     };
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) { paint(e, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(e, s, p); };
-    def.on_command = [&](kit::Screen& s, int id, int code) { command(e, s, id, code); };
+    def.on_command = [&](kit::Screen& s, int id, int code) { command(e, item, s, id, code); };
     kit::run_screen(def);
     return e.changed;
 }

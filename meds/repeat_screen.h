@@ -4,6 +4,8 @@
 // monthly one, with the rule described in a sentence beneath.
 #pragma once
 
+#include "schedule/item.h"
+
 namespace dnv {
 
 constexpr int REPEAT_DIALOG = 113;
@@ -18,12 +20,12 @@ constexpr int REPEAT_EVERY_BOX = 1024;    // N: two digits
 constexpr int REPEAT_KEYBOARD = 1025;     // picture 115: raises and lowers the input panel
 constexpr int REPEAT_END_LIST = 1026;     // list box, shown on demand: "No End Date", "Choose Date..."
 
-// Edits the repeat rule of current_item (its start day must be set: the
+// Edits the repeat rule of `item` (its start day must be set: the
 // weekday and dates of the rule follow it). "OK" stores the rule:
 // repeat_type, repeat_every, repeat_weekdays, repeat_week_of_month,
 // repeat_end and last_day (both the end date's day, 0 for none); "Cancel"
 // leaves the item as it was. Returns 1 when the rule was changed ("OK"
 // with a repeating kind, or after a kind button was tapped), else 0.
-int edit_repeat();
+int edit_repeat(ItemRecord& item);
 
 }  // namespace dnv

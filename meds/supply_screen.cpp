@@ -23,37 +23,37 @@ namespace {
 constexpr const char* TITLE = "Supply && Refill Info";
 constexpr kit::Rect TIPS_TAP{220, 0, 240, 20};  // x 220..240, y below 21
 
-bool over_the_counter() { return current_item.otc_or_no_log == 1; }
+bool over_the_counter(const ItemRecord& item) { return item.otc_or_no_log == 1; }
 
-void show_days(kit::Screen& s) { kit::set_text(s, SUPPLY_DAYS, days_supply_text(current_item)); }
+void show_days(kit::Screen& s, const ItemRecord& item) { kit::set_text(s, SUPPLY_DAYS, days_supply_text(item)); }
 
-void take_boxes(kit::Screen& s) {
+void take_boxes(kit::Screen& s, ItemRecord& item) {
     take_supply_boxes({kit::text(s, SUPPLY_PILL_COUNT), kit::text(s, SUPPLY_PHARMACY_PHONE), kit::text(s, SUPPLY_RX_NUMBER)},
-                      current_item);
+                      item);
 }
 
-void open(kit::Screen& s) {
-    const SupplyBoxes boxes = supply_boxes_of(current_item);
+void open(kit::Screen& s, const ItemRecord& item) {
+    const SupplyBoxes boxes = supply_boxes_of(item);
     kit::set_text(s, SUPPLY_PILL_COUNT, boxes.pill_count);
     kit::set_text(s, SUPPLY_PHARMACY_PHONE, boxes.pharmacy_phone);
     kit::set_text(s, SUPPLY_RX_NUMBER, boxes.rx_number);
-    if (over_the_counter()) {
+    if (over_the_counter(item)) {
         kit::show_control(s, SUPPLY_RX_LABEL, false);
         kit::show_control(s, SUPPLY_RX_NUMBER, false);
     }
-    show_days(s);
+    show_days(s, item);
     kit::raise_input_panel();
     kit::select_text(s, SUPPLY_PILL_COUNT, 0, -1);
     kit::set_focus(s, SUPPLY_PILL_COUNT);
 }
 
-void paint(kit::Screen& s, kit::Canvas& c) {
+void paint(kit::Screen& s, const ItemRecord& item, kit::Canvas& c) {
     kit::draw_screen_frame(s, c);
     kit::draw_title_bar(c, TITLE);
     kit::draw_tips_symbol(c);
     kit::draw_dashed_line(c, {70, 42}, {120, 42});
     kit::draw_dashed_line(c, {70, 65}, {230, 65});
-    if (!over_the_counter()) kit::draw_dashed_line(c, {70, 89}, {230, 89});
+    if (!over_the_counter(item)) kit::draw_dashed_line(c, {70, 89}, {230, 89});
 }
 
 void pen_down(kit::Point p) {
@@ -61,14 +61,14 @@ void pen_down(kit::Point p) {
     kit::raise_input_panel();
 }
 
-void command(kit::Screen& s, int id, int code) {
+void command(kit::Screen& s, ItemRecord& item, int id, int code) {
     if (code != kit::CLICKED) return;
     if (id == SUPPLY_OK) {
-        take_boxes(s);
+        take_boxes(s, item);
         kit::end_screen(s, SUPPLY_OK);
     } else if (id == SUPPLY_APPLY) {
-        take_boxes(s);
-        show_days(s);
+        take_boxes(s, item);
+        show_days(s, item);
     }
 }
 
@@ -89,16 +89,16 @@ std::vector<kit::ControlDef> controls() {
 
 }  // namespace
 
-void open_supply_screen() {
+void open_supply_screen(ItemRecord& item) {
     kit::ScreenDef def;
     def.dialog = SUPPLY_DIALOG;
     def.name = "supply";
     def.placement = kit::at(kit::du(0, 40, 140, 66));
     def.controls = controls();
-    def.on_init = [](kit::Screen& s) { open(s); };
-    def.on_paint = [](kit::Screen& s, kit::Canvas& c) { paint(s, c); };
+    def.on_init = [&](kit::Screen& s) { open(s, item); };
+    def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, item, c); };
     def.on_pen_down = [](kit::Screen&, kit::Point p) { pen_down(p); };
-    def.on_command = [](kit::Screen& s, int id, int code) { command(s, id, code); };
+    def.on_command = [&](kit::Screen& s, int id, int code) { command(s, item, id, code); };
     kit::run_screen(def);
     kit::lower_input_panel();
 }

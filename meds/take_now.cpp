@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "platform/time_format.h"
+#include "log/dose_settle.h"
 #include "schedule/occurrence.h"
 
 namespace dnv {
@@ -30,15 +31,27 @@ TakePrompt take_prn_prompt(const ItemRecord& item, const std::string& shown_name
             "No", false, false};
 }
 
-TakeResult refused(const TakeAsk& ask, const TakePrompt& p) {
-    ask(p);
-    return {TakeEnd::REFUSED, {}, false};
+TakeResult ended(TakeEnd end) {
+    TakeResult r;
+    r.end = end;
+    return r;
 }
 
+TakeResult refused(const TakeAsk& ask, const TakePrompt& p) {
+    ask(p);
+    return ended(TakeEnd::REFUSED);
+}
+
+// A dose taken: its entry (for the due moment it fulfils, or now for an
+// as-needed dose) and the supply. The item's record is filled in when the
+// dose is written.
 TakeResult log_taken(ItemRecord& item, VariantTime now) {
     TakeResult r;
     r.end = TakeEnd::TAKEN;
-    log_append_entry(item, LOG_DRUG, LOG_TAKEN, now, &r.entry);
+    const int today = whole_day(now);
+    r.entry = item_as_needed(item) ? dose_entry(item, 0, LOG_TAKEN, today, now - today, now)
+                                   : dose_entry(item, 0, LOG_TAKEN, item.next_due_day, item.next_due_time, now);
+    dose_use_supply(item, LOG_TAKEN);
     return r;
 }
 
@@ -50,7 +63,7 @@ TakeResult early_dose(ItemRecord& item, DrugEntryState& st, VariantTime now, dou
         return refused(ask, refusal(CAPTION, ONE_HOUR_APART, PROMPT_INFORMATION));
     // An overdue dose passes: only one more than an hour ahead is refused.
     if (due - now > HOUR_FRACTION) return refused(ask, refusal(CAPTION, TOO_EARLY, PROMPT_WARNING));
-    if (!ask({CAPTION, SURE_EARLY, PROMPT_QUESTION, "Yes", "No", true, false})) return {TakeEnd::DECLINED, {}, false};
+    if (!ask({CAPTION, SURE_EARLY, PROMPT_QUESTION, "Yes", "No", true, false})) return ended(TakeEnd::DECLINED);
     TakeResult r = log_taken(item, now);
     // Fixed times seek the next dose from the later of the dose and now; an
     // hourly series from the dose itself, keeping its rhythm.
@@ -75,8 +88,8 @@ TakeResult daily_limited_dose(ItemRecord& item, DrugEntryState& st, const std::s
     }
     clear_next_labels(st);
     if (count >= n) return refused(ask, refusal(PRN_CAPTION, NO_MORE_TODAY, PROMPT_WARNING));
-    if (count_day != today) return {TakeEnd::SILENT, {}, false};
-    if (!ask(take_prn_prompt(item, shown_name))) return {TakeEnd::DECLINED, {}, false};
+    if (count_day != today) return ended(TakeEnd::SILENT);
+    if (!ask(take_prn_prompt(item, shown_name))) return ended(TakeEnd::DECLINED);
     TakeResult r = log_taken(item, now);
     item.dose_times[1] += 1.0;
     return r;
@@ -92,7 +105,7 @@ TakeResult hourly_prn_dose(ItemRecord& item, DrugEntryState& st, const std::stri
         item.next_due_day = NO_DAY;
         item.next_due_time = NO_TIME;
         clear_next_labels(st);
-        return {TakeEnd::DECLINED, {}, false};
+        return ended(TakeEnd::DECLINED);
     }
     TakeResult r = log_taken(item, now);
     const int today = whole_day(now);
@@ -119,8 +132,11 @@ TakeResult hourly_prn_dose(ItemRecord& item, DrugEntryState& st, const std::stri
 
 void advance_next_dose(ItemRecord& item, VariantTime moment) { compute_next_due(item, moment); }
 
-TakeResult take_now(ItemRecord& item, DrugEntryState& st, const std::string& shown_name, VariantTime now,
-                    const TakeAsk& ask) {
+namespace {
+
+// The rules themselves, on the item in memory.
+TakeResult take_rules(ItemRecord& item, DrugEntryState& st, const std::string& shown_name, VariantTime now,
+                      const TakeAsk& ask) {
     const double due = item.next_due_day + item.next_due_time;
     reset_times_on_frequency_change(item, st, st.frequency_choice);
     item.as_needed = st.prn_choice;
@@ -130,12 +146,46 @@ TakeResult take_now(ItemRecord& item, DrugEntryState& st, const std::string& sho
     if (f < 1 || f > FREQ_AS_NEEDED) return refused(ask, refusal(CAPTION, TIME_NOT_SET, PROMPT_ERROR));
     if (f == FREQ_AS_NEEDED) {
         item.frequency = FREQ_AS_NEEDED;
-        if (!ask(take_prn_prompt(item, shown_name))) return {TakeEnd::DECLINED, {}, false};
+        if (!ask(take_prn_prompt(item, shown_name))) return ended(TakeEnd::DECLINED);
         return log_taken(item, now);
     }
     if (st.prn_choice == 0) return early_dose(item, st, now, due, f == FREQ_HOURLY, ask);
     if (f == FREQ_HOURLY) return hourly_prn_dose(item, st, shown_name, now, ask);
     return daily_limited_dose(item, st, shown_name, now, f, ask);
+}
+
+}  // namespace
+
+TakeEnd commit_taken(ItemDraft& draft, const ItemRecord& before, const std::vector<LogEntry>& entries,
+                     const char* caption, const TakeAsk& ask, AlarmChoice* hand_off) {
+    std::vector<LogEntry> tied = entries;
+    for (LogEntry& e : tied) e.item_index = draft.record > 0 ? draft.record : 0;
+    switch (dose_commit(draft, before, tied, hand_off)) {
+        case DoseCommit::DONE: return TakeEnd::TAKEN;
+        case DoseCommit::SETTLED_ELSEWHERE:
+            ask(refusal(caption, TAKE_SETTLED_ELSEWHERE, PROMPT_WARNING));
+            return TakeEnd::SETTLED_ELSEWHERE;
+        case DoseCommit::LOG_FAILED:
+            ask(refusal(caption, TAKE_NOT_LOGGED, PROMPT_ERROR));
+            return TakeEnd::NOT_LOGGED;
+        case DoseCommit::SAVE_FAILED: break;
+    }
+    ask(refusal(caption, TAKE_NOT_SAVED, PROMPT_ERROR));
+    return TakeEnd::NOT_SAVED;
+}
+
+TakeResult take_now(ItemDraft& draft, DrugEntryState& st, const std::string& shown_name, VariantTime now,
+                    const TakeAsk& ask) {
+    const ItemRecord before = draft.item;
+    TakeResult r = take_rules(draft.item, st, shown_name, now, ask);
+    if (r.end != TakeEnd::TAKEN) return r;
+    r.entry.item_index = draft.record > 0 ? draft.record : 0;
+    r.end = commit_taken(draft, before, {r.entry}, CAPTION, ask, &r.hand_off);
+    if (r.end == TakeEnd::SETTLED_ELSEWHERE || r.end == TakeEnd::NOT_LOGGED) {
+        r.alarm_set = false;
+        refresh_next_labels(draft.item, st);
+    }
+    return r;
 }
 
 }  // namespace dnv

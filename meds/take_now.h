@@ -1,18 +1,23 @@
 // Taking a dose now, outside the reminder: a routine dose up to an hour
 // before it is due, or an as-needed dose within the limits the item allows.
 //
-// The rules work on the item in memory (the drug entry screen saves it
-// later) and write only the log. Every question and refusal goes through
-// the caller's `ask`, which shows it (the prompt box on screen, a line in a
-// terminal) and answers 1 for the first button, 0 for the second. The drug
-// entry screen and `dnv take` run these same rules.
+// The rules work on the draft of the item (schedule/item_draft.h) that the
+// drug entry screen edits; a dose taken is then written at once as one step
+// (log/dose_settle.h): its log entry and the item moved on, under the store
+// lock, unless the dose was settled elsewhere meanwhile. Every question and
+// refusal goes through the caller's `ask`, which shows it (the prompt box
+// on screen, a line in a terminal) and answers 1 for the first button, 0
+// for the second. The drug entry screen and `dnv take` run these same rules.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "log/log_entry.h"
 #include "meds/drug_fields.h"
+#include "schedule/item_draft.h"
+#include "schedule/next_alarm.h"
 #include "platform/variant_time.h"
 #include "schedule/item.h"
 
@@ -39,23 +44,42 @@ using TakeAsk = std::function<int(const TakePrompt&)>;
 
 // How a take ended.
 enum class TakeEnd {
-    TAKEN,     // a dose was logged
-    REFUSED,   // a rule refused it (the prompt said why)
-    DECLINED,  // the person answered no
-    SILENT,    // a daily count belongs to a later day (a clock set back)
+    TAKEN,              // a dose was logged and the item moved on
+    REFUSED,            // a rule refused it (the prompt said why)
+    DECLINED,           // the person answered no
+    SILENT,             // a daily count belongs to a later day (a clock set back)
+    SETTLED_ELSEWHERE,  // the dose was taken, answered or deleted elsewhere meanwhile: nothing written
+    NOT_LOGGED,         // the log could not be written: nothing written
+    NOT_SAVED,          // logged, but the item could not be written
 };
+
+// What the person is told when a dose could not be written as taken.
+constexpr const char* TAKE_SETTLED_ELSEWHERE =
+    "This dose was taken, answered or deleted elsewhere while this screen was open. Nothing was logged.";
+constexpr const char* TAKE_NOT_LOGGED = "The dose could not be written to the log. Nothing was taken.";
+constexpr const char* TAKE_NOT_SAVED = "The dose is logged, but the medication could not be saved.";
 
 struct TakeResult {
     TakeEnd end = TakeEnd::REFUSED;
-    LogEntry entry;          // what was logged (TAKEN)
+    LogEntry entry;          // what was logged (TAKEN, NOT_SAVED)
     bool alarm_set = false;  // an hourly PRN dose's next allowed dose is due
+    AlarmChoice hand_off;    // the next alarm handed off after a dose taken
 };
 
-// Runs the take-now rules for `item` with the screen's choices in `st`
-// (which may change: the labels, the frequency the times were set for) and
-// the name shown on the screen (UTF-8), as of the local moment `now`.
-TakeResult take_now(ItemRecord& item, DrugEntryState& st, const std::string& shown_name, VariantTime now,
+// Runs the take-now rules for the draft's item with the screen's choices in
+// `st` (which may change: the labels, the frequency the times were set
+// for) and the name shown on the screen (UTF-8), as of the local moment
+// `now`, and writes a dose taken. A dose that could not be written is told
+// through `ask` (TAKE_SETTLED_ELSEWHERE, TAKE_NOT_LOGGED, TAKE_NOT_SAVED).
+TakeResult take_now(ItemDraft& draft, DrugEntryState& st, const std::string& shown_name, VariantTime now,
                     const TakeAsk& ask);
+
+// Writes a dose that take-now's rules or the to-do's "Do Now" settled on
+// the draft (`before`: the item before they ran; `entries`: what they
+// logged) and tells the person through `ask` under `caption` when it could
+// not be written. TAKEN, SETTLED_ELSEWHERE, NOT_LOGGED or NOT_SAVED.
+TakeEnd commit_taken(ItemDraft& draft, const ItemRecord& before, const std::vector<LogEntry>& entries,
+                     const char* caption, const TakeAsk& ask, AlarmChoice* hand_off);
 
 // Moves the item's next due dose to the first one at or after `moment` by
 // its frequency and repeat rule (due_offset 0).

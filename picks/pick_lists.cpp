@@ -5,6 +5,7 @@
 #include "store/field_codec.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "store/typed_records.h"
 
 namespace dnv {
 namespace {
@@ -28,7 +29,7 @@ bool is_list_number(int n) { return n >= 1 && n <= PICK_LIST_COUNT; }
 // Writes `text` as record n (-1: appends it); the record's number, or 0.
 int write_list(RecordFile& file, int n, const std::string& text) {
     RecordBuilder b;
-    fields_build(std::span<const Field<PickListRecord>>(PICK_LIST_FIELDS), PickListRecord{text}, b);
+    b.bytes = record_bytes(PICK_LIST_FIELDS, PickListRecord{text});
     return record_file_write(file, n, b);
 }
 
@@ -83,8 +84,7 @@ int read_pick_list(int n, std::vector<std::string>& entries) {
         return 0;
     }
     PickListRecord list;
-    FieldCursor c(record);
-    fields_read(std::span<const Field<PickListRecord>>(PICK_LIST_FIELDS), c, list);
+    record_read(PICK_LIST_FIELDS, record, list);
     entries = split_pick_list(list.entries);
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "store/field_codec.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "store/typed_records.h"
 
 namespace dnv {
 
@@ -12,16 +13,17 @@ Preferences preferences;
 
 namespace {
 
+// The six fields of the preferences, without the tail.
 void build_six(const Preferences& p, RecordBuilder& b) {
-    fields_build(std::span<const Field<Preferences>>(PREFERENCE_FIELDS), p, b);
+    const Bytes six = record_bytes(PREFERENCE_FIELDS, p);
+    b.bytes.insert(b.bytes.end(), six.begin(), six.end());
 }
 
 // Record 1 into prefs; 0 when the file or the record cannot be read.
 int read_record(Preferences& prefs) {
     const Bytes record = record_file_read_at(data_path(PREFS_FILE), 1);
     if (record.empty()) return 0;
-    FieldCursor c(record);
-    fields_read(std::span<const Field<Preferences>>(PREFERENCE_FIELDS), c, prefs);
+    record_read(PREFERENCE_FIELDS, record, prefs);
     return 1;
 }
 
@@ -40,7 +42,8 @@ int prefs_ensure_file() {
     if (!file) return 0;
     RecordBuilder b;
     build_six(Preferences{}, b);
-    fields_build(std::span<const Field<PreferenceTail>>(PREFERENCE_TAIL_FIELDS), PreferenceTail{}, b);
+    const Bytes tail = record_bytes(PREFERENCE_TAIL_FIELDS, PreferenceTail{});
+    b.bytes.insert(b.bytes.end(), tail.begin(), tail.end());
     const int ok = record_file_write(*file, -1, b) == 1;
     record_file_close(file);
     return ok;

@@ -3,31 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <span>
 
 #include "platform/data_dir.h"
 #include "store/record_file.h"
+#include "store/typed_records.h"
 #include "store/record_writer.h"
 
 namespace dnv {
-namespace {
-
-std::span<const Field<PendingAlarm>> alarm_fields() {
-    return std::span<const Field<PendingAlarm>>(PENDING_ALARM_FIELDS);
-}
-
-}  // namespace
-
-Bytes pending_alarm_bytes(const PendingAlarm& alarm) {
-    RecordBuilder b;
-    fields_build(alarm_fields(), alarm, b);
-    return std::move(b.bytes);
-}
-
-void pending_alarm_decode(const Bytes& record, PendingAlarm& alarm) {
-    FieldCursor c(record);
-    fields_read(alarm_fields(), c, alarm);
-}
 
 int alarm_file_load(std::vector<PendingAlarm>& alarms) {
     alarms.clear();
@@ -37,19 +19,10 @@ int alarm_file_load(std::vector<PendingAlarm>& alarms) {
     if (!file) return 0;
     const Bytes* content = record_file_content(*file);
     std::vector<RecordSpan> spans;
-    if (!content || !record_layout_parse(*content, spans)) {
-        record_file_close(file);
-        return 0;
-    }
-    const int count = record_file_count(*file);
-    for (int n = 1; n <= count; ++n) {
-        const Bytes record = record_file_read(*file, n);
-        if (record.empty()) continue;
-        PendingAlarm a;
-        pending_alarm_decode(record, a);
-        alarms.push_back(std::move(a));
-    }
-    record_file_close(file);
+    if (!content || !record_layout_parse(*content, spans)) return 0;
+    record_each(*file, PENDING_ALARM_FIELDS, [&](int, const PendingAlarm& a) { alarms.push_back(a); });
+    // A file opened for reading: closing it changes nothing on disk.
+    (void)record_file_close(file);
     return 1;
 }
 
@@ -63,7 +36,7 @@ int alarm_file_save(const std::vector<PendingAlarm>& alarms) {
     if (alarms.size() > static_cast<size_t>(MAX_RECORD_COUNT)) return 0;
     std::vector<Bytes> records;
     records.reserve(alarms.size());
-    for (const PendingAlarm& a : alarms) records.push_back(pending_alarm_bytes(a));
+    for (const PendingAlarm& a : alarms) records.push_back(record_bytes(PENDING_ALARM_FIELDS, a));
     return replace_file_atomically(path, record_file_bytes(records));
 }
 

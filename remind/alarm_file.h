@@ -65,19 +65,14 @@ inline constexpr Field<PendingAlarm> PENDING_ALARM_FIELDS[] = {
 };
 static_assert(fields_consistent(std::span<const Field<PendingAlarm>>(PENDING_ALARM_FIELDS)));
 
-// The record bytes of a pending alarm, and back (fields the record does not
-// hold read as zero values; the name is cut to its limit).
-Bytes pending_alarm_bytes(const PendingAlarm& alarm);
-void pending_alarm_decode(const Bytes& record, PendingAlarm& alarm);
-
 // Reads every record of "DNVAlarm.pdb" in file order into `alarms`: 1 (a
 // missing file is an empty list), or 0 with `alarms` empty when the file
 // exists but is not a record file. A record that cannot be read is skipped.
-int alarm_file_load(std::vector<PendingAlarm>& alarms);
+[[nodiscard]] int alarm_file_load(std::vector<PendingAlarm>& alarms);
 
 // Replaces "DNVAlarm.pdb" with exactly these alarms, in this order, under
 // the store lock; an empty list removes the file. 1 on success, 0 when the
 // file could not be written (the old one stays as it was).
-int alarm_file_save(const std::vector<PendingAlarm>& alarms);
+[[nodiscard]] int alarm_file_save(const std::vector<PendingAlarm>& alarms);
 
 }  // namespace dnv

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "log/dose_settle.h"
+#include "log/log_file.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "schedule/master_file.h"
 #include "schedule/occurrence.h"
-#include "store/record_file.h"
-#include "store/record_writer.h"
 
 namespace dnv {
 namespace {
-
-using Items = std::vector<std::pair<int, ItemRecord>>;
 
 // The moment an item rings for, as the hand-off computes it.
 double due_moment_of(const ItemRecord& item) {
@@ -24,12 +23,6 @@ double due_moment_of(const ItemRecord& item) {
 bool due_instant(const ItemRecord& item, Instant& at) {
     if (item.next_due_day == NO_DAY) return false;
     return local_moment_to_epoch(due_moment_of(item), at) == 1;
-}
-
-// Every item of the master file, from one version of it.
-MasterRead read_items(Items& items) {
-    items.clear();
-    return item_scan([&](int n, const ItemRecord& item) { items.emplace_back(n, item); });
 }
 
 // Whether `item` is the one whose dose this is: same name, same scheduled
@@ -75,36 +68,6 @@ PendingAlarm pending_of(const Alarm& a) {
 
 bool due_order(const Alarm& a, const Alarm& b) { return a.due != b.due ? a.due < b.due : a.record < b.record; }
 
-Bytes item_bytes(const ItemRecord& item) {
-    RecordBuilder b;
-    item_build(item, b);
-    return std::move(b.bytes);
-}
-
-// Writes the changed items over their records in one rewrite of the master.
-int write_items(const std::vector<std::pair<int, Bytes>>& records) {
-    if (records.empty()) return 1;
-    auto file = record_file_open(data_path(MASTER_FILE), OPEN_READ_WRITE);
-    if (!file) return 0;
-    const int ok = record_file_replace_many(*file, records);
-    record_file_close(file);
-    return ok;
-}
-
-// Appends the entries to the log in this order, in one rewrite of the file
-// however many doses a long suspend left missed.
-int append_entries(const std::vector<LogEntry>& entries) {
-    if (entries.empty()) return 1;
-    auto file = record_file_open_or_create(data_path(LOG_FILE));
-    if (!file) return 0;
-    std::vector<Bytes> records;
-    records.reserve(entries.size());
-    for (const LogEntry& e : entries) records.push_back(log_entry_bytes(e));
-    const int ok = record_file_append_many(*file, records);
-    record_file_close(file);
-    return ok;
-}
-
 // Drops the pending alarm of this dose, if any.
 void forget_dose(std::vector<PendingAlarm>& pending, const std::string& name, int due_day, double due_time) {
     std::erase_if(pending, [&](const PendingAlarm& p) {
@@ -118,56 +81,10 @@ void earliest(Instant& best, Instant candidate) {
 
 }  // namespace
 
-bool settle_dose(ItemRecord& item, int record, char status, VariantTime now, LogEntry& entry) {
-    const bool todo = item.is_medication == 0;
-    const bool logged = !(todo && item.otc_or_no_log == 1);
-    const int today = whole_day(now);
-    const double frac = now - today;
-    const double scheduled = static_cast<double>(item.next_due_day) + item.next_due_time;
-    if (logged) {
-        entry = LogEntry{};
-        entry.dose_day = item.next_due_day;
-        entry.recorded_time = frac;
-        entry.dose_time = static_cast<float>(item.next_due_time);
-        entry.taken_time = status == LOG_TAKEN ? frac : -1.0;
-        entry.name = item.name;
-        entry.status = status;
-        entry.kind = todo ? LOG_TODO : LOG_DRUG;
-        entry.item_index = record;
-    }
-    // Only a dose taken uses pills. A declined or missed one keeps them: a
-    // later correction to C in the log takes the dose off then, and must not
-    // take it twice.
-    if (status == LOG_TAKEN) {
-        item.pill_count -= item.dose_amount;
-        if (item.pill_count < 0.0f) item.pill_count = 0.0f;
-    }
-    if (item.as_needed != 0 || item.frequency == FREQ_AS_NEEDED) {
-        // An as-needed item rings once, for the next allowed dose; a dose
-        // taken restarts the hourly interval from now, as "Take Now" does.
-        if (status == LOG_TAKEN && item.frequency == FREQ_HOURLY) {
-            item.dose_times[0] = frac;
-            item.dose_times[2] = today;
-        }
-        item.next_due_day = NO_DAY;
-        item.next_due_time = NO_TIME;
-    } else {
-        compute_next_due(item, scheduled + ONE_MINUTE);
-        // A rule that cannot move past the settled dose (a damaged record)
-        // stops rather than ring the same dose for ever.
-        if (item.next_due_day != NO_DAY && !(static_cast<double>(item.next_due_day) + item.next_due_time > scheduled)) {
-            item.next_due_day = NO_DAY;
-            item.next_due_time = NO_TIME;
-        }
-    }
-    item.due_offset = 0.0f;
-    return logged;
-}
-
 int alarms_due(std::vector<Alarm>& out) {
     out.clear();
     Items items;
-    if (read_items(items) == MasterRead::UNREADABLE) return 0;
+    if (master_load(items) == FileRead::UNREADABLE) return 0;
     const Instant now = now_instant();
     for (const auto& [record, item] : items) {
         Instant at = 0;
@@ -181,11 +98,11 @@ int alarm_tick(AlarmTick& out) {
     out = AlarmTick{};
     StoreLockGuard guard(data_path(MASTER_FILE));
     Items items;
-    if (read_items(items) == MasterRead::UNREADABLE) return 0;
+    if (master_load(items) == FileRead::UNREADABLE) return 0;
     std::vector<PendingAlarm> stored;
     // A damaged state file is started afresh: the doses are still in the
     // master file and ring again.
-    alarm_file_load(stored);
+    (void)alarm_file_load(stored);
 
     const VariantTime now = now_variant();
     const Instant now_at = now_instant();
@@ -265,13 +182,14 @@ int alarm_tick(AlarmTick& out) {
     }
     std::sort(out.ringing.begin(), out.ringing.end(), due_order);
 
-    // The items first, then their entries: a crash in between loses an
-    // entry but never rings a settled dose again.
-    std::vector<std::pair<int, Bytes>> records;
+    // The entries first, then the items: a log that cannot be written
+    // leaves the doses due, so they are logged at a later tick instead of
+    // being lost; a crash in between may ring a logged dose once more.
+    Items records;
     for (size_t k = 0; k < items.size(); ++k)
-        if (changed[k]) records.emplace_back(items[k].first, item_bytes(items[k].second));
-    int ok = write_items(records);
-    if (ok) ok = append_entries(entries);
+        if (changed[k]) records.push_back(items[k]);
+    int ok = log_append(entries);
+    if (ok) ok = master_replace(records);
 
     std::vector<PendingAlarm> pending;
     for (const Alarm& a : out.ringing) pending.push_back(pending_of(a));
@@ -289,16 +207,18 @@ int alarm_tick(AlarmTick& out) {
 AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written) {
     StoreLockGuard guard(data_path(MASTER_FILE));
     Items items;
-    if (read_items(items) == MasterRead::UNREADABLE) return AnswerEnd::FAILED;
+    if (master_load(items) == FileRead::UNREADABLE) return AnswerEnd::FAILED;
     std::vector<PendingAlarm> pending;
-    alarm_file_load(pending);
+    // A damaged state file is started afresh, as a tick does.
+    (void)alarm_file_load(pending);
     const std::vector<PendingAlarm> stored = pending;
     forget_dose(pending, alarm.item.name, alarm.due_day, alarm.due_time);
 
     const std::vector<bool> none(items.size(), false);
     const int found = find_dose(items, none, alarm.item.name, alarm.due_day, alarm.due_time, alarm.record);
     if (found < 0) {
-        if (pending != stored) alarm_file_save(pending);
+        // A pending alarm that stays behind is dropped by the next tick.
+        if (pending != stored) (void)alarm_file_save(pending);
         return AnswerEnd::GONE;
     }
     const int record = items[static_cast<size_t>(found)].first;
@@ -316,12 +236,14 @@ AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written
     } else {
         logged = settle_dose(item, record, answer == AlarmAnswer::TAKEN ? LOG_TAKEN : LOG_DECLINED, now, entry);
     }
-    if (!write_items({{record, item_bytes(item)}})) return AnswerEnd::FAILED;
-    if (logged) {
-        append_entries({entry});
-        if (written) *written = entry;
-    }
-    if (pending != stored) alarm_file_save(pending);
+    // The entry first: a dose the log cannot take is not settled, and it
+    // goes on ringing.
+    if (logged && !log_append({entry})) return AnswerEnd::NOT_LOGGED;
+    if (!master_replace({{record, item}})) return logged ? AnswerEnd::LOGGED_NOT_SAVED : AnswerEnd::FAILED;
+    if (logged && written) *written = entry;
+    // A pending alarm that stays behind is dropped by the next tick: its
+    // item is no longer due at that moment.
+    if (pending != stored) (void)alarm_file_save(pending);
     schedule_next_alarm();
     return end;
 }

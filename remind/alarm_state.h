@@ -25,20 +25,17 @@
 // not run) is logged missed at once instead of being rung hours late. A dose
 // that rang keeps ringing by its own count, also across restarts.
 //
-// Settling a dose (Y, N or M) writes one log entry (unless the item is a
-// to-do marked not to be logged): the item's record number in item_index,
-// the dose's scheduled day and time (the schedule's, also after waits),
-// recorded time = now's time of day, taken time = now's for Y and -1.0 for
-// N and M; for a dose taken (Y) the pill count drops by the dose amount,
-// never below 0. A declined or missed dose keeps its pills: correcting its
-// entry to C in the log takes them off then, and must not take them twice.
-// Then the item's next due moment moves on
-// (compute_next_due from the scheduled moment + one minute, due_offset 0; an
-// as-needed item's one-off alarm is cleared), the item is saved and the next
-// alarm is handed over (schedule_next_alarm). A settled dose never rings
-// again, whoever settled it: an answer first re-reads the item under the
-// store lock, and when it is gone or no longer due at that scheduled moment
-// the dose was settled elsewhere and nothing is written.
+// Settling a dose (Y, N or M) follows the rule every writer of a settled
+// dose follows (log/dose_settle.h: settle_dose): one log entry with the
+// item's record number and the dose's scheduled day and time (the
+// schedule's, also after waits), pills only for a dose taken, the next due
+// moment moved on from a minute past the scheduled one. The entry is
+// written first, then the item, and the next alarm is handed over
+// (schedule_next_alarm); a log that cannot be written settles nothing, and
+// the answer says so. A settled dose never rings again, whoever settled
+// it: an answer first re-reads the item under the store lock, and when it
+// is gone or no longer due at that scheduled moment the dose was settled
+// elsewhere and nothing is written.
 //
 // The alarms that rang and are not yet settled are kept in "DNVAlarm.pdb"
 // (remind/alarm_file.h), so a restart, a new login or a reboot shows them
@@ -90,7 +87,7 @@ struct Alarm {
 // first_rang and rings are left empty. One scan of the master file, nothing
 // written. 1, or 0 (list empty) when the master file exists but cannot be
 // read; a missing master file holds nothing due.
-int alarms_due(std::vector<Alarm>& out);
+[[nodiscard]] int alarms_due(std::vector<Alarm>& out);
 
 // What a tick found and did.
 struct AlarmTick {
@@ -113,7 +110,7 @@ struct AlarmTick {
 // more, hands the next alarm over. 1, or 0 when the master file cannot be
 // read (nothing changed; `out` empty) or a write failed (`out` still says
 // what rings).
-int alarm_tick(AlarmTick& out);
+[[nodiscard]] int alarm_tick(AlarmTick& out);
 
 // The person's answers to one alarm.
 enum class AlarmAnswer {
@@ -129,6 +126,8 @@ enum class AnswerEnd {
     WAITING,  // postponed: the item's due_offset now points at the new moment
     GONE,     // the item is gone or no longer due at that moment: settled
               // elsewhere, nothing written (the alarm is dropped)
+    NOT_LOGGED,        // the log could not be written: nothing settled, the dose still rings
+    LOGGED_NOT_SAVED,  // logged, but the item could not be written: it may ring again
     FAILED,   // the master file could not be read or written: nothing settled
 };
 
@@ -143,13 +142,6 @@ constexpr int WAIT_LONG_MINUTES = 30;
 // the alarm from "DNVAlarm.pdb" and hands the next alarm over. A wait sets
 // due_offset so that the dose rings again that many minutes from now. The
 // log entry written goes to `written` when given (SETTLED with an entry).
-AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written = nullptr);
-
-// The log entry settling the scheduled dose of `item` (record number
-// `record`) with status Y, N or M at the local moment `now`, and the item
-// after it: for a dose taken (Y) the pill count lowered (never below 0);
-// the next due moment moved on, due_offset 0. Returns false (no entry) for a
-// to-do marked not to be logged; the item moves on either way.
-bool settle_dose(ItemRecord& item, int record, char status, VariantTime now, LogEntry& entry);
+[[nodiscard]] AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written = nullptr);
 
 }  // namespace dnv

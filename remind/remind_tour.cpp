@@ -13,6 +13,7 @@
 #include "remind/alarm_screen.h"
 #include "remind/alarm_state.h"
 #include "schedule/item.h"
+#include "schedule/master_file.h"
 #include "testkit/driver.h"
 #include "testkit/tour.h"
 
@@ -41,18 +42,18 @@ std::vector<Alarm> sample_alarms() {
     aspirin.take_with = "Food";
     aspirin.purpose = "Heart";
     aspirin.directions = "Swallow whole with a full glass of water. Do not crush or chew.";
-    item_write(aspirin, -1);
+    (void)master_append(aspirin);  // the tour's own folder
     ItemRecord metformin = due_item("Metformin 500mg", 5);
     metformin.dose_text = "\xBD";
     metformin.dose_unit = "Tablet";
     metformin.take_with = "Water";
     metformin.purpose = "Diabetes";
-    item_write(metformin, -1);
+    (void)master_append(metformin);
     ItemRecord sugar = due_item("Check blood sugar", 0);
     sugar.is_medication = 0;
-    item_write(sugar, -1);
+    (void)master_append(sugar);
     AlarmTick tick;
-    alarm_tick(tick);
+    (void)alarm_tick(tick);  // an empty list shows as an empty window in the pictures
     return tick.ringing;
 }
 

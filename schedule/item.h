@@ -2,7 +2,9 @@
 //
 // A record's position in the file (its number, from 1) is the item's
 // identity: the log and the alarm hand-off refer to items by number, and
-// deleting an item renumbers every later one.
+// deleting an item renumbers every later one. The file's owner is
+// schedule/master_file.h; an item being edited is a draft
+// (schedule/item_draft.h).
 //
 // The record's layout is ITEM_FIELDS below: its 33 fields in record order,
 // with how each is stored and its text limit (codec: store/field_codec.h).
@@ -12,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/variant_time.h"
@@ -136,55 +137,5 @@ static_assert(fields_consistent(std::span<const Field<ItemRecord>>(ITEM_FIELDS))
 
 // Whether the item is taken at one to six fixed daily times.
 inline bool item_has_fixed_times(const ItemRecord& item) { return item.frequency >= 1 && item.frequency <= 6; }
-
-struct RecordBuilder;
-
-// The item being edited and its record number (-1 while not stored yet).
-// Only the user-interface thread touches them.
-extern ItemRecord current_item;
-extern int current_record;
-
-// Sets current_item to the defaults.
-void item_reset();
-
-// Decodes a record's bytes into item by ITEM_FIELDS (strings cut to their
-// limits). Missing trailing fields read as the codec's zero values.
-void item_decode(const std::uint8_t* data, size_t size, ItemRecord& item);
-
-// Reads record n of the master file into item: 1, or 0 (item unchanged)
-// when the file cannot be opened or the record reads as missing.
-int item_read(int n, ItemRecord& item);
-// The same into current_item.
-int item_read(int n);
-
-// Appends the fields of item to the builder by ITEM_FIELDS (pill_count
-// truncated toward zero).
-void item_build(const ItemRecord& item, RecordBuilder& builder);
-void item_build(RecordBuilder& builder);  // current_item
-
-// Saves item as record `record` of the master file, or appends it when
-// `record` is -1; creates the file when missing. Returns the record number
-// written (the new number for an append), or 0 on failure. Does not choose
-// the next alarm: item_save (schedule/item_save.h) does.
-int item_write(const ItemRecord& item, int record);
-
-// How a read of the whole master file went.
-enum class MasterRead {
-    READ,        // every record that reads was visited
-    MISSING,     // there is no master file (yet): no items
-    UNREADABLE,  // the file exists but cannot be read
-};
-
-// Reads every item of the master file from one version of it and calls
-// visit(record number, item) for each record that reads (a damaged record
-// is skipped).
-MasterRead item_scan(const std::function<void(int, const ItemRecord&)>& visit);
-
-// Number of items in the master file (0 when it is missing).
-int item_count();
-
-// Deletes record n of the master file: 1, or 0 when there is no such record.
-// Later records are renumbered; the caller re-links references to them.
-int item_delete(int n);
 
 }  // namespace dnv

@@ -9,6 +9,7 @@
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
 #include "platform/timed_start.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 
@@ -31,7 +32,7 @@ bool has_date(double moment) {
 
 int choose_next_alarm(AlarmChoice& best) {
     best = AlarmChoice{};
-    const MasterRead read = item_scan([&](int i, const ItemRecord& item) {
+    const FileRead read = master_scan([&](int i, const ItemRecord& item) {
         if (item.next_due_day == NO_DAY) return;
         const double due = static_cast<double>(item.due_offset) + item.next_due_day + item.next_due_time;
         if (!has_date(due)) return;
@@ -42,7 +43,7 @@ int choose_next_alarm(AlarmChoice& best) {
         }
     });
     // No master file: nothing is due. One that cannot be read says nothing.
-    if (read == MasterRead::UNREADABLE) {
+    if (read == FileRead::UNREADABLE) {
         best = AlarmChoice{};
         return 0;
     }

@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 #include "platform/time_format.h"
-#include "schedule/item_save.h"
+#include "log/dose_settle.h"
 
 namespace dnv {
 namespace {
@@ -36,11 +36,6 @@ TodoEntryState task_state_of(const ItemRecord& item, int record) {
     return st;
 }
 
-TodoEntryState show_task() {
-    if (current_record != -1) item_read(current_record);
-    return task_state_of(current_item, current_record);
-}
-
 void refresh_task_labels(const ItemRecord& item, TodoEntryState& st) {
     st.task_day_label =
         item.next_due_day == NO_DAY ? LABEL_DAY_END : format_picture(item.next_due_day, "MM'/'dd'/'yy");
@@ -54,24 +49,24 @@ void prepare_task_times(ItemRecord& item, TodoEntryState& st) {
     item.next_due_day = NO_DAY;
 }
 
-int save_task(const TodoEntryState& st, const std::string& task_text, const std::string& notes_text,
+int save_task(ItemDraft& draft, const TodoEntryState& st, const std::string& task_text, const std::string& notes_text,
               AlarmChoice* hand_off) {
-    current_item.name = field_text(task_text, NAME_MAX_CHARS);
-    current_item.otc_or_no_log = st.log_events ? 0 : 1;
-    current_item.frequency = st.task_frequency;
+    ItemRecord& item = draft.item;
+    item.name = field_text(task_text, NAME_MAX_CHARS);
+    item.otc_or_no_log = st.log_events ? 0 : 1;
+    item.frequency = st.task_frequency;
     // A frequency changed without a new task time has no due moment yet:
     // the one stored belongs to the old times.
-    if (st.task_frequency != st.task_times_frequency) current_item.next_due_day = NO_DAY;
-    current_item.is_medication = 0;
-    current_item.directions = field_text(notes_text, TASK_NOTES_MAX);
-    const int written = item_save(hand_off);
-    // The hand-off scanned the other items; the screen goes on with its own.
-    if (current_record > 0) item_read(current_record);
-    return written;
+    if (st.task_frequency != st.task_times_frequency) item.next_due_day = NO_DAY;
+    item.is_medication = 0;
+    item.directions = field_text(notes_text, TASK_NOTES_MAX);
+    return draft_save(draft, hand_off);
 }
 
-DoNowResult do_now(ItemRecord& item, TodoEntryState& st, const std::string& task_text, VariantTime now,
+DoNowResult do_now(ItemDraft& draft, TodoEntryState& st, const std::string& task_text, VariantTime now,
                    const TakeAsk& ask) {
+    ItemRecord& item = draft.item;
+    const ItemRecord before = item;
     item.name = field_text(task_text, NAME_MAX_CHARS);
     // The moment being completed, before a changed frequency drops it.
     const double due = item.next_due_day + item.next_due_time;
@@ -95,13 +90,18 @@ DoNowResult do_now(ItemRecord& item, TodoEntryState& st, const std::string& task
         r.end = DoNowEnd::DECLINED;
         return r;
     }
-    r.end = DoNowEnd::DONE;
-    // Skipped (and nothing changed) when the to-do's events are not logged.
-    r.logged = log_append_entry(item, LOG_TODO, LOG_TAKEN, now, &r.entry);
+    // Not logged when the to-do's events are not to be logged.
+    r.logged = dose_is_logged(item);
+    if (r.logged) r.entry = dose_entry(item, draft.record, LOG_TAKEN, item.next_due_day, item.next_due_time, now);
     // From the moment completed, whether before or after now, so that the
     // task's own next time follows even when that has passed already.
     advance_next_dose(item, due + ONE_MINUTE);
-    refresh_task_labels(item, st);
+    std::vector<LogEntry> entries;
+    if (r.logged) entries.push_back(r.entry);
+    r.written = commit_taken(draft, before, entries, CAPTION, ask, nullptr);
+    r.end = r.written == TakeEnd::TAKEN ? DoNowEnd::DONE : DoNowEnd::NOT_WRITTEN;
+    if (r.written == TakeEnd::SETTLED_ELSEWHERE || r.written == TakeEnd::NOT_LOGGED) r.logged = false;
+    refresh_task_labels(draft.item, st);
     return r;
 }
 

@@ -17,6 +17,7 @@
 #include "meds/take_now.h"
 #include "platform/variant_time.h"
 #include "schedule/item.h"
+#include "schedule/item_draft.h"
 
 namespace dnv {
 
@@ -43,10 +44,6 @@ struct TodoEntryState {
 // whose time reads "Not set").
 TodoEntryState task_state_of(const ItemRecord& item, int record);
 
-// Loads record current_record into current_item (unless it is -1: the
-// caller has reset current_item for a new to-do) and returns its state.
-TodoEntryState show_task();
-
 // The time and day labels from the item's next due moment: "Not set" and
 // "End" when it has none.
 void refresh_task_labels(const ItemRecord& item, TodoEntryState& st);
@@ -56,15 +53,14 @@ void refresh_task_labels(const ItemRecord& item, TodoEntryState& st);
 // so that the dose-time screen offers fresh times for it.
 void prepare_task_times(ItemRecord& item, TodoEntryState& st);
 
-// Saving the to-do being edited (current_item, current_record): the task
-// text and the notes (UTF-8, as the boxes show them) and the screen's
-// choices are copied into it, it is marked a to-do and written over its
-// record (appended when new, so that current_record then names it), the
-// next alarm is handed off, and the item is read back into current_item so
-// that a screen still open goes on with its own item. Returns the record
-// number written, or 0; the hand-off goes to `hand_off` when given.
-int save_task(const TodoEntryState& st, const std::string& task_text, const std::string& notes_text,
-              AlarmChoice* hand_off = nullptr);
+// Saving the to-do being edited: the task text and the notes (UTF-8, as
+// the boxes show them) and the screen's choices are copied into the draft's
+// item, it is marked a to-do and the draft is saved (schedule/item_draft.h:
+// the person's changes onto the record as stored now, appended when new)
+// with the next alarm handed off. Returns the record number written, or 0;
+// the hand-off goes to `hand_off` when given.
+[[nodiscard]] int save_task(ItemDraft& draft, const TodoEntryState& st, const std::string& task_text,
+                            const std::string& notes_text, AlarmChoice* hand_off = nullptr);
 
 // How "Do Now" ended.
 enum class DoNowEnd {
@@ -72,21 +68,23 @@ enum class DoNowEnd {
     NO_TIME_SET,  // refused: the task has no due day (or its frequency changed)
     TOO_EARLY,    // refused: due more than an hour from now
     DECLINED,     // the person answered "No"
+    NOT_WRITTEN,  // completed, but it could not be written (the person was told why)
 };
 
 struct DoNowResult {
     DoNowEnd end = DoNowEnd::NO_TIME_SET;
-    LogAppend logged = LogAppend::SKIPPED;  // DONE: how the log entry went
-    LogEntry entry;                         // DONE and WRITTEN: the entry
+    bool logged = false;  // DONE: an entry went into the log (false: not to be logged)
+    LogEntry entry;       // the entry, when logged
+    TakeEnd written = TakeEnd::TAKEN;  // DONE and NOT_WRITTEN: how writing it went
 };
 
-// "Do Now" for `item` with the task text shown (UTF-8), as of the local
-// moment `now`: a task due at most an hour from now (or overdue) is
-// completed after the person agrees, its completion logged as a to-do
+// "Do Now" for the draft's to-do with the task text shown (UTF-8), as of
+// the local moment `now`: a task due at most an hour from now (or overdue)
+// is completed after the person agrees, its completion logged as a to-do
 // event unless "Log events" is unticked, and its next due moment sought
-// from a minute past the due moment just completed. Nothing is written to
-// the master file: the screen's save does that.
-DoNowResult do_now(ItemRecord& item, TodoEntryState& st, const std::string& task_text, VariantTime now,
+// from a minute past the due moment just completed; then it is written at
+// once as "Take Now" writes a dose (meds/take_now.h: commit_taken).
+DoNowResult do_now(ItemDraft& draft, TodoEntryState& st, const std::string& task_text, VariantTime now,
                    const TakeAsk& ask);
 
 }  // namespace dnv

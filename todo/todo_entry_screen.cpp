@@ -23,12 +23,14 @@
 #include "prompts/entry_name_prompt.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
+#include "schedule/item_draft.h"
 #include "todo/todo_entry.h"
 
 namespace dnv {
 namespace {
 
 constexpr const char* TITLE = "ToDo Entry";
+constexpr const char* NOT_SAVED = "The to-do could not be saved. Please try again.";
 constexpr const char* TASK_PROMPT_TITLE = "Enter To Do Item";
 constexpr const char* NOTES_PROMPT_TITLE = "ToDo Notes";
 constexpr const char* TASK_TIME_TITLE = "Set Task Time";
@@ -44,6 +46,7 @@ constexpr kit::Point RECORD_MENU_AT{3, 47};
 constexpr int BOTTOM_BUTTONS[] = {TODO_DONE, TODO_DO_NOW};
 
 struct TodoEntry {
+    ItemDraft draft;  // the to-do being edited
     TodoEntryState st;
     bool prompt_open = false;  // the task or notes prompt is showing
 };
@@ -57,10 +60,14 @@ void show_bottom_buttons(kit::Screen& s, bool shown) {
     for (int id : BOTTOM_BUTTONS) kit::show_control(s, id, shown);
 }
 
-void save(kit::Screen& s, const TodoEntry& e) {
+// Saves the to-do; false (after saying so) when it could not be written,
+// so that the screen stays open on it.
+bool save(kit::Screen& s, TodoEntry& e) {
     const kit::Cursor before = kit::show_wait_cursor();
-    save_task(e.st, kit::text(s, TODO_TEXT), kit::text(s, TODO_NOTES));
+    const int written = save_task(e.draft, e.st, kit::text(s, TODO_TEXT), kit::text(s, TODO_NOTES));
     kit::restore_cursor(before);
+    if (!written) kit::message_box(NOT_SAVED, TITLE, kit::MB_OK, kit::ICON_ERROR);
+    return written > 0;
 }
 
 
@@ -68,7 +75,8 @@ void save(kit::Screen& s, const TodoEntry& e) {
 void task_prompt(kit::Screen& s, TodoEntry& e) {
     if (e.prompt_open) return;
     e.prompt_open = true;
-    const bool deleted = ask_entry_name(s, TODO_TEXT, BOTTOM_BUTTONS, TODO_DONE, TASK_PROMPT_TITLE, TASK_TYPED_MAX);
+    const bool deleted =
+        ask_entry_name(s, e.draft, TODO_TEXT, BOTTOM_BUTTONS, TODO_DONE, TASK_PROMPT_TITLE, TASK_TYPED_MAX);
     e.prompt_open = false;
     if (deleted) kit::end_screen(s, TODO_TEXT);
 }
@@ -86,9 +94,9 @@ void notes(kit::Screen& s, TodoEntry& e) {
 }
 
 void task_times(kit::Screen& s, TodoEntry& e) {
-    prepare_task_times(current_item, e.st);
-    set_dose_times(e.st.task_frequency, 0, TASK_TIME_TITLE);
-    refresh_task_labels(current_item, e.st);
+    prepare_task_times(e.draft.item, e.st);
+    set_dose_times(e.draft.item, e.st.task_frequency, 0, TASK_TIME_TITLE);
+    refresh_task_labels(e.draft.item, e.st);
     kit::redraw(s, NEXT_DUE_AREA);
 }
 
@@ -96,7 +104,8 @@ void complete_now(kit::Screen& s, TodoEntry& e) {
     const TakeAsk ask = [](const TakePrompt& p) {
         return ask_box(p.caption, p.message, p.icon, p.first, p.second, p.tips);
     };
-    do_now(current_item, e.st, kit::text(s, TODO_TEXT), now_variant(), ask);
+    // Whatever became of the task, the prompts said so.
+    (void)do_now(e.draft, e.st, kit::text(s, TODO_TEXT), now_variant(), ask);
     kit::redraw(s, NEXT_DUE_AREA);
 }
 
@@ -123,16 +132,14 @@ void command(kit::Screen& s, TodoEntry& e, int id, int code) {
     } else if (id == TODO_DO_NOW && code == kit::CLICKED) {
         complete_now(s, e);
     } else if (id == TODO_DONE && code == kit::CLICKED) {
-        save(s, e);
-        kit::end_screen(s, TODO_DONE);
+        if (save(s, e)) kit::end_screen(s, TODO_DONE);
     } else if (id == CMD_BEAM_TODO && code == kit::MENU_PICKED) {
         // The record goes out as stored, so the to-do is saved first; the
         // screen stays open on it.
-        save(s, e);
-        beam_stored_item(current_record);
+        if (save(s, e)) beam_stored_item(e.draft.record);
     } else if (id == CMD_DELETE_TODO && code == kit::MENU_PICKED) {
         if (confirm_delete_record()) {
-            delete_current_item();
+            delete_draft_item(e.draft);
             kit::end_screen(s, CMD_DELETE_TODO);
         }
     }
@@ -166,31 +173,32 @@ std::vector<kit::ControlDef> controls() {
     };
 }
 
-void open(kit::Screen& s, TodoEntry& e) {
-    if (current_record == -1) item_reset();
+void open(kit::Screen& s, TodoEntry& e, int record) {
     const kit::Cursor before = kit::show_wait_cursor();
-    e.st = show_task();
+    // A record gone since the list was filled opens as a new to-do.
+    if (record < 1 || !draft_load(record, e.draft)) e.draft = draft_new(false);
+    e.st = task_state_of(e.draft.item, e.draft.record);
     kit::set_check(s, TODO_LOG_EVENTS, e.st.log_events);
-    kit::set_text(s, TODO_NOTES, cp1252_to_utf8(current_item.directions));
-    kit::set_text(s, TODO_TEXT, cp1252_to_utf8(current_item.name));
+    kit::set_text(s, TODO_NOTES, cp1252_to_utf8(e.draft.item.directions));
+    kit::set_text(s, TODO_TEXT, cp1252_to_utf8(e.draft.item.name));
     for (const char* text : TASK_FREQUENCY_TEXTS) kit::list_add(s, TODO_FREQUENCY, text);
     const int f = e.st.task_frequency;
     kit::list_select(s, TODO_FREQUENCY, f >= 1 && f <= static_cast<int>(TASK_FREQUENCY_TEXTS.size()) ? f - 1 : -1);
     kit::restore_cursor(before);
     // A to-do without a task text asks for one before anything else.
-    if (current_item.name.empty()) kit::post_command(s, TODO_TEXT);
+    if (e.draft.item.name.empty()) kit::post_command(s, TODO_TEXT);
 }
 
 }  // namespace
 
-int open_todo_entry() {
+int open_todo_entry(int record) {
     TodoEntry e;
     kit::ScreenDef def;
     def.dialog = TODO_ENTRY_DIALOG;
     def.name = "todo_entry";
     def.placement = kit::full_screen();
     def.controls = controls();
-    def.on_init = [&](kit::Screen& s) { open(s, e); };
+    def.on_init = [&](kit::Screen& s) { open(s, e, record); };
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, e, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, e, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, e, id, code); };

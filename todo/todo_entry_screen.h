@@ -1,7 +1,8 @@
 // The "ToDo Entry" screen (dialog 134): one to-do created, edited,
 // completed ahead of time ("Do Now"), deleted or beamed. Full screen; it
-// edits current_item (schedule/item.h), which the caller names by
-// current_record (-1 for a new to-do) before opening it.
+// edits a draft of the item (schedule/item_draft.h) loaded from the record
+// the caller names (-1 for a new to-do), so that a save never undoes what
+// the reminder or another program settled meanwhile.
 #pragma once
 
 namespace dnv {
@@ -20,9 +21,9 @@ constexpr int TODO_DO_NOW = 1002;
 constexpr int CMD_DELETE_TODO = 40032;
 constexpr int CMD_BEAM_TODO = 40028;
 
-// Shows the screen for current_record and returns the command that closed
-// it: TODO_DONE, CMD_DELETE_TODO, or TODO_TEXT when an emptied task text
-// deleted the to-do (a new one is simply dropped).
-int open_todo_entry();
+// Shows the screen for item record `record` (-1: a new to-do) and returns
+// the command that closed it: TODO_DONE, CMD_DELETE_TODO, or TODO_TEXT when
+// an emptied task text deleted the to-do (a new one is simply dropped).
+int open_todo_entry(int record);
 
 }  // namespace dnv

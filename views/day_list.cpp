@@ -6,6 +6,7 @@
 #include "platform/time_format.h"
 #include "platform/variant_time.h"
 #include "schedule/item.h"
+#include "schedule/master_file.h"
 #include "schedule/occurrence.h"
 
 namespace dnv {
@@ -78,7 +79,7 @@ using RowsOfItem = void (*)(const ItemRecord&, int, int, std::vector<DayEntry>&)
 
 int fill_rows(int day, std::vector<DayEntry>& rows, RowsOfItem rows_of_item) {
     std::vector<DayEntry> found;
-    if (item_scan([&](int i, const ItemRecord& item) { rows_of_item(item, i, day, found); }) != MasterRead::READ)
+    if (master_scan([&](int i, const ItemRecord& item) { rows_of_item(item, i, day, found); }) != FileRead::READ)
         return 0;
     std::stable_sort(found.begin(), found.end(),
                      [](const DayEntry& a, const DayEntry& b) { return a.time_of_day < b.time_of_day; });

@@ -47,15 +47,13 @@ void show_day(kit::Screen& s, DaySchedule& d, int day) {
 void refill(kit::Screen& s, const DaySchedule& d) { fill_day_med_list(s, DAY_SCHEDULE_LIST, d.shown_day); }
 
 void open_medication(kit::Screen& s, const DaySchedule& d, int record) {
-    current_record = record;
-    open_drug_entry();
+    open_drug_entry(record);
     refill(s, d);
 }
 
 void new_todo(kit::Screen& s, const DaySchedule& d) {
-    current_record = -1;
     for (int id : BUTTONS) kit::show_control(s, id, false);
-    open_todo_entry();
+    open_todo_entry(-1);
     refill(s, d);
     for (int id : BUTTONS) kit::show_control(s, id, true);
 }

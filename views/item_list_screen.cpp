@@ -110,8 +110,7 @@ int run_item_list(const ItemListScreen& screen) {
         kit::button(screen.new_button, "New", kit::du(83, 156, 30, 11)),
     };
     const auto open_entry = [&screen](kit::Screen& s, int record) {
-        current_record = record;
-        screen.open_entry();
+        screen.open_entry(record);
         fill_item_list(s, screen.list, screen.kind);
     };
     def.on_init = [&screen](kit::Screen& s) {

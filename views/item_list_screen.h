@@ -52,7 +52,7 @@ int fill_item_list(kit::Screen& s, int id, int kind);
 // and the to-do list. Full screen: the title strip 0,0,240,20, the list
 // (0,19 137x131 units), "Done" (20,156 30x11) and "New" (83,156 30x11).
 // A row opens its item in the kind's entry screen, "New" opens it for a new
-// item (current_record -1); the list is filled again afterwards.
+// item (record -1); the list is filled again afterwards.
 struct ItemListScreen {
     int dialog = 0;
     const char* name = "";
@@ -61,7 +61,7 @@ struct ItemListScreen {
     int done = 0;
     int new_button = 0;
     int kind = 0;
-    int (*open_entry)() = nullptr;
+    int (*open_entry)(int record) = nullptr;
 };
 
 // Runs such a screen; returns `done` once "Done" closed it.

@@ -50,14 +50,12 @@ void show_day(kit::Screen& s, Today& t, int day) {
 }
 
 void open_medication(kit::Screen& s, const Today& t, int record) {
-    current_record = record;
-    open_drug_entry();
+    open_drug_entry(record);
     refill(s, t);
 }
 
 void open_todo(kit::Screen& s, const Today& t, int record) {
-    current_record = record;
-    open_todo_entry();
+    open_todo_entry(record);
     refill(s, t);
 }
 

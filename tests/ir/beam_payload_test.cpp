@@ -17,6 +17,8 @@
 #include "platform/text.h"
 #include "schedule/item.h"
 #include "support/test_support.h"
+#include "log/log_file.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -100,11 +102,13 @@ TEST_F(BeamPayloadTest, FilesMadeForATransferAreDeletedAfterIt) {
     ItemRecord it;
     it.name = "Aspirin";
     RecordBuilder b;
-    item_build(it, b);
+    b.bytes = record_bytes(ITEM_FIELDS, it);
     Bytes record = b.bytes;
     record.push_back(0x1A);  // as it lies in the master file
-    ItemRecord taken = it;
-    ASSERT_EQ(log_append_entry(taken, LOG_DRUG, LOG_TAKEN, test::moment_of("2026-03-01 09:00")), LogAppend::WRITTEN);
+    LogEntry taken;
+    taken.name = it.name;
+    taken.dose_day = whole_day(test::moment_of("2026-03-01 09:00"));
+    ASSERT_EQ(log_append({taken}), 1);
     std::string export_text;
     ASSERT_EQ(log_export_text(export_text), 1);
     const std::vector<std::string> before = test::list_dir(dir());
@@ -148,7 +152,7 @@ TEST_F(BeamPayloadTest, NothingToSendSendsNothing) {
 TEST_F(BeamPayloadTest, TheMasterFileIsSentAndKept) {
     ItemRecord it;
     it.name = "Walk";
-    ASSERT_EQ(item_write(it, -1), 1);
+    ASSERT_EQ(master_append(it), 1);
     const Bytes master = test::read_bytes(path(MASTER_FILE));
     EXPECT_EQ(send_master_file(recorder()), 1);
     ASSERT_EQ(sent.size(), 1u);

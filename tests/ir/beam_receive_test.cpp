@@ -21,6 +21,7 @@
 #include "support/store_fixtures.h"
 #include "support/beam_timing.h"
 #include "support/test_support.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -36,7 +37,7 @@ Bytes item_bytes(const std::string& name, const std::string& notes = "", int due
     it.next_due_day = due_day;
     it.next_due_time = 0.5;
     RecordBuilder b;
-    item_build(it, b);
+    b.bytes = record_bytes(ITEM_FIELDS, it);
     return b.bytes;
 }
 
@@ -211,7 +212,7 @@ TEST_F(BeamReceiveTest, MasterFilesOfEveryShapeAreMergedWhole) {
 // "Beam" on an item: the record arrives as "record.txt" and becomes the
 // master file's last record, and the next alarm is handed off to it.
 TEST_F(BeamReceiveTest, ABeamedItemIsAddedAsTheLastRecord) {
-    ASSERT_GT(item_write(ItemRecord{}, -1), 0);
+    ASSERT_GT(master_append(ItemRecord{}), 0);
     const Bytes record = item_bytes("Inhaler", "", 46083);
     ASSERT_GT(start_server(), 0);
     BeamOutcome sent;
@@ -234,9 +235,9 @@ TEST_F(BeamReceiveTest, ABeamedItemIsAddedAsTheLastRecord) {
 TEST_F(BeamReceiveTest, ABeamedLogReplacesTheLocalOneOnYes) {
     LogEntry e;
     e.name = "Theirs";
-    const Bytes theirs = record_file_of({log_entry_bytes(e)});
+    const Bytes theirs = record_file_of({record_bytes(LOG_FIELDS, e)});
     e.name = "Mine";
-    const Bytes mine = record_file_of({log_entry_bytes(e)});
+    const Bytes mine = record_file_of({record_bytes(LOG_FIELDS, e)});
     for (const bool answer : {false, true}) {
         test::write_bytes(path(LOG_FILE), mine);
         statuses.clear();

@@ -58,6 +58,7 @@
 #include "testkit/driver.h"
 #include "picks/pick_lists.h"
 #include "todo/todo_entry_screen.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -185,7 +186,7 @@ protected:
         return nullptr;
     }
     void add_items(const std::vector<ItemRecord>& items) {
-        for (const ItemRecord& it : items) ASSERT_GT(item_write(it, -1), 0);
+        for (const ItemRecord& it : items) ASSERT_GT(master_append(it), 0);
     }
 
     kit::Driver driver;
@@ -330,7 +331,7 @@ TEST_F(BeamScreenTest, TheRecordMenusBeamSendsTheSavedItemAsRecordTxt) {
         int dialog;
         int command;
         int done;
-        int (*open)();
+        int (*open)(int record);
     };
     const std::vector<Case> cases = {
         {"drug entry", 1, DRUG_ENTRY_DIALOG, CMD_BEAM_MED, DRUG_DONE, open_drug_entry},
@@ -345,15 +346,14 @@ TEST_F(BeamScreenTest, TheRecordMenusBeamSendsTheSavedItemAsRecordTxt) {
         driver.on(c.dialog).tap(RECORD_TAP.x, RECORD_TAP.y).press(c.done);
         driver.on(kit::POPUP_MENU).press(c.command);
         progress_until(BEAM_DONE);
-        current_record = c.record;
-        EXPECT_EQ(c.open(), c.done) << c.name;
+        EXPECT_EQ(c.open(c.record), c.done) << c.name;
         server.finish();
 
         const Bytes stored = record_file_read_at(path(MASTER_FILE), c.record);
         ASSERT_FALSE(stored.empty()) << c.name;
         EXPECT_EQ(server.name(), "record.txt@" + std::to_string(stored.size())) << c.name;
         EXPECT_EQ(server.body(), stored) << c.name << ": the stored record, byte for byte";
-        EXPECT_EQ(item_count(), 2) << c.name;
+        EXPECT_EQ(master_count(), 2) << c.name;
     }
 }
 
@@ -367,8 +367,7 @@ TEST_F(BeamScreenTest, ARecordFileThatCannotBeMadeIsSaidAndNothingIsSent) {
     driver.on(DRUG_ENTRY_DIALOG).tap(RECORD_TAP.x, RECORD_TAP.y).press(DRUG_DONE);
     driver.on(kit::POPUP_MENU).press(CMD_BEAM_MED);
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
-    current_record = 1;
-    EXPECT_EQ(open_drug_entry(), DRUG_DONE);
+    EXPECT_EQ(open_drug_entry(1), DRUG_DONE);
     server.finish();
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(opening(BEAM_PROGRESS_DIALOG), nullptr);
@@ -400,8 +399,7 @@ TEST_F(BeamScreenTest, CancelInTheMiddleStopsTheTransferAndLeavesNoFileBehind) {
          [this] {
              driver.on(DRUG_ENTRY_DIALOG).tap(RECORD_TAP.x, RECORD_TAP.y).press(DRUG_DONE);
              driver.on(kit::POPUP_MENU).press(CMD_BEAM_MED);
-             current_record = 1;
-             open_drug_entry();
+             open_drug_entry(1);
          },
          "record.txt"},
     };
@@ -465,7 +463,7 @@ struct OtherInstallation {
 void write_items_into(const std::string& folder, const std::vector<ItemRecord>& items) {
     const std::string mine = data_dir();
     set_data_dir(folder);
-    for (const ItemRecord& it : items) item_write(it, -1);
+    for (const ItemRecord& it : items) EXPECT_GT(master_append(it), 0);
     set_data_dir(mine);
 }
 

@@ -17,6 +17,7 @@
 #include "store/record_file.h"
 #include "support/store_fixtures.h"
 #include "support/test_support.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -97,7 +98,7 @@ ItemRecord item_named(const std::string& name, int due_day) {
 
 Bytes item_bytes(const ItemRecord& it) {
     RecordBuilder b;
-    item_build(it, b);
+    b.bytes = record_bytes(ITEM_FIELDS, it);
     return b.bytes;
 }
 
@@ -136,7 +137,7 @@ protected:
         }, &added);
     }
 
-    void add_local(const ItemRecord& it) { ASSERT_GT(item_write(it, -1), 0); }
+    void add_local(const ItemRecord& it) { ASSERT_GT(master_append(it), 0); }
 
     std::vector<Bytes> master_records() {
         std::vector<Bytes> out;
@@ -148,7 +149,7 @@ protected:
 
     std::vector<std::string> master_names() {
         std::vector<std::string> out;
-        item_scan([&](int, const ItemRecord& it) { out.push_back(it.name); });
+        master_scan([&](int, const ItemRecord& it) { out.push_back(it.name); });
         return out;
     }
 
@@ -225,9 +226,9 @@ TEST_F(ReceiveTest, TheLogIsReplacedOnYesAndKeptOnNo) {
     LogEntry e;
     e.name = "Beamed";
     e.status = LOG_TAKEN;
-    const Bytes beamed = record_file_of({log_entry_bytes(e), log_entry_bytes(e)});
+    const Bytes beamed = record_file_of({record_bytes(LOG_FIELDS, e), record_bytes(LOG_FIELDS, e)});
     e.name = "Mine";
-    const Bytes mine = record_file_of({log_entry_bytes(e)});
+    const Bytes mine = record_file_of({record_bytes(LOG_FIELDS, e)});
 
     struct Case {
         const char* what;
@@ -265,7 +266,7 @@ TEST_F(ReceiveTest, AFaultyFileChangesNothing) {
     const Bytes master = record_file_of({item, item});
     LogEntry e;
     e.name = "Beamed";
-    const Bytes entry = log_entry_bytes(e);
+    const Bytes entry = record_bytes(LOG_FIELDS, e);
     const Bytes log = record_file_of({entry});
     Bytes damaged_list = master;
     damaged_list[78] = 0xFF;  // record 1 said to start far beyond the file
@@ -300,7 +301,7 @@ TEST_F(ReceiveTest, AFaultyFileChangesNothing) {
     add_local(item_named("Local", TOMORROW + 1));
     ASSERT_EQ(schedule_next_alarm().record, 1);
     e.name = "Mine";
-    test::write_bytes(path(LOG_FILE), record_file_of({log_entry_bytes(e)}));
+    test::write_bytes(path(LOG_FILE), record_file_of({record_bytes(LOG_FIELDS, e)}));
     const Bytes master_before = file(MASTER_FILE);
     const Bytes log_before = file(LOG_FILE);
     const Bytes access_before = file(ACCESS_FILE);

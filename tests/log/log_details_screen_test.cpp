@@ -20,6 +20,7 @@
 #include "prompts/pick_time_screen.h"
 #include "prompts/text_prompt_screen.h"
 #include "picks/pick_list_screen.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(LogDetailsTest, AnEntryWhoseItemIsGoneOrRenamedIsCorrectedWithoutTouching
         todo.name = "Aspirin 81mg";
         todo.is_medication = 0;
         todo.pill_count = 10;
-        ASSERT_EQ(item_write(todo, -1), 2);
+        ASSERT_EQ(master_append(todo), 2);
         const Bytes master = test::read_bytes(path(MASTER_FILE));
         write_log({log_entry("Aspirin 81mg", LOG_MISSED, TODAY, c.item_index)});
 

@@ -13,6 +13,7 @@
 #include "store/record_writer.h"
 #include "log/log_fixture.h"
 #include "support/test_support.h"
+#include "log/log_file.h"
 
 namespace dnv {
 namespace {
@@ -39,7 +40,7 @@ protected:
         std::vector<int> out;
         for (int n = 1; n <= log_entry_count(); ++n) {
             LogEntry e;
-            log_read_entry(n, e);
+            EXPECT_EQ(log_read_entry(n, e), 1);
             out.push_back(e.dose_day);
         }
         return out;
@@ -121,9 +122,7 @@ TEST_F(LogExportTest, PurgeAllRemovesTheFileAndTheNextAppendMakesItAgain) {
     EXPECT_EQ(log_purge(true, T, &removed), Purge::DONE);
     EXPECT_EQ(removed, 2);
     EXPECT_FALSE(file_exists(path(LOG_FILE)));
-    ItemRecord item;
-    item.name = "x";
-    EXPECT_EQ(log_append_entry(item, LOG_DRUG, LOG_TAKEN, T), LogAppend::WRITTEN);
+    EXPECT_EQ(log_append({entry(T, "x")}), 1);
     EXPECT_EQ(log_entry_count(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/data_dir.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "log/log_file.h"
 
 namespace dnv::test {
 
@@ -19,7 +20,7 @@ inline void append_log_entries(const std::vector<LogEntry>& entries) {
     ASSERT_TRUE(f);
     for (const LogEntry& e : entries) {
         RecordBuilder b;
-        b.bytes = log_entry_bytes(e);
+        b.bytes = record_bytes(LOG_FIELDS, e);
         ASSERT_GT(record_file_write(*f, -1, b), 0);
     }
     record_file_close(f);

@@ -23,6 +23,8 @@
 #include "support/test_support.h"
 #include "testkit/driver.h"
 #include "picks/pick_lists.h"
+#include "schedule/master_file.h"
+#include "log/log_file.h"
 
 namespace dnv::test {
 
@@ -67,8 +69,6 @@ protected:
     void SetUp() override {
         DataDirTest::SetUp();
         ASSERT_EQ(ensure_pick_lists(), 1);
-        item_reset();
-        current_record = -1;
         kit::lower_input_panel();
     }
     void TearDown() override {
@@ -93,13 +93,13 @@ protected:
         it.is_medication = 1;
         it.pill_count = pills;
         it.dose_amount = dose;
-        const int n = item_write(it, -1);
+        const int n = master_append(it);
         EXPECT_GT(n, 0);
         return n;
     }
     ItemRecord item(int n) {
         ItemRecord it;
-        EXPECT_EQ(item_read(n, it), 1);
+        EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
     // The dialogs opened so far, in order.

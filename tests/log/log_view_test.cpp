@@ -1,5 +1,4 @@
-// The log list's rows and rates, and how a correction settles and gives
-// the dose back to the supply.
+// The log list's rows and rates.
 #include "log/log_view.h"
 
 #include <gtest/gtest.h>
@@ -56,23 +55,6 @@ TEST(LogRowText, TakenEntriesShowTheTakenTimeOthersTheDoseTime) {
     EXPECT_EQ(log_row_text(taken_without_time), "03/01  8:00A  Aspirin");
 }
 
-TEST(SettleLogStatus, Table) {
-    struct Case {
-        char stored;
-        bool taken_set;
-        char settled;
-        bool corrects;
-    } cases[] = {{'Y', true, 'Y', false},  {'Y', false, 'Y', false}, {'N', false, 'N', false},
-                 {'N', true, 'C', true},   {'M', false, 'M', false}, {'M', true, 'C', true},
-                 {'C', true, 'C', false},  {'C', false, 'C', false}};
-    for (const Case& c : cases) {
-        LogEntry e = entry("x", c.stored);
-        e.taken_time = c.taken_set ? at(9) : -1.0;
-        EXPECT_EQ(settle_log_status(e), c.corrects) << c.stored << c.taken_set;
-        EXPECT_EQ(e.status, c.settled) << c.stored << c.taken_set;
-    }
-}
-
 TEST_F(LogViewTest, RowsAreNewestFirstWithTheOverallTally) {
     std::vector<LogRow> rows{{9, "stale", 'Y'}};
     int yes = -1;
@@ -93,50 +75,6 @@ TEST_F(LogViewTest, RowsAreNewestFirstWithTheOverallTally) {
     EXPECT_EQ(a.total, 2);
     EXPECT_EQ(a.yes, 1);
     EXPECT_EQ(item_tally("a").total, 0) << "names compare byte for byte";
-}
-
-class CorrectSupplyTest : public LogViewTest {
-protected:
-    void SetUp() override {
-        LogViewTest::SetUp();
-        ItemRecord pill;
-        pill.name = "Metformin";
-        pill.pill_count = 10;
-        pill.dose_amount = 2;
-        ItemRecord todo = pill;
-        todo.name = "Walk";
-        todo.is_medication = 0;
-        ASSERT_EQ(item_write(pill, -1), 1);
-        ASSERT_EQ(item_write(todo, -1), 2);
-        before = test::read_bytes(path(MASTER_FILE));
-    }
-    Bytes before;
-};
-
-TEST_F(CorrectSupplyTest, LowersTheLinkedMedicationOnce) {
-    EXPECT_EQ(correct_supply(entry("Metformin", LOG_CORRECTED, 1)), 1);
-    ItemRecord it;
-    ASSERT_EQ(item_read(1, it), 1);
-    EXPECT_EQ(it.pill_count, 8.0f);
-    it.pill_count = 1;
-    item_write(it, 1);
-    correct_supply(entry("Metformin", LOG_CORRECTED, 1));
-    item_read(1, it);
-    EXPECT_EQ(it.pill_count, 0.0f) << "never below zero";
-}
-
-TEST_F(CorrectSupplyTest, EntriesOfNoItemADeletedOrRenamedItemOrAToDoTouchNothing) {
-    struct Case {
-        const char* what;
-        LogEntry e;
-    } cases[] = {{"tied to no item", entry("Metformin", LOG_CORRECTED, 0)},
-                 {"renamed item", entry("Metformin 500mg", LOG_CORRECTED, 1)},
-                 {"a to-do", entry("Walk", LOG_CORRECTED, 2)},
-                 {"deleted item", entry("Metformin", LOG_CORRECTED, 7)}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(correct_supply(c.e), 0) << c.what;
-        EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), before) << c.what;
-    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "log/log_screen.h"
 #include "log/log_screen_fixture.h"
 #include "platform/file_io.h"
+#include "log/log_file.h"
 
 namespace dnv {
 namespace {

@@ -83,31 +83,31 @@ protected:
         kit::Script& s = driver.on(DOSE_TIME_DIALOG);
         if (steps) steps(s);
         s.grab("shot").press(DOSE_TIME_DONE);
-        set_dose_times(n, p, "Set Dose Time");
+        set_dose_times(item, n, p, "Set Dose Time");
     }
-    static void stored_fixed(std::initializer_list<double> times, bool next_due) {
-        current_item.frequency = static_cast<int>(times.size());
+    void stored_fixed(std::initializer_list<double> times, bool next_due) {
+        item.frequency = static_cast<int>(times.size());
         size_t i = 0;
-        for (double t : times) current_item.dose_times[i++] = t;
-        current_item.start_day = day(2026, 2, 1);
-        current_item.repeat_type = REPEAT_DAILY;
+        for (double t : times) item.dose_times[i++] = t;
+        item.start_day = day(2026, 2, 1);
+        item.repeat_type = REPEAT_DAILY;
         if (next_due) {
-            current_item.next_due_day = SENTINEL_DAY;
-            current_item.next_due_time = SENTINEL_TIME;
+            item.next_due_day = SENTINEL_DAY;
+            item.next_due_time = SENTINEL_TIME;
         }
     }
-    static void stored_hourly(double first, double hours, double span, bool next_due) {
-        current_item.frequency = FREQ_HOURLY;
-        current_item.dose_times = {first, hours, span, 0, 0, 0};
-        current_item.start_day = day(2026, 2, 1);
-        current_item.repeat_type = REPEAT_DAILY;
+    void stored_hourly(double first, double hours, double span, bool next_due) {
+        item.frequency = FREQ_HOURLY;
+        item.dose_times = {first, hours, span, 0, 0, 0};
+        item.start_day = day(2026, 2, 1);
+        item.repeat_type = REPEAT_DAILY;
         if (next_due) {
-            current_item.next_due_day = SENTINEL_DAY;
-            current_item.next_due_time = SENTINEL_TIME;
+            item.next_due_day = SENTINEL_DAY;
+            item.next_due_time = SENTINEL_TIME;
         }
     }
-    static bool sentinel_kept() {
-        return current_item.next_due_day == SENTINEL_DAY && current_item.next_due_time == SENTINEL_TIME;
+    bool sentinel_kept() {
+        return item.next_due_day == SENTINEL_DAY && item.next_due_time == SENTINEL_TIME;
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(DoseTimeScreenTest, ANewItemOpensWithTimesSpreadOverTheDay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        item_reset();
+        item = ItemRecord{};
         run(c.n, 0);
         const kit::Image shot = driver.image("shot");
         for (int i = 0; i < 6; ++i) {
@@ -148,21 +148,21 @@ TEST_F(DoseTimeScreenTest, ANewItemOpensWithTimesSpreadOverTheDay) {
             shot, {0, TOP, 218, TOP + 20},
             [](kit::Canvas& canvas) { kit::draw_title_bar(canvas, "Set Dose Time", {0, TOP, 240, TOP + 20}); }, "the title"));
 
-        EXPECT_EQ(current_item.frequency, c.n);
+        EXPECT_EQ(item.frequency, c.n);
         for (size_t i = 0; i < c.stored.size(); ++i)
-            EXPECT_EQ(time_text(current_item.dose_times[i]), time_text(c.stored[i])) << i;
-        EXPECT_EQ(current_item.start_day, day(2026, 3, 1));
-        EXPECT_EQ(current_item.last_day, day(2026, 3, 1));
-        EXPECT_EQ(due_text(current_item), c.next_due);
+            EXPECT_EQ(time_text(item.dose_times[i]), time_text(c.stored[i])) << i;
+        EXPECT_EQ(item.start_day, day(2026, 3, 1));
+        EXPECT_EQ(item.last_day, day(2026, 3, 1));
+        EXPECT_EQ(due_text(item), c.next_due);
     }
     EXPECT_FALSE(exists(path(MASTER_FILE))) << "the entry screen's save writes the item";
 }
 
 TEST_F(DoseTimeScreenTest, StoredTimesShowInTheirOrderAndDoneAtOnceChangesNothing) {
     stored_fixed({tod(20, 0), tod(8, 0)}, true);
-    const ItemRecord before = current_item;
+    const ItemRecord before = item;
     run(2, 0);
-    EXPECT_EQ(current_item, before) << "nothing stored, the next due dose not recomputed";
+    EXPECT_EQ(item, before) << "nothing stored, the next due dose not recomputed";
     const kit::Image shot = driver.image("shot");
     EXPECT_TRUE(shows_box(shot, time_box(0), time_text_rect(0), "8:00 P"));
     EXPECT_TRUE(shows_box(shot, time_box(1), time_text_rect(1), "8:00 A"));
@@ -173,20 +173,20 @@ TEST_F(DoseTimeScreenTest, StoredTimesShowInTheirOrderAndDoneAtOnceChangesNothin
 TEST_F(DoseTimeScreenTest, WithoutANextDueTimeTheDefaultsAreStored) {
     stored_fixed({tod(20, 0), tod(8, 0)}, false);
     run(2, 0);
-    EXPECT_EQ(time_text(current_item.dose_times[0]), "08:00:00");
-    EXPECT_EQ(time_text(current_item.dose_times[1]), "22:00:00");
-    EXPECT_EQ(current_item.start_day, day(2026, 2, 1));
-    EXPECT_EQ(due_text(current_item), "2026-03-01 22:00:00");
+    EXPECT_EQ(time_text(item.dose_times[0]), "08:00:00");
+    EXPECT_EQ(time_text(item.dose_times[1]), "22:00:00");
+    EXPECT_EQ(item.start_day, day(2026, 2, 1));
+    EXPECT_EQ(due_text(item), "2026-03-01 22:00:00");
 }
 
 TEST_F(DoseTimeScreenTest, AnotherFrequencyTakesEffectAtOnceAndOffersTheDefaults) {
     // Left without "Done": the frequency has changed already, nothing else.
     stored_fixed({tod(20, 0), tod(8, 0)}, true);
-    ItemRecord before = current_item;
+    ItemRecord before = item;
     driver.on(DOSE_TIME_DIALOG).grab("shot").end(0);
-    set_dose_times(4, 0, "Set Dose Time");
+    set_dose_times(item, 4, 0, "Set Dose Time");
     before.frequency = 4;
-    EXPECT_EQ(current_item, before);
+    EXPECT_EQ(item, before);
     const kit::Image shot = driver.image("shot");
     EXPECT_TRUE(shows_box(shot, time_box(0), time_text_rect(0), "8:00 A"));
     EXPECT_TRUE(shows_box(shot, time_box(3), time_text_rect(3), "10:00 P"));
@@ -195,19 +195,19 @@ TEST_F(DoseTimeScreenTest, AnotherFrequencyTakesEffectAtOnceAndOffersTheDefaults
     // With "Done": four defaults from today.
     stored_fixed({tod(20, 0), tod(8, 0)}, true);
     run(4, 0);
-    EXPECT_EQ(current_item.frequency, 4);
-    EXPECT_EQ(time_text(current_item.dose_times[1]), "12:40:00");
-    EXPECT_EQ(time_text(current_item.dose_times[3]), "22:00:00");
-    EXPECT_EQ(current_item.start_day, day(2026, 3, 1));
-    EXPECT_EQ(due_text(current_item), "2026-03-01 12:40:00");
+    EXPECT_EQ(item.frequency, 4);
+    EXPECT_EQ(time_text(item.dose_times[1]), "12:40:00");
+    EXPECT_EQ(time_text(item.dose_times[3]), "22:00:00");
+    EXPECT_EQ(item.start_day, day(2026, 3, 1));
+    EXPECT_EQ(due_text(item), "2026-03-01 12:40:00");
 }
 
 TEST_F(DoseTimeScreenTest, TimesKeepTheOrderGivenAndTheNextDueFollowsTheRule) {
     // Weekly on Mondays; today, Sunday, is no occurrence day.
     stored_fixed({tod(8, 0), tod(22, 0)}, true);
-    current_item.repeat_type = REPEAT_WEEKLY;
-    current_item.repeat_weekdays = MON;
-    current_item.start_day = day(2026, 2, 23);
+    item.repeat_type = REPEAT_WEEKLY;
+    item.repeat_weekdays = MON;
+    item.start_day = day(2026, 2, 23);
     kit::Script& first = driver.on(PICK_TIME_DIALOG).grab("first");
     wheel(8, 0, 20, 0)(first);
     kit::Script& second = driver.on(PICK_TIME_DIALOG).grab("second");
@@ -216,9 +216,9 @@ TEST_F(DoseTimeScreenTest, TimesKeepTheOrderGivenAndTheNextDueFollowsTheRule) {
         tap(s, time_box_tap(0));
         tap(s, time_box_tap(1));
     });
-    EXPECT_EQ(time_text(current_item.dose_times[0]), "20:00:00");
-    EXPECT_EQ(time_text(current_item.dose_times[1]), "08:00:00");
-    EXPECT_EQ(due_text(current_item), "2026-03-02 08:00:00");
+    EXPECT_EQ(time_text(item.dose_times[0]), "20:00:00");
+    EXPECT_EQ(time_text(item.dose_times[1]), "08:00:00");
+    EXPECT_EQ(due_text(item), "2026-03-02 08:00:00");
     const kit::Image shot = driver.image("shot");
     EXPECT_TRUE(shows_box(shot, time_box(0), time_text_rect(0), "8:00 P"));
     EXPECT_TRUE(shows_box(shot, time_box(1), time_text_rect(1), "8:00 A"));
@@ -249,11 +249,11 @@ TEST_F(DoseTimeScreenTest, HourlyRoutineItem) {
     EXPECT_EQ(shot.at(TWELVE_FILL), kit::WHITE);
     EXPECT_EQ(shot.at(TWENTY_FOUR_FILL), kit::TITLE_BLUE);
 
-    EXPECT_EQ(time_text(current_item.dose_times[0]), "06:00:00");
-    EXPECT_EQ(current_item.dose_times[1], 4.0);
-    EXPECT_EQ(current_item.dose_times[2], 24.0);
+    EXPECT_EQ(time_text(item.dose_times[0]), "06:00:00");
+    EXPECT_EQ(item.dose_times[1], 4.0);
+    EXPECT_EQ(item.dose_times[2], 24.0);
     // 6:00, 10:00, 14:00 ... from noon.
-    EXPECT_EQ(due_text(current_item), "2026-03-01 14:00:00");
+    EXPECT_EQ(due_text(item), "2026-03-01 14:00:00");
 }
 
 TEST_F(DoseTimeScreenTest, WhatMarksTheScreenChanged) {
@@ -288,7 +288,7 @@ TEST_F(DoseTimeScreenTest, WhatMarksTheScreenChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        item_reset();
+        item = ItemRecord{};
         stored_hourly(tod(8, 0), 4.0, 12.0, true);
         if (c.answered) {
             kit::Script& answer = driver.on(c.answered);
@@ -314,25 +314,25 @@ TEST_F(DoseTimeScreenTest, TheTwelveOrTwentyFourChoiceOutlivesTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine_span);
-        item_reset();
+        item = ItemRecord{};
         stored_hourly(tod(8, 0), 4.0, c.routine_span, true);
         run(FREQ_HOURLY, 0);
 
-        item_reset();
+        item = ItemRecord{};
         stored_hourly(tod(10, 0), 4.0, static_cast<double>(day(2026, 2, 27)), false);
-        current_item.as_needed = 1;
+        item.as_needed = 1;
         run(FREQ_HOURLY, 0);
         EXPECT_EQ(driver.image("shot").at(c.fill), kit::TITLE_BLUE);
-        EXPECT_EQ(current_item.as_needed, 0);
-        EXPECT_EQ(current_item.dose_times[2], c.stored);
-        EXPECT_EQ(time_text(current_item.dose_times[0]), "08:00:00") << "the start of the day";
+        EXPECT_EQ(item.as_needed, 0);
+        EXPECT_EQ(item.dose_times[2], c.stored);
+        EXPECT_EQ(time_text(item.dose_times[0]), "08:00:00") << "the start of the day";
     }
 }
 
 TEST_F(DoseTimeScreenTest, AnHourlyAsNeededItemShowsOnlyTheInterval) {
     stored_hourly(tod(10, 0), 2.0, static_cast<double>(day(2026, 2, 27)), false);  // last dose 27 Feb, 10:00
-    current_item.as_needed = 1;
-    current_item.start_day = day(2026, 2, 20);
+    item.as_needed = 1;
+    item.start_day = day(2026, 2, 20);
     // Where the time, start date, repeat and 12/24 would be: nothing opens
     // (an unexpected screen fails the test).
     run(FREQ_HOURLY, 1, [](kit::Script& s) {
@@ -342,20 +342,20 @@ TEST_F(DoseTimeScreenTest, AnHourlyAsNeededItemShowsOnlyTheInterval) {
     EXPECT_EQ(dialogs(), std::vector<int>{DOSE_TIME_DIALOG});
     const kit::Image shot = driver.image("shot");
     for (kit::Rect r : {HEADINGS, time_box(0), START_BOX, REPEAT_BOX, PAIR}) EXPECT_TRUE(blank(shot, r)) << r;
-    EXPECT_EQ(current_item.as_needed, 1);
-    EXPECT_EQ(current_item.dose_times[1], 6.0);
-    EXPECT_EQ(current_item.dose_times[2], static_cast<double>(day(2026, 2, 20))) << "counted from the start day";
-    EXPECT_EQ(time_text(current_item.dose_times[0]), "10:00:00");
-    EXPECT_EQ(due_text(current_item), "none");
+    EXPECT_EQ(item.as_needed, 1);
+    EXPECT_EQ(item.dose_times[1], 6.0);
+    EXPECT_EQ(item.dose_times[2], static_cast<double>(day(2026, 2, 20))) << "counted from the start day";
+    EXPECT_EQ(time_text(item.dose_times[0]), "10:00:00");
+    EXPECT_EQ(due_text(item), "none");
 
     // A routine hourly item opened as-needed becomes one.
-    item_reset();
+    item = ItemRecord{};
     stored_hourly(tod(6, 0), 4.0, 24.0, true);
     run(FREQ_HOURLY, 1);
-    EXPECT_EQ(current_item.as_needed, 1);
-    EXPECT_EQ(current_item.dose_times[2], static_cast<double>(day(2026, 2, 1)));
-    EXPECT_EQ(time_text(current_item.dose_times[0]), "08:00:00") << "its last dose: the start of the day";
-    EXPECT_EQ(due_text(current_item), "none");
+    EXPECT_EQ(item.as_needed, 1);
+    EXPECT_EQ(item.dose_times[2], static_cast<double>(day(2026, 2, 1)));
+    EXPECT_EQ(time_text(item.dose_times[0]), "08:00:00") << "its last dose: the start of the day";
+    EXPECT_EQ(due_text(item), "none");
 }
 
 TEST_F(DoseTimeScreenTest, StartDate) {
@@ -379,27 +379,27 @@ TEST_F(DoseTimeScreenTest, StartDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        item_reset();
+        item = ItemRecord{};
         stored_fixed({tod(20, 0), tod(8, 0)}, true);
-        current_item.start_day = c.stored_start;
+        item.start_day = c.stored_start;
         kit::Script& picker = driver.on(PICK_DATE_DIALOG);
         c.answer(picker);
         run(2, 0, [](kit::Script& s) { tap(s, START_TAP); });
         EXPECT_TRUE(shows_box(driver.image("shot"), START_BOX, START_TEXT, c.label));
-        EXPECT_EQ(current_item.start_day, c.start_day);
+        EXPECT_EQ(item.start_day, c.start_day);
         if (std::string(c.next_due) == "kept")
             EXPECT_TRUE(sentinel_kept());
         else
-            EXPECT_EQ(due_text(current_item), c.next_due);
+            EXPECT_EQ(due_text(item), c.next_due);
     }
 
     // The start day is set as soon as it is picked, before "Done".
-    item_reset();
+    item = ItemRecord{};
     stored_fixed({tod(20, 0), tod(8, 0)}, true);
     driver.on(PICK_DATE_DIALOG).pick_date(PICK_DATE_CALENDAR, {2026, 4, 1});
     tap(driver.on(DOSE_TIME_DIALOG), START_TAP).end(0);
-    set_dose_times(2, 0, "Set Dose Time");
-    EXPECT_EQ(current_item.start_day, day(2026, 4, 1));
+    set_dose_times(item, 2, 0, "Set Dose Time");
+    EXPECT_EQ(item.start_day, day(2026, 4, 1));
     EXPECT_TRUE(sentinel_kept());
 }
 
@@ -410,27 +410,27 @@ TEST_F(DoseTimeScreenTest, TheRepeatBoxOpensTheEditorOnTheStartShown) {
     run(1, 0, [](kit::Script& s) { tap(s, REPEAT_TAP); });
     EXPECT_EQ(driver.value("rule"), "Every week on Sunday");
     EXPECT_TRUE(shows_box(driver.image("shot"), REPEAT_BOX, REPEAT_TEXT, "Weekly"));
-    EXPECT_EQ(current_item.repeat_type, REPEAT_WEEKLY);
-    EXPECT_EQ(current_item.repeat_weekdays, SUN);
-    EXPECT_EQ(current_item.start_day, day(2026, 3, 1));
-    EXPECT_EQ(current_item.last_day, 0) << "no end";
-    EXPECT_EQ(due_text(current_item), "2026-03-08 08:00:00");
+    EXPECT_EQ(item.repeat_type, REPEAT_WEEKLY);
+    EXPECT_EQ(item.repeat_weekdays, SUN);
+    EXPECT_EQ(item.start_day, day(2026, 3, 1));
+    EXPECT_EQ(item.last_day, 0) << "no end";
+    EXPECT_EQ(due_text(item), "2026-03-08 08:00:00");
 
     // Cancelled: the label and the item's rule stay.
-    item_reset();
+    item = ItemRecord{};
     stored_fixed({tod(20, 0), tod(8, 0)}, true);
     driver.on(REPEAT_DIALOG).tap(210, 40).press(REPEAT_CANCEL);
     run(2, 0, [](kit::Script& s) { tap(s, REPEAT_TAP); });
     EXPECT_TRUE(shows_box(driver.image("shot"), REPEAT_BOX, REPEAT_TEXT, "Daily"));
-    EXPECT_EQ(current_item.repeat_type, REPEAT_DAILY);
+    EXPECT_EQ(item.repeat_type, REPEAT_DAILY);
     EXPECT_TRUE(sentinel_kept());
 
     // A monthly rule by weekday reads "Monthly".
-    item_reset();
+    item = ItemRecord{};
     stored_fixed({tod(20, 0), tod(8, 0)}, true);
     driver.on(REPEAT_DIALOG).tap(165, 40).tap(125, 150).press(REPEAT_OK);
     run(2, 0, [](kit::Script& s) { tap(s, REPEAT_TAP); });
-    EXPECT_EQ(current_item.repeat_type, REPEAT_MONTHLY_WEEKDAY);
+    EXPECT_EQ(item.repeat_type, REPEAT_MONTHLY_WEEKDAY);
     EXPECT_TRUE(shows_box(driver.image("shot"), REPEAT_BOX, REPEAT_TEXT, "Monthly"));
 }
 
@@ -472,9 +472,9 @@ TEST_F(DoseTimeScreenTest, TapAreas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.n << "x/day at " << c.at);
-        item_reset();
+        item = ItemRecord{};
         stored_fixed({tod(6, 0), tod(9, 0), tod(12, 0), tod(15, 0), tod(18, 0), tod(21, 0)}, true);
-        current_item.frequency = c.n;
+        item.frequency = c.n;
         driver.clear_scripts();
         const size_t before = driver.openings().size();
         switch (c.opens) {
@@ -510,15 +510,15 @@ TEST_F(DoseTimeScreenTest, TheTwelveAndTwentyFourAreasAnswerOnlyAnHourlyRoutineI
     const Case cases[] = {{{155, 205}, 12.0}, {{192, 225}, 12.0}, {{193, 205}, 24.0}, {{229, 225}, 24.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.at);
-        item_reset();
+        item = ItemRecord{};
         stored_hourly(tod(8, 0), 4.0, c.span == 12.0 ? 24.0 : 12.0, true);
         run(FREQ_HOURLY, 0, [&](kit::Script& s) { tap(s, c.at); });
-        EXPECT_EQ(current_item.dose_times[2], c.span);
-        EXPECT_EQ(current_item.dose_times[1], 4.0) << "the interval shown is the item's";
+        EXPECT_EQ(item.dose_times[2], c.span);
+        EXPECT_EQ(item.dose_times[1], 4.0) << "the interval shown is the item's";
         EXPECT_FALSE(sentinel_kept());
     }
     // A daily item has no pair: the same taps change nothing.
-    item_reset();
+    item = ItemRecord{};
     stored_fixed({tod(8, 0), tod(20, 0), tod(22, 0)}, true);
     run(3, 0, [](kit::Script& s) { tap(tap(s, TWELVE_TAP), TWENTY_FOUR_TAP); });
     EXPECT_TRUE(sentinel_kept());

@@ -1,5 +1,5 @@
 // The supply, details and notes screens of a medication, driven as a
-// person: what they show of current_item, what they take back into it, the
+// person: what they show of the item, what they take back into it, the
 // over-the-counter look, the refill date through the calendar, the doctors'
 // pick lists and the input panel.
 #include <gtest/gtest.h>
@@ -51,9 +51,8 @@ protected:
     void SetUp() override {
         test::DataDirTest::SetUp();
         ASSERT_EQ(ensure_pick_lists(), 1);
-        item_reset();
-        current_item.name = "Aspirin 81mg";
-        current_record = -1;
+        item = ItemRecord{};
+        item.name = "Aspirin 81mg";
         kit::lower_input_panel();
     }
     void TearDown() override {
@@ -61,13 +60,14 @@ protected:
         EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
         test::DataDirTest::TearDown();
     }
-    static void pills(float count, int frequency, float amount) {
-        current_item.pill_count = count;
-        current_item.frequency = frequency;
-        current_item.dose_amount = amount;
+    void pills(float count, int frequency, float amount) {
+        item.pill_count = count;
+        item.frequency = frequency;
+        item.dose_amount = amount;
     }
 
     kit::Driver driver;
+    ItemRecord item;  // what the screens edit
 };
 
 // ---- Supply ----
@@ -90,17 +90,17 @@ TEST_F(DrugDetailsScreenTest, SupplyShowsTheWholeCountAndTheDaysItLasts) {
     for (const auto& c : cases) {
         pills(c.count, c.frequency, c.amount);
         driver.on(SUPPLY_DIALOG).read(SUPPLY_PILL_COUNT, "count").read(SUPPLY_DAYS, "days").press(SUPPLY_OK);
-        open_supply_screen();
+        open_supply_screen(item);
         EXPECT_EQ(driver.value("count"), c.shown) << c.what;
         EXPECT_EQ(driver.value("days"), c.days) << c.what;
-        EXPECT_EQ(current_item.pill_count, std::stof(c.shown)) << c.what << ": OK takes the count as shown";
+        EXPECT_EQ(item.pill_count, std::stof(c.shown)) << c.what << ": OK takes the count as shown";
     }
     EXPECT_FALSE(kit::input_panel_up()) << "put away when the screen closes";
 }
 
 TEST_F(DrugDetailsScreenTest, SupplyTypedAndTakenWithOK) {
     pills(29.5f, 2, 1);
-    current_item.pharmacy_phone = "555-0100";
+    item.pharmacy_phone = "555-0100";
     // The count is chosen whole with the focus: typing replaces it, and
     // only digits go in.
     driver.on(SUPPLY_DIALOG)
@@ -110,16 +110,16 @@ TEST_F(DrugDetailsScreenTest, SupplyTypedAndTakenWithOK) {
         .press(SUPPLY_RX_NUMBER)
         .type(SUPPLY_RX_NUMBER, "RX 4471")
         .press(SUPPLY_OK);
-    open_supply_screen();
-    EXPECT_EQ(current_item.pill_count, 45.0f);
-    EXPECT_EQ(current_item.pharmacy_phone, "(555) 010-0100 ext. ") << "20 characters";
-    EXPECT_EQ(current_item.rx_number, "RX 4471");
+    open_supply_screen(item);
+    EXPECT_EQ(item.pill_count, 45.0f);
+    EXPECT_EQ(item.pharmacy_phone, "(555) 010-0100 ext. ") << "20 characters";
+    EXPECT_EQ(item.rx_number, "RX 4471");
     EXPECT_EQ(driver.openings().back().code, SUPPLY_OK);
 
     // An emptied count stores 0.
     driver.on(SUPPLY_DIALOG).key(SUPPLY_PILL_COUNT, "Backspace").press(SUPPLY_OK);
-    open_supply_screen();
-    EXPECT_EQ(current_item.pill_count, 0.0f);
+    open_supply_screen(item);
+    EXPECT_EQ(item.pill_count, 0.0f);
 }
 
 TEST_F(DrugDetailsScreenTest, ApplyTakesTheBoxesAndShowsTheDaysAgain) {
@@ -134,44 +134,44 @@ TEST_F(DrugDetailsScreenTest, ApplyTakesTheBoxesAndShowsTheDaysAgain) {
         .select_text(SUPPLY_PILL_COUNT, 0, -1)
         .type(SUPPLY_PILL_COUNT, "1")
         .end(0);
-    open_supply_screen();
+    open_supply_screen(item);
     EXPECT_EQ(driver.value("before"), "15");
     EXPECT_EQ(driver.value("after"), "30");
-    EXPECT_EQ(current_item.pill_count, 60.0f);
+    EXPECT_EQ(item.pill_count, 60.0f);
 }
 
 TEST_F(DrugDetailsScreenTest, SupplyOverTheCounterHidesTheRxNumberAndKeepsIt) {
     for (int otc : {0, 1}) {
-        current_item.otc_or_no_log = otc;
-        current_item.rx_number = "RX 4471";
+        item.otc_or_no_log = otc;
+        item.rx_number = "RX 4471";
         driver.on(SUPPLY_DIALOG).grab("shown").press(SUPPLY_OK);
-        open_supply_screen();
+        open_supply_screen(item);
         EXPECT_EQ(blank(driver.image("shown"), SUPPLY_RX_ROW), otc == 1) << "otc " << otc;
-        EXPECT_EQ(current_item.rx_number, "RX 4471") << "otc " << otc;
+        EXPECT_EQ(item.rx_number, "RX 4471") << "otc " << otc;
     }
 }
 
 // ---- Details ----
 
 TEST_F(DrugDetailsScreenTest, DetailsShowTheStoredTextsAndTakeThemBack) {
-    current_item.pharmacy_phone = "555-0100";
-    current_item.rx_number = "RX 4471";
-    current_item.doctor = "Dr. M\xFCller";  // 8-bit
-    current_item.doctor_phone = "555-0199";
-    current_item.ndc = "0093-7146-56";
-    current_item.refills = "3";
-    current_item.directions = "One tablet\r\nwith water";
-    const ItemRecord before = current_item;
+    item.pharmacy_phone = "555-0100";
+    item.rx_number = "RX 4471";
+    item.doctor = "Dr. M\xFCller";  // 8-bit
+    item.doctor_phone = "555-0199";
+    item.ndc = "0093-7146-56";
+    item.refills = "3";
+    item.directions = "One tablet\r\nwith water";
+    const ItemRecord before = item;
     driver.on(DETAILS_DIALOG)
         .read(DETAILS_DOCTOR, "doctor")
         .read(DETAILS_DIRECTIONS, "directions")
         .read(DETAILS_DATE_LABEL, "date label")
         .press(DETAILS_DONE);
-    open_details_screen("Aspirin 81mg");
+    open_details_screen(item, "Aspirin 81mg");
     EXPECT_EQ(driver.value("doctor"), "Dr. M\u00fcller");
     EXPECT_EQ(driver.value("directions"), "One tablet\r\nwith water");
     EXPECT_EQ(driver.value("date label"), "Before:");
-    EXPECT_EQ(current_item, before);
+    EXPECT_EQ(item, before);
 
     // Typed into, each box keeps its limit; the doctor's name 29 characters.
     driver.on(DETAILS_DIALOG)
@@ -180,24 +180,24 @@ TEST_F(DrugDetailsScreenTest, DetailsShowTheStoredTextsAndTakeThemBack) {
         .select_text(DETAILS_NDC, 0, -1)
         .type(DETAILS_NDC, "0093-7146-56-0093-7146-56")
         .press(DETAILS_DONE);
-    open_details_screen("Aspirin 81mg");
-    EXPECT_EQ(current_item.doctor, "Dr. Bartholomew Featherstoneh");
-    EXPECT_EQ(current_item.ndc, "0093-7146-56-0093-7146");
+    open_details_screen(item, "Aspirin 81mg");
+    EXPECT_EQ(item.doctor, "Dr. Bartholomew Featherstoneh");
+    EXPECT_EQ(item.ndc, "0093-7146-56-0093-7146");
     EXPECT_FALSE(kit::input_panel_up());
 }
 
 TEST_F(DrugDetailsScreenTest, DetailsOverTheCounterShowUseByAndKeepTheHiddenFields) {
     for (int otc : {0, 1}) {
-        current_item.otc_or_no_log = otc;
-        current_item.rx_number = "RX 4471";
-        current_item.refills = "2";
+        item.otc_or_no_log = otc;
+        item.rx_number = "RX 4471";
+        item.refills = "2";
         driver.on(DETAILS_DIALOG).read(DETAILS_DATE_LABEL, "label").grab("shown").press(DETAILS_DONE);
-        open_details_screen("Ibuprofen");
+        open_details_screen(item, "Ibuprofen");
         EXPECT_EQ(driver.value("label"), otc ? "Use by:" : "Before:");
         EXPECT_EQ(blank(driver.image("shown"), DETAILS_RX_ROW), otc == 1) << "otc " << otc;
         EXPECT_EQ(blank(driver.image("shown"), DETAILS_REFILLS_ROW), otc == 1) << "otc " << otc;
-        EXPECT_EQ(current_item.rx_number, "RX 4471");
-        EXPECT_EQ(current_item.refills, "2");
+        EXPECT_EQ(item.rx_number, "RX 4471");
+        EXPECT_EQ(item.refills, "2");
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(DrugDetailsScreenTest, TheRefillDateThroughTheCalendar) {
         {"a date: today", march_9, PICK_DATE_TODAY, today, "3/1/26"},
     };
     for (const auto& c : cases) {
-        current_item.refill_by = c.stored;
+        item.refill_by = c.stored;
         const char* shown = c.stored == NO_DAY ? "Not set" : "3/9/26";
         driver.on(DETAILS_DIALOG).grab("before").tap(DATE_BOX_TAP.x, DATE_BOX_TAP.y).grab("after").press(DETAILS_DONE);
         kit::Script& picker = driver.on(PICK_DATE_DIALOG);
@@ -226,17 +226,17 @@ TEST_F(DrugDetailsScreenTest, TheRefillDateThroughTheCalendar) {
             picker.pick_date(PICK_DATE_CALENDAR, {2026, 4, 20});
         else
             picker.press(c.answer);
-        open_details_screen("Aspirin 81mg");
+        open_details_screen(item, "Aspirin 81mg");
         EXPECT_TRUE(test::shows_box(driver.image("before"), DATE_BOX, DATE_BOX, shown)) << c.what;
         EXPECT_TRUE(test::shows_box(driver.image("after"), DATE_BOX, DATE_BOX, c.label)) << c.what;
-        EXPECT_EQ(current_item.refill_by, c.refill_by) << c.what;
+        EXPECT_EQ(item.refill_by, c.refill_by) << c.what;
     }
 }
 
 TEST_F(DrugDetailsScreenTest, DoctorsArePickedFromTheirListsAndEditLeadsToTheEditor) {
     ASSERT_EQ(store_pick_list(PICK_DOCTORS, {"Dr. Adams", "Dr. Baker"}), 1);
     ASSERT_EQ(store_pick_list(PICK_DOCTOR_PHONES, {"555-0142", "555-0177"}), 1);
-    current_item.doctor = "Dr. Old";
+    item.doctor = "Dr. Old";
     driver.on(DETAILS_DIALOG)
         .grab("closed")
         .tap(DOCTOR_ARROW_TAP.x, DOCTOR_ARROW_TAP.y)
@@ -253,30 +253,30 @@ TEST_F(DrugDetailsScreenTest, DoctorsArePickedFromTheirListsAndEditLeadsToTheEdi
         .press(DETAILS_DONE);
     driver.on(PICK_EDITOR_DIALOG).read(PICK_EDITOR_LIST, "first entry").press(PICK_EDITOR_NEW).press(PICK_EDITOR_OK);
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Dr. Chen").press(TEXT_PROMPT_DONE);
-    open_details_screen("Aspirin 81mg");
+    open_details_screen(item, "Aspirin 81mg");
 
     EXPECT_NE(driver.image("open").pixels, driver.image("closed").pixels) << "the arrow shows the list";
     EXPECT_EQ(driver.image("closed again").pixels, driver.image("closed").pixels);
     EXPECT_EQ(driver.value("first entry"), "Dr. Adams") << "the editor opened on the doctors' list";
     EXPECT_EQ(driver.value("doctor after edit"), "Dr. Old") << "\"Edit..\" is no doctor";
-    EXPECT_EQ(current_item.doctor, "Dr. Chen");
-    EXPECT_EQ(current_item.doctor_phone, "555-0177");
+    EXPECT_EQ(item.doctor, "Dr. Chen");
+    EXPECT_EQ(item.doctor_phone, "555-0177");
     std::vector<std::string> doctors;
     ASSERT_EQ(read_pick_list(PICK_DOCTORS, doctors), 1);
     EXPECT_EQ(doctors, (std::vector<std::string>{"Dr. Adams", "Dr. Baker", "Dr. Chen"}));
 }
 
 TEST_F(DrugDetailsScreenTest, DirectionsAreWrittenOnTheNotesPrompt) {
-    current_item.directions = "With water";
+    item.directions = "With water";
     driver.on(DETAILS_DIALOG).press(DETAILS_DIRECTIONS).read(DETAILS_DIRECTIONS, "shown").press(DETAILS_DONE);
     driver.on(NOTES_PROMPT_DIALOG)
         .read(NOTES_PROMPT_BOX, "prompt")
         .type(NOTES_PROMPT_BOX, "One tablet\nwith food")
         .press(NOTES_PROMPT_DONE);
-    open_details_screen("Aspirin 81mg");
+    open_details_screen(item, "Aspirin 81mg");
     EXPECT_EQ(driver.value("prompt"), "With water");
     EXPECT_EQ(driver.value("shown"), "One tablet\r\nwith food");
-    EXPECT_EQ(current_item.directions, "One tablet\r\nwith food");
+    EXPECT_EQ(item.directions, "One tablet\r\nwith food");
 }
 
 TEST_F(DrugDetailsScreenTest, DetailsKeyboardSymbolRaisesThePanelInPlaceOfDone) {
@@ -288,7 +288,7 @@ TEST_F(DrugDetailsScreenTest, DetailsKeyboardSymbolRaisesThePanelInPlaceOfDone) 
         .grab("up")
         .press(DETAILS_KEYBOARD)
         .press(DETAILS_DONE);
-    open_details_screen("Aspirin 81mg");
+    open_details_screen(item, "Aspirin 81mg");
     EXPECT_FALSE(blank(driver.image("down"), DONE_AREA));
     EXPECT_TRUE(blank(driver.image("up"), DONE_AREA));
     EXPECT_FALSE(kit::input_panel_up());
@@ -297,20 +297,20 @@ TEST_F(DrugDetailsScreenTest, DetailsKeyboardSymbolRaisesThePanelInPlaceOfDone) 
 // ---- Notes ----
 
 TEST_F(DrugDetailsScreenTest, NotesAreSavedWithinTheirLimit) {
-    current_item.drug_notes = "Old";
+    item.drug_notes = "Old";
     driver.on(NOTES_DIALOG)
         .select_text(NOTES_BOX, 0, -1)
         .type(NOTES_BOX, "Take with food\nAvoid grapefruit")
         .press(NOTES_DONE);
-    open_notes_screen();
-    EXPECT_EQ(current_item.drug_notes, "Take with food\r\nAvoid grapefruit");
+    open_notes_screen(item);
+    EXPECT_EQ(item.drug_notes, "Take with food\r\nAvoid grapefruit");
     EXPECT_FALSE(kit::input_panel_up());
 
     // 499 characters: one more does not go in.
-    current_item.drug_notes = std::string(499, 'n');
+    item.drug_notes = std::string(499, 'n');
     driver.on(NOTES_DIALOG).type(NOTES_BOX, "x").press(NOTES_DONE);
-    open_notes_screen();
-    EXPECT_EQ(current_item.drug_notes, std::string(499, 'n'));
+    open_notes_screen(item);
+    EXPECT_EQ(item.drug_notes, std::string(499, 'n'));
 }
 
 TEST_F(DrugDetailsScreenTest, NotesBoxTakesTheRoomOfTheInputPanel) {
@@ -322,7 +322,7 @@ TEST_F(DrugDetailsScreenTest, NotesBoxTakesTheRoomOfTheInputPanel) {
         .press(NOTES_KEYBOARD)
         .locate(NOTES_BOX, "box up again")
         .press(NOTES_DONE);
-    open_notes_screen();
+    open_notes_screen(item);
     EXPECT_EQ(driver.rect("box up"), kit::px(1, 22, 238, 161));
     EXPECT_EQ(driver.rect("box down"), kit::px(1, 22, 238, 238));
     EXPECT_EQ(driver.rect("done down"), kit::px(92, 268, 63, 18));
@@ -339,9 +339,9 @@ TEST_F(DrugDetailsScreenTest, TheTipsSymbolOpensEachScreensTips) {
         std::function<void()> open;
         int tip;
     } cases[] = {
-        {"supply", SUPPLY_DIALOG, SUPPLY_OK, [] { open_supply_screen(); }, TIP_SUPPLY},
-        {"details", DETAILS_DIALOG, DETAILS_DONE, [] { open_details_screen("Aspirin 81mg"); }, TIP_DRUG_DETAILS},
-        {"notes", NOTES_DIALOG, NOTES_DONE, [] { open_notes_screen(); }, TIP_MED_NOTES},
+        {"supply", SUPPLY_DIALOG, SUPPLY_OK, [this] { open_supply_screen(item); }, TIP_SUPPLY},
+        {"details", DETAILS_DIALOG, DETAILS_DONE, [this] { open_details_screen(item, "Aspirin 81mg"); }, TIP_DRUG_DETAILS},
+        {"notes", NOTES_DIALOG, NOTES_DONE, [this] { open_notes_screen(item); }, TIP_MED_NOTES},
     };
     for (const auto& c : cases) {
         driver.on(c.dialog).tap(230, 10).press(c.done);

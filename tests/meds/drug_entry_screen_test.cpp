@@ -23,6 +23,8 @@
 #include "picks/pick_list_screen.h"
 #include "picks/pick_lists.h"
 #include "meds/supply_screen.h"
+#include "schedule/master_file.h"
+#include "log/log_file.h"
 
 namespace dnv {
 namespace {
@@ -45,16 +47,13 @@ protected:
         ASSERT_EQ(ensure_pick_lists(), 1);
     }
     void at(const char* moment) { set_fixed_now(test::moment_of(moment)); }
-    void add(const ItemRecord& it) { ASSERT_GT(item_write(it, -1), 0); }
+    void add(const ItemRecord& it) { ASSERT_GT(master_append(it), 0); }
     ItemRecord stored(int n) {
         ItemRecord it;
-        EXPECT_EQ(item_read(n, it), 1);
+        EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
-    int open(int record) {
-        current_record = record;
-        return open_drug_entry();
-    }
+    int open(int record) { return open_drug_entry(record); }
     ItemRecord medication(const std::string& name) {
         ItemRecord it;
         it.name = name;
@@ -77,7 +76,7 @@ TEST_F(DrugEntryTest, TheTypicalDoseEndToEnd) {
     driver.on(REPEAT_DIALOG).tap(75, 40).press(REPEAT_OK);  // "Day": every day
     EXPECT_EQ(open(-1), DRUG_DONE);
 
-    ASSERT_EQ(item_count(), 1);
+    ASSERT_EQ(master_count(), 1);
     const ItemRecord aspirin = stored(1);
     EXPECT_EQ(aspirin.name, "Aspirin 81mg");
     EXPECT_EQ(aspirin.frequency, 2);
@@ -146,31 +145,28 @@ TEST_F(DrugEntryTest, AnEmptiedNameDeletes) {
     driver.on(TEXT_PROMPT_DIALOG).key(TEXT_PROMPT_BOX, "Backspace").press(TEXT_PROMPT_DONE);
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     EXPECT_EQ(open(2), DRUG_NAME);
-    EXPECT_EQ(item_count(), 1);
+    EXPECT_EQ(master_count(), 1);
     EXPECT_EQ(stored(1).name, "Keep");
 }
 
 TEST_F(DrugEntryTest, DeletingFromTheRecordMenuRelinksTheLog) {
     for (int k = 1; k <= 5; ++k) add(medication("item" + std::to_string(k)));
     for (int index : {2, 3, 4, 5}) {
-        ItemRecord it = medication("item" + std::to_string(index));
-        it.as_needed = 1;
-        log_append_entry(it, LOG_DRUG, LOG_TAKEN, now_variant());
         LogEntry e;
-        log_read_entry(log_entry_count(), e);
+        e.name = "item" + std::to_string(index);
         e.item_index = index;
-        log_replace_entry(log_entry_count(), e);
+        ASSERT_EQ(log_append({e}), 1);
     }
     driver.on(DRUG_ENTRY_DIALOG).tap(RECORD_TAP.x, RECORD_TAP.y);
     driver.on(kit::POPUP_MENU).press(CMD_DELETE_MED);
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     EXPECT_EQ(open(3), CMD_DELETE_MED);
-    EXPECT_EQ(item_count(), 4);
+    EXPECT_EQ(master_count(), 4);
     EXPECT_EQ(stored(3).name, "item4");
     std::vector<int> links;
     for (int n = 1; n <= log_entry_count(); ++n) {
         LogEntry e;
-        log_read_entry(n, e);
+        EXPECT_EQ(log_read_entry(n, e), 1);
         links.push_back(e.item_index);
     }
     EXPECT_EQ(links, (std::vector<int>{2, 0, 3, 4}));

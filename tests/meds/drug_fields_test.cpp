@@ -7,6 +7,8 @@
 
 #include "log/log_entry.h"
 #include "platform/timed_start.h"
+#include "schedule/item_draft.h"
+#include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
@@ -133,22 +135,16 @@ TEST(SelectOrInsertEntry, FindsByPrefixOrInsertsBeforeEdit) {
     EXPECT_EQ(select_or_insert_entry(both, "TAKE"), 1) << "from the second entry on";
 }
 
-class DrugSaveTest : public test::DataDirTest {
-protected:
-    void SetUp() override {
-        test::DataDirTest::SetUp();
-        item_reset();
-        current_record = -1;
-    }
-};
+using DrugSaveTest = test::DataDirTest;
 
 TEST_F(DrugSaveTest, ANewMedicationWithOnlyANameIsStoredWithTheDefaults) {
-    current_item.name = "Aspirin 81mg";
-    const DrugEntryState st = drug_state_of(current_item, -1);
-    ASSERT_EQ(save_drug(st), 1);
-    EXPECT_EQ(current_record, 1);
+    ItemDraft draft = draft_new();
+    draft.item.name = "Aspirin 81mg";
+    const DrugEntryState st = drug_state_of(draft.item, -1);
+    ASSERT_EQ(save_drug(draft, st), 1);
+    EXPECT_EQ(draft.record, 1);
     ItemRecord stored;
-    ASSERT_EQ(item_read(1, stored), 1);
+    ASSERT_EQ(master_read(1, stored), 1);
     ItemRecord expected;
     expected.name = "Aspirin 81mg";
     EXPECT_EQ(stored, expected);
@@ -158,61 +154,19 @@ TEST_F(DrugSaveTest, ANewMedicationWithOnlyANameIsStoredWithTheDefaults) {
 TEST_F(DrugSaveTest, SavingAgainReplacesTheSameRecord) {
     ItemRecord other;
     other.name = "Other";
-    item_write(other, -1);
-    current_item.name = "Mine";
-    DrugEntryState st = drug_state_of(current_item, -1);
-    ASSERT_EQ(save_drug(st), 2);
+    ASSERT_EQ(master_append(other), 1);
+    ItemDraft draft = draft_new();
+    draft.item.name = "Mine";
+    DrugEntryState st = drug_state_of(draft.item, -1);
+    ASSERT_EQ(save_drug(draft, st), 2);
     st.otc_choice = 1;
-    ASSERT_EQ(save_drug(st), 2);
-    EXPECT_EQ(item_count(), 2);
-    EXPECT_EQ(current_item.name, "Mine");
-    EXPECT_EQ(current_item.otc_or_no_log, 1);
-}
-
-TEST_F(DrugSaveTest, StoreItemAtWritesOnlyAnExistingRecord) {
-    current_item.name = "first";
-    EXPECT_EQ(store_item_at(1), 0) << "no master file: nothing is created";
-    EXPECT_FALSE(file_exists(path(MASTER_FILE)));
-    item_write(ItemRecord{}, -1);
-    current_item.pill_count = 9;
-    EXPECT_EQ(store_item_at(1), 1);
-    EXPECT_EQ(store_item_at(2), 0);
-    EXPECT_EQ(store_item_at(-1), 0) << "never an append";
-    EXPECT_EQ(item_count(), 1);
-    ItemRecord back;
-    item_read(1, back);
-    EXPECT_EQ(back.pill_count, 9.0f);
-}
-
-TEST_F(DrugSaveTest, DeletingRecordThreeOfFiveRelinksTheLogBeforeTheHandOff) {
-    for (int k = 1; k <= 5; ++k) {
-        ItemRecord it;
-        it.name = "item" + std::to_string(k);
-        it.next_due_day = D + 400 + k;  // due in the future, in record order
-        it.next_due_time = 0.5;
-        item_write(it, -1);
-    }
-    for (int index : {0, 1, 2, 3, 4, 5}) {
-        LogEntry e;
-        e.item_index = index;
-        auto f = record_file_open_or_create(path(LOG_FILE));
-        RecordBuilder b;
-        b.bytes = log_entry_bytes(e);
-        record_file_write(*f, -1, b);
-        record_file_close(f);
-    }
-    ASSERT_EQ(delete_item_and_relink(3), 1);
-    EXPECT_EQ(item_count(), 4);
-    std::vector<int> links;
-    for (int n = 1; n <= log_entry_count(); ++n) {
-        LogEntry e;
-        log_read_entry(n, e);
-        links.push_back(e.item_index);
-    }
-    EXPECT_EQ(links, (std::vector<int>{0, 1, 2, 0, 3, 4}));
-    EXPECT_EQ(test::hex(test::read_bytes(path(ACCESS_FILE))), "31 00");
-    EXPECT_EQ(delete_item_and_relink(9), 0);
-    EXPECT_EQ(item_count(), 4);
+    ASSERT_EQ(save_drug(draft, st), 2);
+    EXPECT_EQ(master_count(), 2);
+    ItemRecord stored;
+    ASSERT_EQ(master_read(2, stored), 1);
+    EXPECT_EQ(stored.name, "Mine");
+    EXPECT_EQ(stored.otc_or_no_log, 1);
+    EXPECT_EQ(draft.item, stored) << "the draft goes on from what was saved";
 }
 
 }  // namespace

@@ -57,14 +57,14 @@ int chosen_button(const kit::Image& shot) {
 class RepeatScreenTest : public TimesScreenTest {
 protected:
     // An item with a rule, started on `start`.
-    static void set_rule(int kind, int every, unsigned days, int week, int start, int end = 0) {
-        current_item.repeat_type = kind;
-        current_item.repeat_every = every;
-        current_item.repeat_weekdays = static_cast<std::uint8_t>(days);
-        current_item.repeat_week_of_month = week;
-        current_item.start_day = start;
-        current_item.repeat_end = end;
-        current_item.last_day = end;
+    void set_rule(int kind, int every, unsigned days, int week, int start, int end = 0) {
+        item.repeat_type = kind;
+        item.repeat_every = every;
+        item.repeat_weekdays = static_cast<std::uint8_t>(days);
+        item.repeat_week_of_month = week;
+        item.start_day = start;
+        item.repeat_end = end;
+        item.last_day = end;
     }
     // Opens the editor, does `steps`, records the sentence as "text" and
     // the screen as "shot", then taps `close` (OK or Cancel).
@@ -72,7 +72,7 @@ protected:
         kit::Script& s = driver.on(REPEAT_DIALOG);
         steps(s);
         s.read(REPEAT_DESCRIPTION, "text").grab("shot").press(close);
-        return edit_repeat();
+        return edit_repeat(item);
     }
 };
 
@@ -109,9 +109,9 @@ TEST_F(RepeatScreenTest, OpensOnTheItemsRuleAndCancelKeepsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         set_rule(c.kind, c.every, c.days, c.week, c.start, c.end);
-        const ItemRecord before = current_item;
+        const ItemRecord before = item;
         EXPECT_EQ(edit([](kit::Script& s) { s.read(REPEAT_EVERY_BOX, "field"); }, REPEAT_CANCEL), 0);
-        EXPECT_EQ(current_item, before);
+        EXPECT_EQ(item, before);
         EXPECT_EQ(driver.value("field"), c.field);
         EXPECT_EQ(driver.value("text"), c.text);
         const kit::Image shot = driver.image("shot");
@@ -152,14 +152,14 @@ TEST_F(RepeatScreenTest, KindButtonsAndTheirEdges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.at);
-        item_reset();
+        item = ItemRecord{};
         set_rule(REPEAT_NONE, 2, 0, 0, day(2005, 3, 15));  // a Tuesday
         EXPECT_EQ(edit([&](kit::Script& s) { tap(s, c.at); }), c.changed);
         EXPECT_EQ(driver.value("text"), c.text);
         EXPECT_EQ(chosen_button(driver.image("shot")), c.button);
-        EXPECT_EQ(current_item.repeat_type, c.kind);
-        EXPECT_EQ(current_item.repeat_every, 2);
-        EXPECT_EQ(current_item.repeat_weekdays, TUE) << "the start weekday";
+        EXPECT_EQ(item.repeat_type, c.kind);
+        EXPECT_EQ(item.repeat_every, 2);
+        EXPECT_EQ(item.repeat_weekdays, TUE) << "the start weekday";
     }
 }
 
@@ -168,21 +168,21 @@ TEST_F(RepeatScreenTest, OkReportsAChangeForARepeatingKindOrAKindTapped) {
     // weekday it took for the empty weekday set), no change reported.
     set_rule(REPEAT_NONE, 3, 0, 0, day(2026, 3, 4), day(2026, 5, 1));  // a Wednesday
     EXPECT_EQ(edit([](kit::Script&) {}), 0);
-    EXPECT_EQ(current_item.repeat_type, REPEAT_NONE);
-    EXPECT_EQ(current_item.repeat_every, 3);
-    EXPECT_EQ(current_item.repeat_weekdays, WED);
-    EXPECT_EQ(current_item.repeat_end, day(2026, 5, 1));
-    EXPECT_EQ(current_item.last_day, day(2026, 5, 1));
+    EXPECT_EQ(item.repeat_type, REPEAT_NONE);
+    EXPECT_EQ(item.repeat_every, 3);
+    EXPECT_EQ(item.repeat_weekdays, WED);
+    EXPECT_EQ(item.repeat_end, day(2026, 5, 1));
+    EXPECT_EQ(item.last_day, day(2026, 5, 1));
 
     // A repeating rule stored as it was still reports a change.
     set_rule(REPEAT_DAILY, 1, 0, 0, day(2026, 3, 1));
     EXPECT_EQ(edit([](kit::Script&) {}), 1);
-    EXPECT_EQ(current_item.repeat_type, REPEAT_DAILY);
+    EXPECT_EQ(item.repeat_type, REPEAT_DAILY);
 }
 
 TEST_F(RepeatScreenTest, CancelAfterChangesLeavesTheItem) {
     set_rule(REPEAT_WEEKLY, 1, MON, 0, day(2026, 3, 2), day(2026, 6, 30));
-    const ItemRecord before = current_item;
+    const ItemRecord before = item;
     driver.on(PICK_DATE_DIALOG).pick_date(PICK_DATE_CALENDAR, {2026, 4, 1});
     EXPECT_EQ(edit(
                   [](kit::Script& s) {
@@ -194,7 +194,7 @@ TEST_F(RepeatScreenTest, CancelAfterChangesLeavesTheItem) {
                   REPEAT_CANCEL),
               0);
     EXPECT_EQ(driver.value("text"), "March 2nd every 5th year");
-    EXPECT_EQ(current_item, before);
+    EXPECT_EQ(item, before);
 }
 
 TEST_F(RepeatScreenTest, WeekdayBoxesToggleAndNoneLeftTakesTheStartWeekday) {
@@ -227,7 +227,7 @@ TEST_F(RepeatScreenTest, WeekdayBoxesToggleAndNoneLeftTakesTheStartWeekday) {
                   }),
                   1);
         EXPECT_EQ(driver.value("text"), c.text);
-        EXPECT_EQ(current_item.repeat_weekdays, c.days);
+        EXPECT_EQ(item.repeat_weekdays, c.days);
         const kit::Image shot = driver.image("shot");
         for (int d = 0; d < 7; ++d)
             EXPECT_EQ(shot.at(92 + 20 * d, 142), ((c.days >> d) & 1u) ? kit::TITLE_BLUE : kit::WHITE) << "box " << d;
@@ -268,9 +268,9 @@ TEST_F(RepeatScreenTest, MonthlyByDayOrDateFollowsTheStartDate) {
                   }),
                   1);
         EXPECT_EQ(driver.value("text"), c.text);
-        EXPECT_EQ(current_item.repeat_type, c.kind);
-        EXPECT_EQ(current_item.repeat_weekdays, c.days);
-        EXPECT_EQ(current_item.repeat_week_of_month, c.week);
+        EXPECT_EQ(item.repeat_type, c.kind);
+        EXPECT_EQ(item.repeat_weekdays, c.days);
+        EXPECT_EQ(item.repeat_week_of_month, c.week);
         const kit::Image shot = driver.image("shot");
         EXPECT_EQ(shot.at(92, 142), c.kind == REPEAT_MONTHLY_WEEKDAY ? kit::TITLE_BLUE : kit::WHITE);
         EXPECT_EQ(shot.at(162, 142), c.kind == REPEAT_MONTHLY_DATE ? kit::TITLE_BLUE : kit::WHITE);
@@ -299,7 +299,7 @@ TEST_F(RepeatScreenTest, TheEveryFieldTakesTwoDigitsAndZeroOrNothingAsOne) {
                   }),
                   1);
         EXPECT_EQ(driver.value("text"), c.text);
-        EXPECT_EQ(current_item.repeat_every, c.every);
+        EXPECT_EQ(item.repeat_every, c.every);
     }
     EXPECT_EQ(driver.value("field"), "5");
 }
@@ -318,8 +318,8 @@ TEST_F(RepeatScreenTest, TheKeyboardComesWithTheEveryFieldAndHidesOkAndCancel) {
         .press(REPEAT_KEYBOARD)
         .grab("lowered")
         .key("Space");
-    EXPECT_EQ(edit_repeat(), 1);
-    EXPECT_EQ(current_item.repeat_every, 13);
+    EXPECT_EQ(edit_repeat(item), 1);
+    EXPECT_EQ(item.repeat_every, 13);
     EXPECT_FALSE(kit::input_panel_up());
     EXPECT_FALSE(blank(driver.image("opened"), OK_AREA));
     EXPECT_TRUE(blank(driver.image("typing"), OK_AREA));
@@ -327,7 +327,7 @@ TEST_F(RepeatScreenTest, TheKeyboardComesWithTheEveryFieldAndHidesOkAndCancel) {
 
     // The picture alone raises it too; the screen left that way leaves it up.
     driver.on(REPEAT_DIALOG).press(REPEAT_KEYBOARD).grab("raised").end(0);
-    EXPECT_EQ(edit_repeat(), 0);
+    EXPECT_EQ(edit_repeat(item), 0);
     EXPECT_TRUE(kit::input_panel_up());
     EXPECT_TRUE(blank(driver.image("raised"), OK_AREA));
 }
@@ -366,8 +366,8 @@ TEST_F(RepeatScreenTest, EndDate) {
                   }),
                   1);
         EXPECT_TRUE(shows_end(driver.image("shot"), c.label)) << "and the list is gone";
-        EXPECT_EQ(current_item.repeat_end, c.end);
-        EXPECT_EQ(current_item.last_day, c.end);
+        EXPECT_EQ(item.repeat_end, c.end);
+        EXPECT_EQ(item.last_day, c.end);
     }
 }
 
@@ -385,7 +385,7 @@ TEST_F(RepeatScreenTest, EndListGoesAtTheNextTapAndNeverComesForNoRepeat) {
               1);
     EXPECT_FALSE(shows_end(driver.image("list"), "Tue 6/30/26")) << "the list lies over the end date";
     EXPECT_TRUE(shows_end(driver.image("shot"), "Tue 6/30/26"));
-    EXPECT_EQ(current_item.repeat_end, day(2026, 6, 30));
+    EXPECT_EQ(item.repeat_end, day(2026, 6, 30));
 
     set_rule(REPEAT_NONE, 1, 0, 0, day(2026, 3, 10), 0);
     EXPECT_EQ(edit([&](kit::Script& s) {

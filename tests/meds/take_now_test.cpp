@@ -9,6 +9,8 @@
 #include "platform/text.h"
 #include "platform/time_format.h"
 #include "support/test_support.h"
+#include "log/log_file.h"
+#include "schedule/item_draft.h"
 
 namespace dnv {
 namespace {
@@ -58,12 +60,22 @@ ItemRecord hourly(double first, double hours, double span, int next_day, double 
     return it;
 }
 
+// Take-now on `item` as the draft of a medication not stored yet (only the
+// log is written), the draft's item copied back into `item`.
+TakeResult take_now_on(ItemRecord& item, DrugEntryState& st, const std::string& name, double now, const TakeAsk& ask) {
+    ItemDraft draft = draft_new();
+    draft.item = item;
+    const TakeResult r = take_now(draft, st, name, now, ask);
+    item = draft.item;
+    return r;
+}
+
 class TakeNowTest : public test::DataDirTest {
 protected:
     TakeResult take(ItemRecord& item, double now, std::deque<int> answers = {1, 1, 1}) {
         st = drug_state_of(item, 1);
         person = Person{answers, {}};
-        return take_now(item, st, cp1252_to_utf8(item.name), now, person.ask());
+        return take_now_on(item, st, cp1252_to_utf8(item.name), now, person.ask());
     }
     std::vector<std::string> captions() const {
         std::vector<std::string> out;
@@ -161,7 +173,7 @@ TEST_F(TakeNowTest, RoutineRefusals) {
         st = drug_state_of(c.item, 1);
         if (c.frequency_choice) st.frequency_choice = c.frequency_choice;
         person = Person{{1}, {}};
-        EXPECT_EQ(take_now(c.item, st, "Aspirin 81mg", D + at(10), person.ask()).end, TakeEnd::REFUSED);
+        EXPECT_EQ(take_now_on(c.item, st, "Aspirin 81mg", D + at(10), person.ask()).end, TakeEnd::REFUSED);
         ASSERT_EQ(person.seen.size(), 1u);
         EXPECT_EQ(captions()[0], c.shown);
         EXPECT_EQ(person.seen[0].icon, c.icon);

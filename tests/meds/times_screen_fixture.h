@@ -1,7 +1,7 @@
 // Shared by the dose-time screen's and the repeat editor's tests: a fresh
 // data folder with the clock fixed at Sunday 1 March 2026, 12:00
 // (DataDirTest), a person's day from 8:00 A to 10:00 P in the preferences
-// file, a fresh current_item, and a driver that must end without failures
+// file, a fresh item to edit, and a driver that must end without failures
 // or unused scripts. Helpers read what the screens paint.
 #pragma once
 
@@ -32,8 +32,7 @@ protected:
         day.day_end = static_cast<float>(tod(22, 0));
         ASSERT_EQ(prefs_save(day), 1);
         preferences = Preferences{};
-        item_reset();
-        current_record = -1;
+        item = ItemRecord{};
         kit::lower_input_panel();
     }
     void TearDown() override {
@@ -49,6 +48,7 @@ protected:
     }
 
     kit::Driver driver;
+    ItemRecord item;  // what the screens edit
 };
 
 // Whether `shown` holds, in device pixels `area`, exactly what painting

@@ -7,6 +7,7 @@
 #include "remind/alarm_file.h"
 #include "support/store_fixtures.h"
 #include "support/test_support.h"
+#include "store/typed_records.h"
 
 namespace dnv {
 namespace {
@@ -34,7 +35,7 @@ TEST_F(AlarmFileTest, ARecordIsItsFieldsInOrder) {
     a.due_moment = -1.0;
     a.first_rang = 0.0;
     a.rings = 3;
-    EXPECT_EQ(test::hex(pending_alarm_bytes(a)),
+    EXPECT_EQ(test::hex(record_bytes(PENDING_ALARM_FIELDS, a)),
               "00 00 00 0C "              // item_index
               "5A 69 6E 63 00 "           // name
               "00 00 B4 02 "              // due_day
@@ -43,7 +44,7 @@ TEST_F(AlarmFileTest, ARecordIsItsFieldsInOrder) {
               "00 00 00 00 00 00 00 00 "  // first_rang
               "00 00 00 03");             // rings
     PendingAlarm back;
-    pending_alarm_decode(pending_alarm_bytes(a), back);
+    record_read(PENDING_ALARM_FIELDS, record_bytes(PENDING_ALARM_FIELDS, a), back);
     EXPECT_EQ(back, a);
 }
 

@@ -20,6 +20,8 @@
 #include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
+#include "schedule/master_file.h"
+#include "log/log_file.h"
 
 namespace dnv {
 namespace {
@@ -48,7 +50,7 @@ protected:
         test::DataDirTest::TearDown();
     }
     int add(const ItemRecord& it) {
-        const int n = item_write(it, -1);
+        const int n = master_append(it);
         EXPECT_GT(n, 0);
         return n;
     }
@@ -61,7 +63,7 @@ protected:
     static std::vector<LogEntry> log() { return test::read_log_entries(); }
     static ItemRecord stored(int n) {
         ItemRecord it;
-        EXPECT_EQ(item_read(n, it), 1);
+        EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
     kit::Driver driver;

@@ -18,6 +18,10 @@
 #include "schedule/occurrence.h"
 #include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
+#include "meds/take_now.h"
+#include "schedule/item_draft.h"
+#include "schedule/master_file.h"
+#include "log/log_file.h"
 
 namespace dnv {
 namespace {
@@ -41,7 +45,7 @@ ItemRecord daily(const std::string& name, std::initializer_list<double> times, i
 class AlarmStateTest : public test::DataDirTest {
 protected:
     int add(const ItemRecord& it) {
-        const int n = item_write(it, -1);
+        const int n = master_append(it);
         EXPECT_GT(n, 0);
         return n;
     }
@@ -60,7 +64,7 @@ protected:
     }
     static ItemRecord stored(int n) {
         ItemRecord it;
-        EXPECT_EQ(item_read(n, it), 1);
+        EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
     static std::vector<LogEntry> log() { return test::read_log_entries(); }
@@ -94,7 +98,7 @@ TEST_F(AlarmStateTest, EveryItemWhoseMomentHasComeIsDueInMomentOrder) {
     add(daily("Waited", {tod(9, 0)}, MAR1, tod(9, 0)));  // postponed to 12:05
     ItemRecord waited = stored(4);
     waited.due_offset = static_cast<float>(tod(3, 5));
-    item_write(waited, 4);
+    ASSERT_EQ(master_replace({{4, waited}}), 1);
     ItemRecord none = daily("No time", {tod(8, 0)}, NO_DAY, NO_TIME);
     add(none);
     add(daily("Noon", {tod(12, 0)}, MAR1, tod(12, 0)));
@@ -422,7 +426,7 @@ TEST_F(AlarmStateTest, ARenumberedItemKeepsItsAlarmAndADeletedOneIsNeverAlarmed)
     const Alarm zinc_as_shown = t.ringing[1];
 
     // The program deletes "First": Aspirin becomes record 1, Zinc record 2.
-    ASSERT_EQ(item_delete(1), 1);
+    ASSERT_EQ(master_delete(1), 1);
     at("12:10");
     t = tick();
     ASSERT_EQ(names(t.ringing), "Aspirin,Zinc");
@@ -438,7 +442,7 @@ TEST_F(AlarmStateTest, ARenumberedItemKeepsItsAlarmAndADeletedOneIsNeverAlarmed)
     EXPECT_EQ(stored(2).next_due_day, MAR2);
 
     // Deleting Aspirin ends its alarm: nothing rings, nothing is logged.
-    ASSERT_EQ(item_delete(1), 1);
+    ASSERT_EQ(master_delete(1), 1);
     at("12:20");
     t = tick();
     EXPECT_TRUE(t.ringing.empty());
@@ -457,10 +461,11 @@ TEST_F(AlarmStateTest, ADoseSettledByTheProgramMeanwhileNeverRingsAgain) {
 
     // "Take Now" in the program: logged, moved on, saved.
     at("12:03");
-    ItemRecord it = stored(1);
-    ASSERT_EQ(log_append_entry(it, LOG_DRUG, LOG_TAKEN, now_variant()), LogAppend::WRITTEN);
-    compute_next_due(it, it.next_due_day + it.next_due_time + 0.001);
-    ASSERT_EQ(item_write(it, 1), 1);
+    ItemDraft draft;
+    ASSERT_EQ(draft_load(1, draft), 1);
+    DrugEntryState st = drug_state_of(draft.item, 1);
+    const TakeAsk yes = [](const TakePrompt&) { return 1; };
+    ASSERT_EQ(take_now(draft, st, "Aspirin", now_variant(), yes).end, TakeEnd::TAKEN);
 
     // The reminder's window still shows the alarm; its answer does nothing.
     EXPECT_EQ(alarm_answer(t.ringing[0], AlarmAnswer::NOT_TAKEN), AnswerEnd::GONE);

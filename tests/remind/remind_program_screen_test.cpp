@@ -29,6 +29,8 @@
 #include "support/test_support.h"
 #include "testkit/notice_server.h"
 #include "testkit/x_display.h"
+#include "schedule/master_file.h"
+#include "log/log_file.h"
 
 namespace dnv {
 namespace {
@@ -133,7 +135,7 @@ protected:
     bool logged(const std::string& words) const { return remind_log().find(words) != std::string::npos; }
     static ItemRecord stored(int n) {
         ItemRecord it;
-        EXPECT_EQ(item_read(n, it), 1);
+        EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
     static std::vector<LogEntry> log() { return test::read_log_entries(); }
@@ -145,8 +147,8 @@ TEST_F(RemindProgramTest, TheNotificationsAnswersSettleEachDoseAndTheProgramEnds
     if (!bus.running()) GTEST_SKIP() << bus.error();
     kit::NoticeServer server;
     ASSERT_TRUE(server.start(bus.address()));
-    item_write(daily("Aspirin 81mg", tod(11, 50)), -1);
-    item_write(daily("Zinc", tod(12, 0)), -1);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(11, 50))), 0);
+    EXPECT_GT(master_append(daily("Zinc", tod(12, 0))), 0);
 
     start();
     ASSERT_TRUE(wait_until([&] { return !server.notices().empty(); }, 10000));
@@ -179,7 +181,7 @@ TEST_F(RemindProgramTest, WithAPinTheNotificationNamesNothingAndItsAnswersWaitFo
     Preferences p;
     p.pin = "1234";
     ASSERT_EQ(prefs_save(p), 1);
-    item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
     start();
     ASSERT_TRUE(wait_until([&] { return !server.notices().empty(); }, 10000));
@@ -197,7 +199,7 @@ TEST_F(RemindProgramTest, AWaitRingsAgainAtItsMomentAndTheEntryKeepsTheScheduled
     if (!bus.running()) GTEST_SKIP() << bus.error();
     kit::NoticeServer server;
     ASSERT_TRUE(server.start(bus.address()));
-    item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
     start("2026-03-01 12:00");
     ASSERT_TRUE(wait_until([&] { return server.notices().size() == 1; }, 10000));
@@ -228,7 +230,7 @@ TEST_F(RemindProgramTest, AnAlarmUnansweredThreeTimesAcrossRestartsIsLoggedMisse
     if (!bus.running()) GTEST_SKIP() << bus.error();
     kit::NoticeServer server;
     ASSERT_TRUE(server.start(bus.address()));
-    item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
     const char* rings[] = {"2026-03-01 12:00", "2026-03-01 12:10", "2026-03-01 12:20"};
     for (size_t i = 0; i < std::size(rings); ++i) {
@@ -277,7 +279,7 @@ TEST_F(RemindProgramTest, TheAlarmMuteSilencesTheSoundButNotTheAlarm) {
         Preferences p;
         p.mute_until = c.mute_until;
         ASSERT_EQ(prefs_save(p), 1);
-        item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
+        EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
         const size_t seen = server.notices().size();
 
         start();
@@ -297,9 +299,9 @@ TEST_F(RemindProgramTest, AfterASuspendOneAlarmListsWhatCameDueAndTheLongOverdue
     if (!bus.running()) GTEST_SKIP() << bus.error();
     kit::NoticeServer server;
     ASSERT_TRUE(server.start(bus.address()));
-    item_write(daily("Iron", tod(10, 30)), -1);
-    item_write(daily("Aspirin 81mg", tod(11, 30)), -1);
-    item_write(daily("Zinc", tod(11, 45)), -1);
+    EXPECT_GT(master_append(daily("Iron", tod(10, 30))), 0);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(11, 30))), 0);
+    EXPECT_GT(master_append(daily("Zinc", tod(11, 45))), 0);
 
     start("2026-03-01 12:00");
     ASSERT_TRUE(wait_until([&] { return !server.notices().empty(); }, 10000));
@@ -330,7 +332,7 @@ TEST_F(RemindProgramTest, ADeletedItemIsNotAlarmedAndTheHandOffIsMadeAnew) {
     if (!bus.running()) GTEST_SKIP() << bus.error();
     kit::NoticeServer server;
     ASSERT_TRUE(server.start(bus.address()));
-    item_write(daily("Zinc", tod(20, 0)), -1);
+    EXPECT_GT(master_append(daily("Zinc", tod(20, 0))), 0);
 
     start("2026-03-01 12:00", 2);
     EXPECT_EQ(wait_end(), 0);
@@ -346,7 +348,7 @@ TEST_F(RemindProgramTest, ASecondStartLeavesTheAlarmsToTheRunningReminder) {
     if (!bus.running()) GTEST_SKIP() << bus.error();
     kit::NoticeServer server;
     ASSERT_TRUE(server.start(bus.address()));
-    item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
     const pid_t first = start();
     ASSERT_TRUE(wait_until([&] { return server.notices().size() == 1; }, 10000));
@@ -369,8 +371,8 @@ TEST_F(RemindProgramTest, ADoseTakenInTheProgramLeavesTheRingingAlarm) {
     if (!bus.running()) GTEST_SKIP() << bus.error();
     kit::NoticeServer server;
     ASSERT_TRUE(server.start(bus.address()));
-    item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
-    item_write(daily("Zinc", tod(12, 0)), -1);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+    EXPECT_GT(master_append(daily("Zinc", tod(12, 0))), 0);
 
     const pid_t first = start();
     ASSERT_TRUE(wait_until([&] { return server.notices().size() == 1; }, 10000));
@@ -396,7 +398,7 @@ TEST_F(RemindProgramTest, ADoseTakenInTheProgramLeavesTheRingingAlarm) {
 // Without a display nothing can be shown: the dose stays pending and the
 // reminder is started again at its next repeat.
 TEST_F(RemindProgramTest, WithoutADisplayTheReminderStartsAgainAtTheNextRepeat) {
-    item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
     start("2026-03-01 12:00", 1, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(wait_end(), 1);
     EXPECT_TRUE(logged("unanswered records=1 again at 2026-03-01 12:10:00")) << remind_log();
@@ -412,7 +414,7 @@ TEST_F(RemindProgramTest, OnARealXDisplayTheAlarmIsShownAndAnswered) {
     if (!bus.running()) GTEST_SKIP() << bus.error();
     kit::NoticeServer server;
     ASSERT_TRUE(server.start(bus.address()));
-    item_write(daily("Aspirin 81mg", tod(12, 0)), -1);
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
     start("2026-03-01 12:00", 1, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.name()}, {"WAYLAND_DISPLAY", ""}});
     ASSERT_TRUE(wait_until([&] { return !server.notices().empty(); }, 10000));

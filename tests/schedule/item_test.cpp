@@ -1,15 +1,16 @@
-// The item record: its exact bytes, reading back, saving and deleting.
+// The item record and the master file: its exact bytes, reading back,
+// appending, updating and deleting.
 #include <gtest/gtest.h>
 
 #include "platform/data_dir.h"
 #include "schedule/item.h"
-#include "schedule/item_save.h"
 #include "schedule/next_alarm.h"
 #include "store/field_codec.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
 #include "support/store_fixtures.h"
 #include "support/test_support.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -71,24 +72,16 @@ ItemRecord full_item() {
     return it;
 }
 
-class ItemTest : public test::DataDirTest {
-protected:
-    void SetUp() override {
-        test::DataDirTest::SetUp();
-        item_reset();
-        current_record = -1;
-    }
-};
+using ItemTest = test::DataDirTest;
 
 TEST_F(ItemTest, DefaultItemHasItsExactBytes) {
     RecordBuilder b;
-    item_build(ItemRecord{}, b);
+    b.bytes = record_bytes(ITEM_FIELDS, ItemRecord{});
     EXPECT_EQ(test::hex(b.bytes), test::hex(test::from_hex(DEFAULT_ITEM_HEX)));
 }
 
-TEST_F(ItemTest, ANewItemSavedUnchangedStoresTheDefaults) {
-    EXPECT_EQ(item_save(), 1);
-    EXPECT_EQ(current_record, 1);
+TEST_F(ItemTest, ANewItemAppendedStoresTheDefaults) {
+    EXPECT_EQ(master_append(ItemRecord{}), 1);
     auto f = record_file_open(path(MASTER_FILE), OPEN_READ);
     ASSERT_TRUE(f);
     Bytes expected = test::from_hex(DEFAULT_ITEM_HEX);
@@ -98,9 +91,9 @@ TEST_F(ItemTest, ANewItemSavedUnchangedStoresTheDefaults) {
 
 TEST_F(ItemTest, EveryFieldRoundTrips) {
     const ItemRecord written = full_item();
-    ASSERT_EQ(item_write(written, -1), 1);
+    ASSERT_EQ(master_append(written), 1);
     ItemRecord read;
-    ASSERT_EQ(item_read(1, read), 1);
+    ASSERT_EQ(master_read(1, read), 1);
     EXPECT_EQ(read, written);
 }
 
@@ -114,9 +107,9 @@ TEST_F(ItemTest, PillCountIsStoredTruncatedTowardZero) {
         ItemRecord it;
         it.pill_count = c.in_memory;
         RecordBuilder b;
-        item_build(it, b);
+        b.bytes = record_bytes(ITEM_FIELDS, it);
         ItemRecord back;
-        item_decode(b.bytes.data(), b.bytes.size(), back);
+        record_read(ITEM_FIELDS, b.bytes, back);
         EXPECT_EQ(back.pill_count, static_cast<float>(c.stored)) << c.in_memory;
     }
 }
@@ -127,7 +120,7 @@ TEST_F(ItemTest, OverlongStringsAreCutToTheirMaximumOnRead) {
     put_string(b, std::string(30, 'V'));
     put_string(b, "123456789012");
     ItemRecord it;
-    item_decode(b.bytes.data(), b.bytes.size(), it);
+    record_read(ITEM_FIELDS, b.bytes, it);
     EXPECT_EQ(it.name, std::string(NAME_MAX_CHARS, 'N'));
     EXPECT_EQ(it.dose_verb, std::string(DOSE_VERB_MAX, 'V'));
     EXPECT_EQ(it.dose_text, "123456789");
@@ -138,68 +131,63 @@ TEST_F(ItemTest, OverlongStringsAreCutToTheirMaximumOnRead) {
 
 TEST_F(ItemTest, EveryCutOfARecordDecodesWithoutHarm) {
     RecordBuilder b;
-    item_build(full_item(), b);
+    b.bytes = record_bytes(ITEM_FIELDS, full_item());
     for (size_t cut = 0; cut <= b.bytes.size(); ++cut) {
         const Bytes part(b.bytes.begin(), b.bytes.begin() + static_cast<long>(cut));
         ItemRecord it;
-        item_decode(part.data(), part.size(), it);
+        record_read(ITEM_FIELDS, part, it);
     }
     ItemRecord whole;
-    item_decode(b.bytes.data(), b.bytes.size(), whole);
+    record_read(ITEM_FIELDS, b.bytes, whole);
     EXPECT_EQ(whole, full_item());
 }
 
 TEST_F(ItemTest, ReadingAMissingRecordLeavesTheItemAlone) {
     ItemRecord it = full_item();
-    EXPECT_EQ(item_read(1, it), 0) << "no master file";
-    item_write(ItemRecord{}, -1);
-    EXPECT_EQ(item_read(2, it), 0) << "past the count";
+    EXPECT_EQ(master_read(1, it), 0) << "no master file";
+    ASSERT_EQ(master_append(ItemRecord{}), 1);
+    EXPECT_EQ(master_read(2, it), 0) << "past the count";
     EXPECT_EQ(it, full_item());
-}
-
-TEST_F(ItemTest, SavingTwiceReplacesTheSameRecord) {
-    current_item = full_item();
-    ASSERT_EQ(item_save(), 1);
-    current_item.name = "Aspirin 325mg";
-    ASSERT_EQ(item_save(), 1);
-    EXPECT_EQ(item_count(), 1);
-    ItemRecord it;
-    item_read(1, it);
-    EXPECT_EQ(it.name, "Aspirin 325mg");
-}
-
-TEST_F(ItemTest, SavingARecordThatIsGoneKeepsTheNumberAndWritesNothing) {
-    item_write(ItemRecord{}, -1);
-    current_item = full_item();
-    current_record = 5;
-    EXPECT_EQ(item_save(), 0);
-    EXPECT_EQ(current_record, 5);
-    EXPECT_EQ(item_count(), 1);
-}
-
-TEST_F(ItemTest, SavingHandsTheNextAlarmOver) {
-    current_item = full_item();
-    item_save();
-    int record = -1;
-    ASSERT_EQ(access_file_read(path(ACCESS_FILE), record), 1);
-    EXPECT_EQ(record, 1);
 }
 
 TEST_F(ItemTest, DeletingRenumbersTheLaterItems) {
     for (const char* name : {"A", "B", "C", "D", "E"}) {
         ItemRecord it;
         it.name = name;
-        item_write(it, -1);
+        ASSERT_GT(master_append(it), 0);
     }
-    EXPECT_EQ(item_delete(3), 1);
-    EXPECT_EQ(item_delete(9), 0);
+    EXPECT_EQ(master_delete(3), 1);
+    EXPECT_EQ(master_delete(9), 0);
+    Items items;
+    ASSERT_EQ(master_load(items), FileRead::READ);
     std::string names;
-    for (int k = 1; k <= item_count(); ++k) {
-        ItemRecord it;
-        item_read(k, it);
-        names += it.name;
-    }
-    EXPECT_EQ(names, "ABDE");
+    for (const auto& [n, it] : items) names += std::to_string(n) + it.name;
+    EXPECT_EQ(names, "1A2B3D4E");
+}
+
+TEST_F(ItemTest, AnUpdateWritesOnlyAStoredRecordItsChangeAccepts) {
+    ItemRecord it;
+    it.pill_count = 5;
+    const auto lower = [](ItemRecord& item) {
+        item.pill_count -= 1;
+        return true;
+    };
+    EXPECT_EQ(master_update(1, lower), 0) << "no master file: nothing is created";
+    EXPECT_FALSE(file_exists(path(MASTER_FILE)));
+    ASSERT_EQ(master_append(it), 1);
+    EXPECT_EQ(master_update(1, lower), 1);
+    EXPECT_EQ(master_update(2, lower), 0) << "past the count: never an append";
+    const Bytes before = test::read_bytes(path(MASTER_FILE));
+    EXPECT_EQ(master_update(1, [](ItemRecord& item) {
+                  item.pill_count = 99;
+                  return false;
+              }),
+              0);
+    EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), before) << "a declined change writes nothing";
+    ItemRecord back;
+    ASSERT_EQ(master_read(1, back), 1);
+    EXPECT_EQ(back.pill_count, 4.0f);
+    EXPECT_EQ(master_count(), 1);
 }
 
 }  // namespace

@@ -12,11 +12,12 @@
 #include "platform/file_io.h"
 #include "platform/timed_start.h"
 #include "schedule/item.h"
-#include "schedule/item_save.h"
+#include "schedule/item_draft.h"
 #include "schedule/next_alarm.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
 #include "support/test_support.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -36,7 +37,7 @@ int day_of(const char* date) { return whole_day(test::moment_of(date)); }
 
 class NextAlarmTest : public test::DataDirTest {
 protected:
-    void add(const ItemRecord& it) { ASSERT_GT(item_write(it, -1), 0); }
+    void add(const ItemRecord& it) { ASSERT_GT(master_append(it), 0); }
     std::string access_hex() { return test::hex(test::read_bytes(path(ACCESS_FILE))); }
     AlarmChoice choose() {
         AlarmChoice c;
@@ -65,9 +66,11 @@ TEST_F(NextAlarmTest, NothingDueWritesZeroAndCancels) {
     add(due_item("Soon", day_of("2030-01-01"), 0.5));
     ASSERT_EQ(schedule_next_alarm().outcome, HandOff::PENDING);
     ASSERT_TRUE(pending().pending);
-    current_item = due_item("Soon", NO_DAY, NO_TIME);
-    current_record = 1;
-    ASSERT_EQ(item_save(), 1);
+    ItemDraft draft;
+    ASSERT_EQ(draft_load(1, draft), 1);
+    draft.item.next_due_day = NO_DAY;
+    draft.item.next_due_time = NO_TIME;
+    ASSERT_EQ(draft_save(draft), 1);
     EXPECT_EQ(access_hex(), "30 00");
     EXPECT_FALSE(pending().pending);
     EXPECT_EQ(schedule_next_alarm().moment, FAR_FUTURE_DAY);
@@ -306,9 +309,11 @@ TEST_F(NextAlarmTest, RunsNeverOverlapAndAlwaysAgreeWithTheMaster) {
         int failures = 0;
         for (int k = 0; k < ROUNDS; ++k) {
             const int record = 1 + k % 2;
-            current_record = record;
-            current_item = due_item(record == 1 ? "One" : "Two", base - 1 - k, 0.25 + (k % 7) / 10.0);
-            failures += item_save() != record;
+            ItemDraft draft;
+            failures += draft_load(record, draft) != 1;
+            draft.item.next_due_day = base - 1 - k;
+            draft.item.next_due_time = 0.25 + (k % 7) / 10.0;
+            failures += draft_save(draft) != record;
         }
         ::_exit(failures == 0 ? 0 : 1);
     }

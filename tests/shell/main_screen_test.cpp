@@ -47,6 +47,7 @@
 #include "picks/pick_lists.h"
 #include "views/today_screen.h"
 #include "todo/todo_list_screen.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -193,13 +194,12 @@ TEST_F(MainScreenTest, TheMedicationButtonOpensTheMedicationListWhereANewOneIsAd
     driver.on(MED_LIST_DIALOG).press(MED_LIST_NEW).read(MED_LIST, "row").press(MED_LIST_DONE);
     driver.on(DRUG_ENTRY_DIALOG).press(DRUG_DONE);
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Aspirin 81mg").press(TEXT_PROMPT_DONE);
-    current_record = 4;  // whatever was edited last: "New" starts anew
     MainScreen st;
     run_main_screen(st);
     EXPECT_EQ(times_opened(MED_LIST_DIALOG), 1);
     EXPECT_EQ(times_opened(DRUG_ENTRY_DIALOG), 1);
     ItemRecord saved;
-    ASSERT_EQ(item_read(1, saved), 1);
+    ASSERT_EQ(master_read(1, saved), 1);
     EXPECT_EQ(saved.name, "Aspirin 81mg");
     EXPECT_EQ(driver.value("row"), "") << "no row chosen after the refill";
 }

@@ -23,6 +23,8 @@
 #include "prompts/ask_box_screen.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/next_alarm.h"
+#include "schedule/master_file.h"
+#include "log/log_file.h"
 
 namespace dnv {
 namespace {
@@ -67,13 +69,10 @@ protected:
     void at(const char* moment) { set_fixed_now(test::moment_of(moment)); }
     static ItemRecord stored(int n) {
         ItemRecord it;
-        EXPECT_EQ(item_read(n, it), 1);
+        EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
-    int open(int record) {
-        current_record = record;
-        return open_todo_entry();
-    }
+    int open(int record) { return open_todo_entry(record); }
     // Appends a daily to-do with the given times, due today at `due_time`.
     static int add(const std::string& name, std::initializer_list<double> times, double due_time) {
         ItemRecord it = test::fixed_item({REPEAT_DAILY, 1, 0, 0, D - 30, 0}, times);
@@ -81,7 +80,7 @@ protected:
         it.is_medication = 0;
         it.next_due_day = D;
         it.next_due_time = due_time;
-        const int written = item_write(it, -1);
+        const int written = master_append(it);
         EXPECT_GT(written, 0);
         return written;
     }
@@ -89,7 +88,7 @@ protected:
         std::vector<int> out;
         for (int n = 1; n <= log_entry_count(); ++n) {
             LogEntry e;
-            log_read_entry(n, e);
+            EXPECT_EQ(log_read_entry(n, e), 1);
             out.push_back(e.item_index);
         }
         return out;
@@ -116,13 +115,12 @@ TEST_F(TodoEntryScreenTest, ANewTodoAsksForItsTaskAndIsSavedWithTheDefaults) {
     EXPECT_TRUE(shows_text(shown, DAY_AREA, "End"));
     EXPECT_FALSE(kit::input_panel_up());
 
-    ASSERT_EQ(item_count(), 1);
+    ASSERT_EQ(master_count(), 1);
     ItemRecord want;  // a new item's fields, as a to-do with its events logged
     want.name = kept;
     want.is_medication = 0;
     EXPECT_EQ(stored(1), want);
     EXPECT_EQ(test::hex(test::read_bytes(path(ACCESS_FILE))), "30 00") << "the hand-off ran";
-    EXPECT_EQ(current_record, 1);
 }
 
 TEST_F(TodoEntryScreenTest, DoNowWithinTheHourBeforeTheDueTime) {
@@ -251,12 +249,11 @@ TEST_F(TodoEntryScreenTest, AnEmptiedTaskDeletesAndRelinksTheLogAsTheMenuDeleteD
         std::remove(path(LOG_FILE).c_str());
         for (int k = 1; k <= 4; ++k) {
             add("task" + std::to_string(k), {tod(13, 0)}, tod(13, 0));
-            ItemRecord it = stored(k);
-            ASSERT_EQ(log_append_entry(it, LOG_TODO, LOG_TAKEN, now_variant()), LogAppend::WRITTEN);
             LogEntry e;
-            log_read_entry(k, e);
+            e.name = "task" + std::to_string(k);
+            e.kind = LOG_TODO;
             e.item_index = k;
-            log_replace_entry(k, e);
+            ASSERT_EQ(log_append({e}), 1);
         }
     };
     four_with_log();
@@ -269,7 +266,7 @@ TEST_F(TodoEntryScreenTest, AnEmptiedTaskDeletesAndRelinksTheLogAsTheMenuDeleteD
     EXPECT_EQ(open(2), TODO_TEXT);
     EXPECT_EQ(driver.openings().back().caption, "Delete");
     EXPECT_EQ(driver.openings().back().text, "Delete current record?");
-    EXPECT_EQ(item_count(), 3);
+    EXPECT_EQ(master_count(), 3);
     EXPECT_EQ(stored(2).name, "task3");
     const std::vector<int> by_text = log_links();
     EXPECT_EQ(by_text, (std::vector<int>{1, 0, 2, 3}));
@@ -280,7 +277,7 @@ TEST_F(TodoEntryScreenTest, AnEmptiedTaskDeletesAndRelinksTheLogAsTheMenuDeleteD
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     EXPECT_EQ(open(2), CMD_DELETE_TODO);
     EXPECT_EQ(driver.openings().back().text, "Delete current record?");
-    EXPECT_EQ(item_count(), 3);
+    EXPECT_EQ(master_count(), 3);
     EXPECT_EQ(log_links(), by_text);
 }
 
@@ -306,7 +303,7 @@ TEST_F(TodoEntryScreenTest, BeamSavesAndTheScreenGoesOnWithItsOwnTodo) {
     med.name = "Aspirin 81mg";
     med.next_due_day = D;
     med.next_due_time = tod(12, 30);
-    ASSERT_EQ(item_write(med, -1), 1);
+    ASSERT_EQ(master_append(med), 1);
     at("2026-03-01 07:30");
 
     // A new to-do: named, beamed (saved as record 2), given its time (8:00 A,
@@ -322,19 +319,17 @@ TEST_F(TodoEntryScreenTest, BeamSavesAndTheScreenGoesOnWithItsOwnTodo) {
     EXPECT_EQ(open(-1), TODO_DONE);
     EXPECT_EQ(driver.openings().back().text, "Are you sure you want to complete this task early?");
 
-    EXPECT_EQ(item_count(), 2);
-    EXPECT_EQ(current_record, 2);
+    EXPECT_EQ(master_count(), 2);
     const ItemRecord saved = stored(2);
     EXPECT_EQ(saved.name, "Walk");
     EXPECT_EQ(saved.is_medication, 0);
     EXPECT_EQ(saved.pill_count, 0.0f);
     EXPECT_EQ(due_text(saved), "none") << "without a repeat rule it happens once";
-    EXPECT_EQ(current_item, saved);
     EXPECT_EQ(stored(1), med);
     EXPECT_EQ(test::hex(test::read_bytes(path(ACCESS_FILE))), "31 00") << "the medication is due first";
     ASSERT_EQ(log_entry_count(), 1);
     LogEntry e;
-    log_read_entry(1, e);
+    EXPECT_EQ(log_read_entry(1, e), 1);
     EXPECT_EQ(e.name, "Walk");
     EXPECT_EQ(e.dose_time, static_cast<float>(tod(8, 0)));
 }

@@ -11,6 +11,9 @@
 #include "schedule/next_alarm.h"
 #include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
+#include "schedule/item_draft.h"
+#include "schedule/master_file.h"
+#include "log/log_file.h"
 
 namespace dnv {
 namespace {
@@ -45,18 +48,23 @@ ItemRecord todo(std::initializer_list<double> times, int due_day, double due_tim
     return it;
 }
 
+// "Do Now" on `item` as the draft of a to-do not stored yet (only the log
+// is written), the draft's item copied back into `item`.
+DoNowResult do_now_on(ItemRecord& item, TodoEntryState& st, const std::string& text, double now, const TakeAsk& ask) {
+    ItemDraft draft = draft_new(false);
+    draft.item = item;
+    const DoNowResult r = do_now(draft, st, text, now, ask);
+    item = draft.item;
+    return r;
+}
+
 class TodoEntryTest : public test::DataDirTest {
 protected:
-    void SetUp() override {
-        test::DataDirTest::SetUp();
-        item_reset();
-        current_record = -1;
-    }
     // "Do Now" on `item` shown as stored record 1, at `now`.
     DoNowResult complete(ItemRecord& item, double now, std::deque<int> answers = {1}) {
         st = task_state_of(item, 1);
         person = Person{answers, {}};
-        return do_now(item, st, "Check blood sugar", now, person.ask());
+        return do_now_on(item, st, "Check blood sugar", now, person.ask());
     }
     std::string seen(size_t k) const {
         const TakePrompt& p = person.seen.at(k);
@@ -64,7 +72,7 @@ protected:
     }
     static ItemRecord stored(int n) {
         ItemRecord it;
-        EXPECT_EQ(item_read(n, it), 1);
+        EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
 
@@ -84,23 +92,23 @@ TEST_F(TodoEntryTest, ATodoIsShownWithItsChoicesAndNextDueMoment) {
     };
     ItemRecord unlogged = todo({tod(8, 0), tod(14, 30), tod(20, 0)}, D, tod(14, 30));
     unlogged.otc_or_no_log = 1;
+    ItemRecord fresh;
+    fresh.is_medication = 0;
     const Case cases[] = {
-        {"new", ItemRecord{}, -1, true, 1, "Not set", "End"},
+        {"new", fresh, -1, true, 1, "Not set", "End"},
         {"stored, not logged", unlogged, 1, false, 3, "2:30 PM", "03/01/26"},
         {"stored without a time", todo({tod(8, 0)}, NO_DAY, 0), 1, true, 1, "Not set", "End"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove(path(MASTER_FILE).c_str());
-        if (c.record == -1) {
-            item_reset();
-        } else {
-            ASSERT_EQ(item_write(c.item, -1), 1);
-            current_item = ItemRecord{};  // another item left by a list scan
+        ItemDraft draft = draft_new(false);
+        if (c.record != -1) {
+            ASSERT_EQ(master_append(c.item), 1);
+            ASSERT_EQ(draft_load(c.record, draft), 1);
         }
-        current_record = c.record;
-        const TodoEntryState s = show_task();
-        EXPECT_EQ(current_item, c.item);
+        const TodoEntryState s = task_state_of(draft.item, draft.record);
+        EXPECT_EQ(draft.item, c.item);
         EXPECT_EQ(s.log_events, c.log_events);
         EXPECT_EQ(s.task_frequency, c.frequency);
         EXPECT_EQ(s.task_times_frequency, c.frequency);
@@ -147,7 +155,7 @@ TEST_F(TodoEntryTest, DoNowNeedsATaskTimeForTheChosenFrequency) {
     st = task_state_of(item, 1);
     st.task_frequency = 2;
     person = Person{{1}, {}};
-    EXPECT_EQ(do_now(item, st, "Check blood sugar", D + tod(12, 30), person.ask()).end, DoNowEnd::NO_TIME_SET);
+    EXPECT_EQ(do_now_on(item, st, "Check blood sugar", D + tod(12, 30), person.ask()).end, DoNowEnd::NO_TIME_SET);
     ASSERT_EQ(person.seen.size(), 1u);
     EXPECT_EQ(seen(0), refusal);
     EXPECT_EQ(item.next_due_day, NO_DAY);
@@ -173,7 +181,7 @@ TEST_F(TodoEntryTest, ACompletedTaskIsLoggedUnlessLogEventsIsUnticked) {
         st.log_events = log_events;
         person = Person{{1}, {}};
         // The task text as the box shows it now, not as it was loaded.
-        const DoNowResult r = do_now(item, st, "Check blood sugar \xC3\xA9t\xC3\xA9", D + tod(12, 30), person.ask());
+        const DoNowResult r = do_now_on(item, st, "Check blood sugar \xC3\xA9t\xC3\xA9", D + tod(12, 30), person.ask());
         ASSERT_EQ(r.end, DoNowEnd::DONE);
         EXPECT_EQ(item.otc_or_no_log, log_events ? 0 : 1);
         EXPECT_EQ(item.name, "Check blood sugar \xE9t\xE9");
@@ -182,11 +190,11 @@ TEST_F(TodoEntryTest, ACompletedTaskIsLoggedUnlessLogEventsIsUnticked) {
         EXPECT_EQ(st.task_time_label, "1:00 PM");
         EXPECT_EQ(st.task_day_label, "03/02/26");
         if (!log_events) {
-            EXPECT_EQ(r.logged, LogAppend::SKIPPED);
+            EXPECT_FALSE(r.logged);
             EXPECT_EQ(log_entry_count(), 0);
             continue;
         }
-        EXPECT_EQ(r.logged, LogAppend::WRITTEN);
+        EXPECT_TRUE(r.logged);
         ASSERT_EQ(log_entry_count(), 1);
         LogEntry e;
         ASSERT_EQ(log_read_entry(1, e), 1);
@@ -242,27 +250,26 @@ TEST_F(TodoEntryTest, TheTimeBoxDropsTheDueDayOnlyForAChangedFrequency) {
     EXPECT_EQ(st.task_times_frequency, 3);
 }
 
-TEST_F(TodoEntryTest, SavingWritesATodoAndKeepsItInCurrentItem) {
+TEST_F(TodoEntryTest, SavingWritesATodoAndTheDraftGoesOnWithIt) {
     // A medication due sooner than the to-do takes the alarm.
     ItemRecord med = todo({tod(12, 30)}, D, tod(12, 30));
     med.name = "Aspirin 81mg";
     med.is_medication = 1;
-    ASSERT_EQ(item_write(med, -1), 1);
+    ASSERT_EQ(master_append(med), 1);
 
     // A new to-do, given its time (as the dose-time screen leaves it).
-    item_reset();
-    current_item.frequency = 2;
-    current_item.dose_times = {tod(13, 0), tod(20, 0), 0, 0, 0, 0};
-    current_item.next_due_day = D;
-    current_item.next_due_time = tod(13, 0);
-    current_record = -1;
-    TodoEntryState s = task_state_of(current_item, -1);
+    ItemDraft draft = draft_new(false);
+    draft.item.frequency = 2;
+    draft.item.dose_times = {tod(13, 0), tod(20, 0), 0, 0, 0, 0};
+    draft.item.next_due_day = D;
+    draft.item.next_due_time = tod(13, 0);
+    TodoEntryState s = task_state_of(draft.item, -1);
     s.task_frequency = 2;
     s.log_events = false;
     AlarmChoice choice;
     const std::string notes(120, 'n');
-    EXPECT_EQ(save_task(s, "Check blood sugar", "Fasting\r\n" + notes, &choice), 2);
-    EXPECT_EQ(current_record, 2);
+    EXPECT_EQ(save_task(draft, s, "Check blood sugar", "Fasting\r\n" + notes, &choice), 2);
+    EXPECT_EQ(draft.record, 2);
     const ItemRecord saved = stored(2);
     EXPECT_EQ(saved.name, "Check blood sugar");
     EXPECT_EQ(saved.is_medication, 0);
@@ -270,18 +277,18 @@ TEST_F(TodoEntryTest, SavingWritesATodoAndKeepsItInCurrentItem) {
     EXPECT_EQ(saved.frequency, 2);
     EXPECT_EQ(saved.directions, "Fasting\r\n" + notes.substr(0, 90));
     EXPECT_EQ(due_text(saved), "2026-03-01 13:00:00");
-    // The hand-off scanned both items and chose the medication; the to-do
-    // stays in current_item.
+    // The hand-off scanned both items and chose the medication; the draft
+    // goes on with the to-do as saved.
     EXPECT_EQ(choice.record, 1);
     EXPECT_TRUE(choice.access_written);
     EXPECT_EQ(test::hex(test::read_bytes(path(ACCESS_FILE))), "31 00");
-    EXPECT_EQ(current_item, saved);
+    EXPECT_EQ(draft.item, saved);
 
     // Saved again: written over its record, not appended. A notes text cut
     // inside its last line break loses the break whole.
     s.log_events = true;
-    EXPECT_EQ(save_task(s, "Check blood sugar twice", std::string(98, 'n') + "\r\nmore"), 2);
-    EXPECT_EQ(item_count(), 2);
+    EXPECT_EQ(save_task(draft, s, "Check blood sugar twice", std::string(98, 'n') + "\r\nmore"), 2);
+    EXPECT_EQ(master_count(), 2);
     EXPECT_EQ(stored(2).name, "Check blood sugar twice");
     EXPECT_EQ(stored(2).otc_or_no_log, 0);
     EXPECT_EQ(stored(2).directions, std::string(98, 'n'));
@@ -291,17 +298,18 @@ TEST_F(TodoEntryTest, SavingWritesATodoAndKeepsItInCurrentItem) {
 // A frequency changed and saved without setting the task time again keeps
 // no due moment of the old times: no alarm at a moment of the old schedule.
 TEST_F(TodoEntryTest, SavingAChangedFrequencyWithoutNewTimesDropsTheDueMoment) {
-    current_item = todo({tod(8, 0), tod(20, 0)}, D, tod(20, 0));
-    current_item.frequency = 2;
-    ASSERT_EQ(item_write(current_item, -1), 1);
-    current_record = 1;
-    TodoEntryState s = task_state_of(current_item, 1);
-    ASSERT_EQ(save_task(s, "Check blood sugar", ""), 1);
+    ItemRecord stored_todo = todo({tod(8, 0), tod(20, 0)}, D, tod(20, 0));
+    stored_todo.frequency = 2;
+    ASSERT_EQ(master_append(stored_todo), 1);
+    ItemDraft draft;
+    ASSERT_EQ(draft_load(1, draft), 1);
+    TodoEntryState s = task_state_of(draft.item, 1);
+    ASSERT_EQ(save_task(draft, s, "Check blood sugar", ""), 1);
     EXPECT_EQ(due_text(stored(1)), "2026-03-01 20:00:00") << "an unchanged frequency keeps its due moment";
 
     s.task_frequency = 3;
     AlarmChoice choice;
-    ASSERT_EQ(save_task(s, "Check blood sugar", "", &choice), 1);
+    ASSERT_EQ(save_task(draft, s, "Check blood sugar", "", &choice), 1);
     EXPECT_EQ(stored(1).frequency, 3);
     EXPECT_EQ(stored(1).next_due_day, NO_DAY);
     EXPECT_EQ(choice.record, 0) << "nothing left to remind of";

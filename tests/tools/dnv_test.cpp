@@ -29,6 +29,7 @@
 #include "support/store_fixtures.h"
 #include "log/log_fixture.h"
 #include "support/test_support.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -70,8 +71,8 @@ protected:
 
 TEST_F(DnvTest, DumpsItemsAsOneJsonObjectPerRecord) {
     ItemRecord it = twice_daily("Vitamin D 1\xBD"  "000IU");  // 0xBD is one half
-    item_write(it, -1);
-    item_write(twice_daily("Zinc"), -1);
+    EXPECT_GT(master_append(it), 0);
+    EXPECT_GT(master_append(twice_daily("Zinc")), 0);
     const auto run = dnv({"dump", path(MASTER_FILE), "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto records = lines(run.out);
@@ -178,15 +179,15 @@ TEST_F(DnvTest, DumpRefusesWhatItCannotRead) {
 }
 
 TEST_F(DnvTest, DayListsDoseRowsInTimeOrder) {
-    item_write(twice_daily("Aspirin 81mg"), -1);
+    EXPECT_GT(master_append(twice_daily("Aspirin 81mg")), 0);
     ItemRecord todo = twice_daily("Walk");
     todo.is_medication = 0;
-    item_write(todo, -1);
+    EXPECT_GT(master_append(todo), 0);
     ItemRecord noon = twice_daily("Noon pill");
     noon.frequency = 1;
     noon.dose_times = {0.5, 0, 0, 0, 0, 0};
     noon.next_due_time = 0.5;
-    item_write(noon, -1);
+    EXPECT_GT(master_append(noon), 0);
 
     const auto run = dnv({"day", "2026-03-01", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -209,13 +210,13 @@ TEST_F(DnvTest, DayListsDoseRowsInTimeOrder) {
 }
 
 TEST_F(DnvTest, TodayListsMedicationAndToDoRowsAsTheTodayListDoes) {
-    item_write(twice_daily("Aspirin 81mg"), -1);
+    EXPECT_GT(master_append(twice_daily("Aspirin 81mg")), 0);
     ItemRecord todo = twice_daily("Caf\xe9 walk");  // "Café walk" in Windows-1252
     todo.is_medication = 0;
     todo.dose_times = {9.0 / 24, 21.0 / 24, 0, 0, 0, 0};
     todo.next_due_time = 21.0 / 24;
     todo.due_offset = static_cast<float>(3.5 / 24);  // postponed to 0:30 A tomorrow
-    item_write(todo, -1);
+    EXPECT_GT(master_append(todo), 0);
 
     const auto run = dnv({"today", "2026-03-02", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -248,16 +249,16 @@ TEST_F(DnvTest, TodayListsMedicationAndToDoRowsAsTheTodayListDoes) {
 TEST_F(DnvTest, ItemsListsEveryItemWithItsNextDueAndSupply) {
     ItemRecord aspirin = twice_daily("Aspirin 81mg");
     aspirin.pill_count = 31;
-    item_write(aspirin, -1);
+    EXPECT_GT(master_append(aspirin), 0);
     ItemRecord walk = twice_daily("Walk");
     walk.is_medication = 0;
     walk.next_due_day = NO_DAY;
-    item_write(walk, -1);
+    EXPECT_GT(master_append(walk), 0);
     ItemRecord prn = twice_daily("Ibuprofen");
     prn.frequency = FREQ_AS_NEEDED;
     prn.pill_count = 20;
     prn.next_due_day = NO_DAY;
-    item_write(prn, -1);
+    EXPECT_GT(master_append(prn), 0);
 
     const auto run = dnv({"items", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -368,7 +369,7 @@ TEST_F(DnvTest, EmergencyPrintsTheViewAndHidesPrivateCategories) {
 }
 
 TEST_F(DnvTest, NextDueComputesWithoutSaving) {
-    item_write(twice_daily("Aspirin"), -1);
+    EXPECT_GT(master_append(twice_daily("Aspirin")), 0);
     const Bytes before = test::read_bytes(path(MASTER_FILE));
     const auto run = dnv({"next-due", "1", "--at", "2026-03-01 20:01", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -391,7 +392,7 @@ TEST_F(DnvTest, NextDueComputesWithoutSaving) {
 }
 
 TEST_F(DnvTest, NextAlarmChoosesAndHandsOver) {
-    item_write(twice_daily("Aspirin"), -1);
+    EXPECT_GT(master_append(twice_daily("Aspirin")), 0);
     const auto run = dnv({"next-alarm", "--now", "2026-03-01 12:00", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const json out = lines(run.out)[0];
@@ -433,7 +434,7 @@ TEST_F(DnvTest, NextAlarmShowsThePendingStartWithItsOffset) {
         ItemRecord it = twice_daily("Aspirin");
         it.next_due_day = whole_day(due);
         it.next_due_time = due - whole_day(due);
-        item_write(it, -1);
+        EXPECT_GT(master_append(it), 0);
         const auto run = test::run_program(test::bin_dir() + "/dnv",
                                            {"next-alarm", "--data-dir", dir(), "--now", c.now},
                                            {"DOSANOVA_REMINDER=/bin/true", std::string("TZ=") + c.zone});
@@ -446,7 +447,7 @@ TEST_F(DnvTest, NextAlarmShowsThePendingStartWithItsOffset) {
 }
 
 TEST_F(DnvTest, NextAlarmThatCannotBeScheduledSaysSoAndFails) {
-    item_write(twice_daily("Aspirin"), -1);
+    EXPECT_GT(master_append(twice_daily("Aspirin")), 0);
     const auto run = test::run_program(test::bin_dir() + "/dnv",
                                        {"next-alarm", "--data-dir", dir(), "--now", "2026-03-01 12:00"},
                                        {"DOSANOVA_REMINDER=" + path("no-reminder-here")});
@@ -496,7 +497,7 @@ protected:
 };
 
 TEST_F(DnvPermissionTest, AnUnreadableMasterIsAnError) {
-    item_write(twice_daily("Aspirin"), -1);
+    EXPECT_GT(master_append(twice_daily("Aspirin")), 0);
     ::chmod(path(MASTER_FILE).c_str(), 0);
     ::chmod(dir().c_str(), 0777);
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -511,7 +512,7 @@ TEST_F(DnvPermissionTest, AnUnreadableMasterIsAnError) {
 }
 
 TEST_F(DnvPermissionTest, NextAlarmInAFolderThatCannotBeWrittenChangesNothing) {
-    item_write(twice_daily("Aspirin"), -1);
+    EXPECT_GT(master_append(twice_daily("Aspirin")), 0);
     ::chmod(dir().c_str(), 0555);
     const auto before = test::list_dir(dir());
     const auto run = unprivileged({"next-alarm"});
@@ -525,7 +526,7 @@ TEST_F(DnvPermissionTest, NextAlarmInAFolderThatCannotBeWrittenChangesNothing) {
 TEST_F(DnvTest, TakeLogsAnEarlyDoseAndSavesTheItem) {
     ItemRecord it = twice_daily("Aspirin 81mg");
     it.pill_count = 30;
-    item_write(it, -1);
+    EXPECT_GT(master_append(it), 0);
     const auto run = dnv({"take", "1", "--now", "2026-03-01 19:30", "--yes", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const json out = lines(run.out)[0];
@@ -536,7 +537,7 @@ TEST_F(DnvTest, TakeLogsAnEarlyDoseAndSavesTheItem) {
     EXPECT_EQ(out["log_record"], 1);
     EXPECT_EQ(out["next_due"], "2026-03-02 08:00");
     ItemRecord saved;
-    ASSERT_EQ(item_read(1, saved), 1);
+    ASSERT_EQ(master_read(1, saved), 1);
     EXPECT_EQ(saved.next_due_day, DAY + 1);
     EXPECT_EQ(saved.pill_count, 29.0f);
     EXPECT_EQ(test::hex(test::read_bytes(path(ACCESS_FILE))), "31 00") << "the alarm was handed off";
@@ -549,10 +550,10 @@ TEST_F(DnvTest, TakeLogsAnEarlyDoseAndSavesTheItem) {
 }
 
 TEST_F(DnvTest, TakeRefusesAndAsksAsTheScreenDoes) {
-    item_write(twice_daily("Aspirin 81mg"), -1);
+    EXPECT_GT(master_append(twice_daily("Aspirin 81mg")), 0);
     ItemRecord walk = twice_daily("Walk");
     walk.is_medication = 0;
-    item_write(walk, -1);
+    EXPECT_GT(master_append(walk), 0);
     const Bytes before = test::read_bytes(path(MASTER_FILE));
     const struct {
         std::vector<std::string> args;
@@ -584,7 +585,7 @@ TEST_F(DnvTest, TakeAnswersTheHourlyAlarmQuestion) {
     prn.frequency = FREQ_HOURLY;
     prn.as_needed = 1;
     prn.dose_times = {10.0 / 24, 4.0, static_cast<double>(DAY - 1), 0, 0, 0};
-    item_write(prn, -1);
+    EXPECT_GT(master_append(prn), 0);
     const auto with_alarm = dnv({"take", "1", "--now", "2026-03-01 14:00", "--yes", "--alarm", "--json"});
     ASSERT_EQ(with_alarm.status, 0) << with_alarm.err;
     EXPECT_EQ(lines(with_alarm.out)[0]["next_due"], "2026-03-01 18:00");
@@ -705,11 +706,11 @@ TEST_F(DnvTest, ReceiveTakesOneFileAndPrintsEachStatus) {
     LogEntry e;
     e.name = "Theirs";
     RecordBuilder b1, b2;
-    item_build(ItemRecord{}, b1);
-    item_build(ItemRecord{}, b2);
+    b1.bytes = record_bytes(ITEM_FIELDS, ItemRecord{});
+    b2.bytes = record_bytes(ITEM_FIELDS, ItemRecord{});
     const Bytes master = test::container({{std::string(b1.bytes.begin(), b1.bytes.end())},
                                           {std::string(b2.bytes.begin(), b2.bytes.end())}});
-    const Bytes entry = log_entry_bytes(e);
+    const Bytes entry = record_bytes(LOG_FIELDS, e);
     const Bytes log = test::container({{std::string(entry.begin(), entry.end())}});
     const std::string listening = "listening on 127.0.0.1:" + std::to_string(port) + "\n";
     const std::string question = std::string(LOG_QUESTION_TEXT);
@@ -748,7 +749,7 @@ TEST_F(DnvTest, ReceiveTakesOneFileAndPrintsEachStatus) {
         EXPECT_EQ(run.out, listening + c.out) << c.name;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status ? 1 : 0) << run.err;
     }
-    EXPECT_EQ(item_count(), 2);
+    EXPECT_EQ(master_count(), 2);
     EXPECT_EQ(test::read_bytes(path(LOG_FILE)), log);
 }
 

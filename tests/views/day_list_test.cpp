@@ -9,6 +9,7 @@
 #include "schedule/occurrence.h"
 #include "support/test_support.h"
 #include "views/day_list.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -204,8 +205,8 @@ TEST_F(DayListFileTest, FillsFromTheMasterFileInTimeOrder) {
     noon.dose_times[0] = at(12);
     ItemRecord early = med("Early");
     early.dose_times[0] = at(6);
-    item_write(noon, -1);
-    item_write(early, -1);
+    EXPECT_GT(master_append(noon), 0);
+    EXPECT_GT(master_append(early), 0);
     ASSERT_EQ(fill_day_med_rows(MON, rows), 1);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, "Early");

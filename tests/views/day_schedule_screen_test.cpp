@@ -18,6 +18,7 @@
 #include "views/day_schedule_screen.h"
 #include "views/list_screen_fixture.h"
 #include "todo/todo_entry_screen.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -149,7 +150,6 @@ TEST_F(DayScheduleTest, ARowOpensItsMedicationByTapOrByEnter) {
     EXPECT_EQ(driver.value("tapped"), "Metformin 500mg");
     EXPECT_EQ(driver.value("enter"), "Aspirin 81mg");
     EXPECT_EQ(driver.value("moved"), "Zinc");
-    EXPECT_EQ(current_record, 1);
 }
 
 TEST_F(DayScheduleTest, EnterOnAnEmptyDayOpensNothing) {
@@ -170,8 +170,7 @@ TEST_F(DayScheduleTest, AMedicationDeletedInTheDrugEntryLeavesTheListAndTheRowsA
     open_day_schedule();
 
     EXPECT_EQ(rows("after", 1), Rows{"12:00P Metformin 500mg"});
-    EXPECT_EQ(driver.value("opened"), "Metformin 500mg");
-    EXPECT_EQ(current_record, 1) << "Metformin moved up to record 1";
+    EXPECT_EQ(driver.value("opened"), "Metformin 500mg") << "Metformin moved up to record 1";
 }
 
 TEST_F(DayScheduleTest, NewMedAndNewToDoOpenTheirEntryScreensForANewItem) {
@@ -183,14 +182,13 @@ TEST_F(DayScheduleTest, NewMedAndNewToDoOpenTheirEntryScreensForANewItem) {
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Zinc").press(TEXT_PROMPT_DONE);
     driver.on(TODO_ENTRY_DIALOG).press(TODO_DONE);
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Walk").press(TEXT_PROMPT_DONE);
-    current_record = 1;
     EXPECT_EQ(open_day_schedule(), DAY_SCHEDULE_DONE);
 
-    ASSERT_EQ(item_count(), 3);
+    ASSERT_EQ(master_count(), 3);
     ItemRecord added;
-    ASSERT_EQ(item_read(2, added), 1);
+    ASSERT_EQ(master_read(2, added), 1);
     EXPECT_EQ(added.name, "Zinc") << "a new medication, appended";
-    ASSERT_EQ(item_read(3, added), 1);
+    ASSERT_EQ(master_read(3, added), 1);
     EXPECT_EQ(added.name, "Walk") << "a new to-do, appended";
     EXPECT_EQ(added.is_medication, 0);
     ASSERT_EQ(covers.covers().size(), 2u);

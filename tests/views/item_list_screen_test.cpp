@@ -19,6 +19,7 @@
 #include "views/today_screen.h"
 #include "todo/todo_entry_screen.h"
 #include "todo/todo_list_screen.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -99,7 +100,6 @@ TEST_F(ItemListScreenTest, AMedicationRowOpensTheDrugEntryByTapOrByEnter) {
     EXPECT_EQ(driver.value("tapped"), "Zinc");
     EXPECT_EQ(driver.value("enter"), "Aspirin 81mg");
     EXPECT_EQ(driver.value("moved"), "Metformin 500mg");
-    EXPECT_EQ(current_record, 3);
 }
 
 TEST_F(ItemListScreenTest, ADeletedMedicationLeavesTheListAndTheRestAreRenumbered) {
@@ -115,7 +115,7 @@ TEST_F(ItemListScreenTest, ADeletedMedicationLeavesTheListAndTheRestAreRenumbere
     open_med_list();
     EXPECT_EQ(rows("after", 2), (Rows{"1. a", "2. c"}));
     EXPECT_EQ(driver.value("second"), "c");
-    EXPECT_EQ(item_count(), 2);
+    EXPECT_EQ(master_count(), 2);
 }
 
 TEST_F(ItemListScreenTest, NewOpensTheDrugEntryForANewMedicationAndItsRowFollows) {
@@ -125,10 +125,9 @@ TEST_F(ItemListScreenTest, NewOpensTheDrugEntryForANewMedicationAndItsRowFollows
     read_rows(focus(s, LIST_RECT), MED_LIST, "rows", 2).press(MED_LIST_DONE);
     driver.on(DRUG_ENTRY_DIALOG).press(DRUG_DONE);
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Aspirin 81mg").press(TEXT_PROMPT_DONE);
-    current_record = 1;
     open_med_list();
     EXPECT_EQ(rows("rows", 2), (Rows{"1. Aspirin 81mg", "2. Zinc"}));
-    EXPECT_EQ(current_record, 3) << "appended";
+    EXPECT_EQ(master_count(), 3) << "appended";
 }
 
 TEST_F(ItemListScreenTest, AToDoRowAndNewOpenTheToDoEntry) {
@@ -146,7 +145,7 @@ TEST_F(ItemListScreenTest, AToDoRowAndNewOpenTheToDoEntry) {
     driver.on(TEXT_PROMPT_DIALOG).type(TEXT_PROMPT_BOX, "Stretch").press(TEXT_PROMPT_DONE);  // the new one's task
     EXPECT_EQ(open_todo_list(), TODO_LIST_DONE);
     EXPECT_EQ(covers.dialogs(), std::vector<int>(3, TODO_ENTRY_DIALOG));
-    EXPECT_EQ(covers.records(), (std::vector<int>{2, 3, -1}));
+    EXPECT_EQ(covers.names(), (std::vector<std::string>{"Walk", "Check blood sugar", ""}));
 }
 
 TEST_F(ItemListScreenTest, AMissingMasterFileIsCreatedEmpty) {
@@ -157,7 +156,7 @@ TEST_F(ItemListScreenTest, AMissingMasterFileIsCreatedEmpty) {
         screen->open();
         EXPECT_EQ(rows("rows", 0), Rows{}) << screen->name;
         EXPECT_TRUE(file_exists(path(MASTER_FILE))) << screen->name;
-        EXPECT_EQ(item_count(), 0) << screen->name;
+        EXPECT_EQ(master_count(), 0) << screen->name;
     }
     EXPECT_EQ(opened(DRUG_ENTRY_DIALOG) + opened(TODO_ENTRY_DIALOG), 0) << "Enter on an empty list opens nothing";
 }

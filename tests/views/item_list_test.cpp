@@ -9,6 +9,7 @@
 #include "schedule/item.h"
 #include "support/test_support.h"
 #include "views/item_list.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -20,7 +21,7 @@ protected:
         it.name = name;
         it.is_medication = is_medication;
         it.next_due_day = next_due_day;
-        ASSERT_GT(item_write(it, -1), 0);
+        ASSERT_GT(master_append(it), 0);
     }
     static std::vector<std::string> texts(int kind) {
         std::vector<DayEntry> rows;
@@ -60,7 +61,7 @@ TEST_F(ItemListTest, AMissingMasterFileIsAnEmptyListAndIsCreatedOnDemand) {
     EXPECT_TRUE(rows.empty());
     EXPECT_FALSE(file_exists(data_path(MASTER_FILE)));
     EXPECT_EQ(ensure_master_file(), 1);
-    EXPECT_EQ(item_count(), 0);
+    EXPECT_EQ(master_count(), 0);
     EXPECT_EQ(ensure_master_file(), 1) << "an existing file is left as it is";
 }
 

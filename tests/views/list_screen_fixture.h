@@ -27,7 +27,10 @@
 #include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
+#include "meds/drug_entry_screen.h"
 #include "picks/pick_lists.h"
+#include "todo/todo_entry_screen.h"
+#include "schedule/master_file.h"
 
 namespace dnv::test {
 
@@ -127,7 +130,8 @@ public:
     struct Cover {
         int dialog = 0;              // the screen that opened over it
         std::vector<int> shown;      // the ids of `ids` shown then
-        int record = 0;              // current_record as it opened
+        std::string name;            // the item's name in the entry screen that opened
+                                     // ("" for a new one)
     };
     ShownWhenCovered(int dialog, std::vector<int> ids)
         : dialog_(dialog), ids_(std::move(ids)), next_(kit::observe_screens(this)) {}
@@ -141,20 +145,27 @@ public:
         for (const Cover& c : covers_) out.push_back(c.dialog);
         return out;
     }
-    std::vector<int> records() const {
-        std::vector<int> out;
-        for (const Cover& c : covers_) out.push_back(c.record);
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const Cover& c : covers_) out.push_back(c.name);
         return out;
     }
 
     void opening(kit::Screen& s) override {
         if (pending_) {
             pending_ = false;
-            covers_.push_back({kit::screen_dialog(s), shown_, current_record});
+            covers_.push_back({kit::screen_dialog(s), shown_, ""});
+            named_ = true;
         }
         if (next_) next_->opening(s);
     }
     void ready(kit::Screen& s) override {
+        // The entry screen shows the name of the item it opened with.
+        if (named_) {
+            named_ = false;
+            for (int box : {DRUG_NAME, TODO_TEXT})
+                if (kit::has_control(s, box)) covers_.back().name = kit::text(s, box);
+        }
         if (next_) next_->ready(s);
     }
     void covered(kit::Screen& s) override {
@@ -178,6 +189,7 @@ private:
     std::vector<int> ids_;
     kit::ScreenObserver* next_;
     bool pending_ = false;
+    bool named_ = false;
     std::vector<int> shown_;
     std::vector<Cover> covers_;
 };
@@ -187,8 +199,6 @@ protected:
     void SetUp() override {
         DataDirTest::SetUp();
         ASSERT_EQ(ensure_pick_lists(), 1);
-        item_reset();
-        current_record = -1;
         kit::lower_input_panel();
     }
     void TearDown() override {
@@ -198,7 +208,7 @@ protected:
         DataDirTest::TearDown();
     }
     int add(const ItemRecord& it) {
-        const int n = item_write(it, -1);
+        const int n = master_append(it);
         EXPECT_GT(n, 0);
         return n;
     }

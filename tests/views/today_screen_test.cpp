@@ -14,6 +14,7 @@
 #include "views/list_screen_fixture.h"
 #include "views/today_screen.h"
 #include "todo/todo_entry_screen.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -119,11 +120,12 @@ TEST_F(TodayTest, EachListOpensItsOwnEntryScreen) {
     EXPECT_EQ(driver.value("enter"), "Zinc");
     EXPECT_EQ(covers.dialogs(), (std::vector<int>{DRUG_ENTRY_DIALOG, DRUG_ENTRY_DIALOG, TODO_ENTRY_DIALOG,
                                                   TODO_ENTRY_DIALOG, DRUG_ENTRY_DIALOG, TODO_ENTRY_DIALOG}));
-    EXPECT_EQ(covers.records(), (std::vector<int>{2, 3, 1, 1, -1, -1}));
+    EXPECT_EQ(covers.names(),
+              (std::vector<std::string>{"Aspirin 81mg", "Zinc", "Walk the dog", "Walk the dog", "", ""}));
     const std::vector<int> all = {TODAY_DONE, TODAY_GOTO, TODAY_NEW_MED, TODAY_NEW_TODO};
     EXPECT_EQ(covers.covers()[4].shown, all) << "the buttons stay under the drug entry";
     EXPECT_EQ(covers.covers()[5].shown, std::vector<int>{}) << "and hide under a new to-do";
-    EXPECT_EQ(item_count(), 5) << "Niacin and Stretch added";
+    EXPECT_EQ(master_count(), 5) << "Niacin and Stretch added";
 }
 
 TEST_F(TodayTest, TheTipsCornerShowsAShortHelpMessage) {

@@ -10,6 +10,7 @@
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
 //   dnv take RECORD [--yes] [--alarm | --no-alarm] [--json]
+//   dnv delete RECORD [--yes] [--json]
 //   dnv beam FILE [--peer] [--to HOST[:PORT]]
 //   dnv receive [--once] [--replace-log]
 //
@@ -34,6 +35,7 @@
 #include "ir/beam_receive.h"
 #include "ir/beam_send.h"
 #include "log/log_entry.h"
+#include "log/log_file.h"
 #include "log/log_export.h"
 #include "log/log_view.h"
 #include "meds/drug_fields.h"
@@ -47,6 +49,8 @@
 #include "platform/timed_start.h"
 #include "platform/transport_tcp.h"
 #include "schedule/item.h"
+#include "schedule/item_draft.h"
+#include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
 #include "schedule/occurrence.h"
 #include "store/record_file.h"
@@ -81,6 +85,9 @@ const char* const USAGE =
     "  next-alarm [--json] choose the next alarm and hand it to the reminder\n"
     "  take RECORD [--yes] [--alarm | --no-alarm] [--json]\n"
     "                      take a dose of a stored medication now, as \"Take Now\" does\n"
+    "  delete RECORD [--yes] [--json]\n"
+    "                      delete a stored medication or to-do as its entry screen does: the log's\n"
+    "                      entries follow the renumbered items and the next alarm is handed off\n"
     "  beam FILE [--peer] [--to HOST[:PORT]]\n"
     "                      send a file to an OBEX device, or with --peer to another Dosanova's\n"
     "                      receive server; without --to to the first device of the peers setting\n"
@@ -292,7 +299,7 @@ int cmd_next_due(const Args& args) {
     if (!parse_moment(at->second, moment)) return fail(EXIT_USAGE, "\"" + at->second + "\" is not a moment");
     ItemRecord item;
     if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
-    if (!item_read(static_cast<int>(record), item))
+    if (!master_read(static_cast<int>(record), item))
         return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + data_path(MASTER_FILE));
     compute_next_due(item, moment);
     const bool by_rule = !(item.as_needed == 1 || item.frequency == FREQ_AS_NEEDED);
@@ -371,8 +378,8 @@ json next_due_json(const ItemRecord& item) {
 int cmd_items(const Args& args) {
     if (!args.positional.empty()) return fail(EXIT_USAGE, "items takes no arguments");
     std::vector<std::pair<int, ItemRecord>> items;
-    const MasterRead read = item_scan([&](int i, const ItemRecord& item) { items.emplace_back(i, item); });
-    if (read == MasterRead::UNREADABLE) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
+    const FileRead read = master_scan([&](int i, const ItemRecord& item) { items.emplace_back(i, item); });
+    if (read == FileRead::UNREADABLE) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
     for (const auto& [record, item] : items) {
         const bool medication = item.is_medication == KIND_MEDICATION;
         const int supply = medication ? days_supply(item) : 0;
@@ -407,7 +414,7 @@ int cmd_items(const Args& args) {
 json log_entry_json(int record, const LogEntry& entry) {
     json out;
     out["record"] = record;
-    for (const tool::DumpedField& f : tool::decode_record(tool::FileKind::LOG, log_entry_bytes(entry))) {
+    for (const tool::DumpedField& f : tool::decode_record(tool::FileKind::LOG, record_bytes(LOG_FIELDS, entry))) {
         if (f.meaning == FieldMeaning::DAY) {
             out[f.name] = format_day(f.value.get<int>());
         } else if (f.meaning == FieldMeaning::TIME_OF_DAY) {
@@ -517,18 +524,21 @@ int cmd_take(const Args& args) {
     const long record = std::strtol(args.positional[0].c_str(), &end, 10);
     if (*end != '\0' || record < 1 || record > MAX_RECORD_COUNT)
         return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a record number");
-    if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
-    ItemRecord item;
-    if (!item_read(static_cast<int>(record), item))
-        return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + data_path(MASTER_FILE));
-    if (item.is_medication != 1) return fail(EXIT_DATA, "item " + std::to_string(record) + " is a to-do, not a medication");
+    if (unreadable(master_path())) return fail(EXIT_DATA, "cannot read " + master_path());
+    // One take at a time in the whole data folder: a second take of the same
+    // dose started together finds it taken and is refused, as one started
+    // after it is. The rules ask nothing that waits for a person here.
+    StoreLockGuard guard(master_path());
+    ItemDraft draft;
+    if (!draft_load(static_cast<int>(record), draft))
+        return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + master_path());
+    if (draft.item.is_medication != 1)
+        return fail(EXIT_DATA, "item " + std::to_string(record) + " is a to-do, not a medication");
 
     // The stored choices stand for the screen's; the person's answers come
     // from the options.
-    current_item = item;
-    current_record = static_cast<int>(record);
-    DrugEntryState st = drug_state_of(current_item, current_record);
-    const std::string name = cp1252_to_utf8(current_item.name);
+    DrugEntryState st = drug_state_of(draft.item, draft.record);
+    const std::string name = cp1252_to_utf8(draft.item.name);
     std::string refusal, unanswered, alarm_note;
     const TakeAsk ask = [&](const TakePrompt& p) {
         if (p.second.empty()) {
@@ -545,9 +555,11 @@ int cmd_take(const Args& args) {
         unanswered = p.caption + " " + one_line(p.message);
         return 0;
     };
-    const TakeResult taken = take_now(current_item, st, name, now_variant(), ask);
+    const TakeResult taken = take_now(draft, st, name, now_variant(), ask);
     switch (taken.end) {
-        case TakeEnd::REFUSED: return fail(EXIT_DATA, refusal);
+        case TakeEnd::REFUSED:
+        case TakeEnd::SETTLED_ELSEWHERE:
+        case TakeEnd::NOT_LOGGED: return fail(EXIT_DATA, refusal);
         case TakeEnd::SILENT:
             return fail(EXIT_DATA, "the dose count of item " + std::to_string(record) +
                                        " belongs to a later day (was the clock set back?); nothing was taken");
@@ -555,33 +567,66 @@ int cmd_take(const Args& args) {
             if (!unanswered.empty())
                 return fail(EXIT_DATA, unanswered + " -- nothing was taken; answer yes with --yes");
             return fail(EXIT_DATA, "nothing was taken");
+        case TakeEnd::NOT_SAVED:
         case TakeEnd::TAKEN: break;
     }
-    // Saved as "Done" saves it: the dose's changes and the hand-off.
-    AlarmChoice alarm;
-    const int saved = save_drug(st, &alarm);
+    const bool saved = taken.end == TakeEnd::TAKEN;
+    const AlarmChoice& alarm = taken.hand_off;
     if (args.json) {
         json out;
         out["record"] = record;
         out["name"] = name;
-        out["entry"] = tool::dump_json(tool::decode_record(tool::FileKind::LOG, log_entry_bytes(taken.entry)));
+        out["entry"] = tool::dump_json(tool::decode_record(tool::FileKind::LOG, record_bytes(LOG_FIELDS, taken.entry)));
         out["log_record"] = log_entry_count();
-        out["pill_count"] = current_item.pill_count;
-        out["next_due"] = next_due_json(current_item);
+        out["pill_count"] = draft.item.pill_count;
+        out["next_due"] = next_due_json(draft.item);
         out["alarm_set"] = taken.alarm_set;
-        out["saved"] = saved > 0;
-        out["hand_off"] = hand_off_text(alarm);
+        out["saved"] = saved;
+        out["hand_off"] = saved ? hand_off_text(alarm) : "";
         std::cout << out.dump() << "\n";
     } else {
         const LogEntry& e = taken.entry;
         std::cout << "taken: " << name << " (" << format_picture(e.dose_day + static_cast<double>(e.dose_time), "ddd M/d/yy h:mm tt")
                   << "), logged as entry " << log_entry_count() << "\n";
         if (!alarm_note.empty()) std::cout << alarm_note << "\n";
-        const json next = next_due_json(current_item);
+        const json next = next_due_json(draft.item);
         std::cout << "next due: " << (next.is_null() ? std::string("none") : next.get<std::string>()) << "\n";
-        std::cout << hand_off_text(alarm) << "\n";
+        if (saved) std::cout << hand_off_text(alarm) << "\n";
     }
-    return saved > 0 ? 0 : fail(EXIT_DATA, "the dose is logged, but the item could not be saved");
+    return saved ? 0 : fail(EXIT_DATA, refusal);
+}
+
+int cmd_delete(const Args& args) {
+    if (args.positional.size() != 1) return fail(EXIT_USAGE, "delete needs one RECORD number");
+    char* end = nullptr;
+    const long record = std::strtol(args.positional[0].c_str(), &end, 10);
+    if (*end != '\0' || record < 1 || record > MAX_RECORD_COUNT)
+        return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a record number");
+    if (unreadable(master_path())) return fail(EXIT_DATA, "cannot read " + master_path());
+    // The record is read and deleted under one hold of the store lock: the
+    // item named is the one deleted.
+    StoreLockGuard guard(master_path());
+    ItemDraft draft;
+    if (!draft_load(static_cast<int>(record), draft))
+        return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + master_path());
+    const std::string name = cp1252_to_utf8(draft.item.name);
+    const char* kind = draft.item.is_medication == 1 ? "medication" : "to-do";
+    if (!args.flags.count("--yes"))
+        return fail(EXIT_DATA, "record " + std::to_string(record) + " is the " + kind + " \"" + name +
+                                   "\"; nothing was deleted; delete it with --yes");
+    if (!draft_delete(draft)) return fail(EXIT_DATA, "cannot write " + master_path() + "; nothing was deleted");
+    if (args.json) {
+        json out;
+        out["record"] = record;
+        out["name"] = name;
+        out["kind"] = kind;
+        out["items_left"] = master_count();
+        std::cout << out.dump() << "\n";
+    } else {
+        std::cout << "deleted: " << kind << " \"" << name << "\" (record " << record << "); "
+                  << master_count() << " items left\n";
+    }
+    return 0;
 }
 
 // Raised by Ctrl-C while a file is being beamed: the transfer stops as
@@ -701,6 +746,7 @@ int main(int argc, char** argv) {
     if (args.command == "day" || args.command == "today" || args.command == "items" || args.command == "log" ||
         args.command == "export" || args.command == "emergency" ||
         args.command == "next-due" || args.command == "next-alarm" || args.command == "take" ||
+        args.command == "delete" ||
         args.command == "beam" || args.command == "receive") {
         std::string why;
         if (!data_folder_exists(why)) return fail(EXIT_DATA, why);
@@ -715,6 +761,7 @@ int main(int argc, char** argv) {
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
     if (args.command == "take") return cmd_take(args);
+    if (args.command == "delete") return cmd_delete(args);
     if (args.command == "beam") return cmd_beam(args);
     if (args.command == "receive") return cmd_receive(args);
     std::fputs(USAGE, stderr);

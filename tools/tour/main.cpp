@@ -23,6 +23,7 @@
 #include "kit/display.h"
 #include "log/log_tour.h"
 #include "meds/meds_tour.h"
+#include "picks/picks_tour.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/variant_time.h"
@@ -32,6 +33,7 @@
 #include "shell/shell_tour.h"
 #include "testkit/demo_tour.h"
 #include "testkit/tour.h"
+#include "todo/todo_tour.h"
 #include "views/views_tour.h"
 
 namespace {
@@ -42,7 +44,9 @@ void register_stops() {
     dnv::register_prompts_tour();
     dnv::register_help_tour();
     dnv::register_prefs_tour();
+    dnv::register_picks_tour();
     dnv::register_views_tour();
+    dnv::register_todo_tour();
     dnv::register_meds_tour();
     dnv::register_emergency_tour();
     dnv::register_log_tour();
