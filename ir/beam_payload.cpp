@@ -1,14 +1,12 @@
 #include "ir/beam_payload.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
 #include "ir/received_file.h"
 #include "log/log_export.h"
 #include "platform/data_dir.h"
+#include "platform/folder.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "schedule/item.h"
@@ -59,10 +57,10 @@ int record_payload_make(const Bytes& record, RecordPayload& payload) {
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
     if (ec) return 0;
     std::string folder = (tmp / "dnv-beam-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) return 0;
+    if (!make_private_folder(folder)) return 0;
     const std::string path = folder + "/" + RECORD_PAYLOAD_NAME;
     if (!replace_file_atomically(path, record)) {
-        ::rmdir(folder.c_str());
+        remove_empty_folder(folder);
         return 0;
     }
     payload.path = path;
@@ -72,7 +70,7 @@ int record_payload_make(const Bytes& record, RecordPayload& payload) {
 
 void record_payload_remove(RecordPayload& payload) {
     if (!payload.path.empty()) std::remove(payload.path.c_str());
-    if (!payload.folder.empty()) ::rmdir(payload.folder.c_str());
+    if (!payload.folder.empty()) remove_empty_folder(payload.folder);
     payload = RecordPayload{};
 }
 

@@ -1,13 +1,12 @@
 #include "ir/received_file.h"
 
-#include <unistd.h>
-
 #include <span>
 #include <vector>
 
 #include "log/log_entry.h"
 #include "log/log_file.h"
 #include "platform/data_dir.h"
+#include "platform/folder.h"
 #include "schedule/item.h"
 #include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
@@ -55,7 +54,7 @@ ReceiveOutcome replace_log(const Bytes& received, const ReplaceLogQuestion& ask)
     if (!whole_records(received, std::span<const Field<LogEntry>>(LOG_FIELDS), entries))
         return ReceiveOutcome::NOT_RECORDS;
     // A log that could be neither replaced nor created is not asked about.
-    if (::access(data_dir().c_str(), W_OK) != 0) return ReceiveOutcome::WRITE_FAILED;
+    if (!folder_is_writable(data_dir())) return ReceiveOutcome::WRITE_FAILED;
     if (!ask || !ask()) return ReceiveOutcome::LOG_KEPT;
     return log_replace_file(received) ? ReceiveOutcome::LOG_REPLACED : ReceiveOutcome::WRITE_FAILED;
 }

@@ -1,6 +1,5 @@
 #include "log/log_file.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "platform/data_dir.h"
@@ -112,7 +111,7 @@ Purge log_remove_all() {
     const std::string path = log_path();
     StoreLockGuard guard(path);
     if (!file_exists(path)) return Purge::NO_LOG;
-    return std::remove(path.c_str()) == 0 ? Purge::DONE : Purge::FAILED;
+    return remove_file(path) ? Purge::DONE : Purge::FAILED;
 }
 
 int log_replace_file(const Bytes& bytes) {

@@ -156,6 +156,20 @@ bool file_exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+int remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 1 : 0; }
+
+int fd_open(const std::string& path, bool read_write, int& fd) {
+    fd = ::open(path.c_str(), (read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    return fd >= 0 ? 1 : 0;
+}
+
+bool fd_is_regular_file(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int fd_close(int fd) { return ::close(fd) == 0 ? 1 : 0; }
+
 long long file_size(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return -1;

@@ -1,9 +1,5 @@
 #include "remind/alarm_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/data_dir.h"
 #include "store/record_file.h"
 #include "store/typed_records.h"
@@ -30,8 +26,7 @@ int alarm_file_save(const std::vector<PendingAlarm>& alarms) {
     const std::string path = data_path(ALARM_FILE);
     StoreLockGuard guard(path);
     if (alarms.empty()) {
-        if (::unlink(path.c_str()) == 0 || errno == ENOENT) return 1;
-        return 0;
+        return remove_file(path);
     }
     if (alarms.size() > static_cast<size_t>(MAX_RECORD_COUNT)) return 0;
     std::vector<Bytes> records;

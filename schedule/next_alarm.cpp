@@ -1,13 +1,12 @@
 #include "schedule/next_alarm.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "platform/folder.h"
 #include "platform/timed_start.h"
 #include "schedule/master_file.h"
 
@@ -92,7 +91,7 @@ AlarmChoice schedule_next_alarm() {
     AlarmChoice choice;
     // A folder that cannot be written could take neither the hand-off file
     // nor the record of the pending start: change nothing rather than half.
-    if (::access(data_dir().c_str(), W_OK) != 0) {
+    if (!folder_is_writable(data_dir())) {
         choice.outcome = HandOff::READ_ONLY;
         return choice;
     }

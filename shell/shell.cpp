@@ -2,8 +2,6 @@
 // then the start-up (shell/startup.h).
 #include "shell/shell.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -1,10 +1,5 @@
 #include "store/record_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-
 #include "platform/file_io.h"
 
 namespace dnv {
@@ -29,7 +24,7 @@ int locate(const Bytes& content, int n, std::uint32_t& offset, std::uint32_t& en
 }  // namespace
 
 RecordFile::~RecordFile() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) fd_close(fd);
     if (holds_lock) store_lock_release(path);
 }
 
@@ -50,10 +45,8 @@ RecordFileHandle record_file_open(const std::string& path, int mode) {
         store_lock_acquire(path);
         file->holds_lock = true;
     }
-    file->fd = ::open(path.c_str(), (mode == OPEN_READ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (file->fd < 0) return nullptr;  // the destructor releases the lock
-    struct stat st {};
-    if (::fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (!fd_open(path, mode == OPEN_READ_WRITE, file->fd)) return nullptr;  // the destructor releases the lock
+    if (!fd_is_regular_file(file->fd)) return nullptr;
     return file;
 }
 
@@ -77,7 +70,7 @@ Bytes record_file_read_at(const std::string& path, int n) {
 int record_file_close(RecordFileHandle& file) {
     if (!file) return 0;
     int ok = 1;
-    if (file->fd >= 0 && ::close(file->fd) != 0) ok = 0;
+    if (file->fd >= 0 && !fd_close(file->fd)) ok = 0;
     file->fd = -1;
     file.reset();  // releases the lock
     return ok;

@@ -1,9 +1,5 @@
 #include "store/record_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <functional>
 
@@ -33,9 +29,9 @@ int rewrite(RecordFile& file, bool needs_valid_layout,
     if (result == 0) return 0;
     if (content.size() > UINT32_MAX) return 0;
     if (!replace_file_atomically(file.path, content)) return 0;
-    int fd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return 0;  // the new file is in place; only the handle is lost
-    ::close(file.fd);
+    int fd = -1;
+    if (!fd_open(file.path, true, fd)) return 0;  // the new file is in place; only the handle is lost
+    fd_close(file.fd);
     file.fd = fd;
     file.content = std::move(content);
     file.loaded = true;
