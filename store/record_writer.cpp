@@ -156,14 +156,16 @@ int record_file_patch_many(RecordFile& file, const std::vector<RecordPatch>& pat
         }
         if (same_lengths) {
             // Every record keeps its place: the patches go over the bytes.
-            for (const RecordPatch& p : patches)
-                std::copy(p.bytes.begin(), p.bytes.end(), content.begin() + spans[static_cast<size_t>(p.n) - 1].offset + p.at);
+            for (const RecordPatch& p : patches) {
+                const size_t at = spans[static_cast<size_t>(p.n) - 1].offset + p.at;
+                std::copy(p.bytes.begin(), p.bytes.end(), content.begin() + static_cast<long>(at));
+            }
             return 1;
         }
         // The header, the list and anything before record 1 stay in place;
         // the records follow back to back, each as patched or as it was.
         Bytes out(content.begin(), content.begin() + spans[0].offset);
-        out.reserve(content.size() + RECORD_ENTRY_SIZE);
+        out.reserve(content.size());
         for (size_t k = 0; k < count; ++k) {
             store_be32(entry_at(out, k), static_cast<std::uint32_t>(out.size()));
             const auto record = content.begin() + spans[k].offset;

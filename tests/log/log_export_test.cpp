@@ -135,7 +135,8 @@ TEST_F(LogExportTest, AVariedLogExportsByteForByte) {
         marked(log_entry_bytes(make(3000000, at(10), at(22), at(10), "Far", 'Y', 'D'))),
     };
     test::write_bytes(path(LOG_FILE), record_file_bytes(records));
-    append({make(T, at(12), at(12), at(12), "Noon", 'Y', 'D'), make(T - 1, at(23, 59), at(0, 1), at(23, 59), "Late", 'Y', 'D')});
+    append({make(T, at(12), at(12), at(12), "Noon", 'Y', 'D'),
+            make(T - 1, at(23, 59), at(0, 1), at(23, 59), "Late", 'Y', 'D')});
 
     std::string name;
     ASSERT_EQ(log_export(name, T + 0.5), 1);
