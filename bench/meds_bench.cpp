@@ -63,7 +63,7 @@ Bytes master_file() {
     return container(records);
 }
 
-Bytes log_file() {
+std::vector<Bytes> log_records() {
     std::vector<Bytes> records;
     for (int k = 0; k < LOG_ENTRIES; ++k) {
         LogEntry e;
@@ -76,8 +76,10 @@ Bytes log_file() {
         e.item_index = k % 7;
         records.push_back(record_bytes(LOG_FIELDS, e));
     }
-    return container(records);
+    return records;
 }
+
+Bytes log_file() { return container(log_records()); }
 
 // Saving record 500 of 1,000 as "Done" does: settled, the person's change
 // put onto the record as stored, written, the next alarm chosen among all
@@ -141,6 +143,24 @@ void BM_RelinkLogOf20000(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(log.size());
 }
 BENCHMARK(BM_RelinkLogOf20000)->Unit(benchmark::kMillisecond);
+
+// The same re-link over the log as appends leave it, each record followed
+// by its append mark: the re-link drops the marks, so every record after the
+// first moves.
+void BM_RelinkAppendedLogOf20000(benchmark::State& state) {
+    DataFolder dir;
+    std::vector<Bytes> records = log_records();
+    for (Bytes& r : records) r.push_back(0x1A);
+    const Bytes log = container(records);
+    for (auto _ : state) {
+        state.PauseTiming();
+        replace_file_atomically(data_path(LOG_FILE), log);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(log_relink_after_delete(3));
+    }
+    state.counters["file_bytes"] = static_cast<double>(log.size());
+}
+BENCHMARK(BM_RelinkAppendedLogOf20000)->Unit(benchmark::kMillisecond);
 
 // The re-link as each entry written back on its own would cost, on a log of
 // 1,000 entries (20,000 would take minutes): what one rebuild saves.

@@ -1,5 +1,7 @@
 #include "log/log_file.h"
 
+#include <cstdint>
+#include <span>
 #include <utility>
 
 #include "platform/data_dir.h"
@@ -13,6 +15,47 @@ namespace {
 // Closes a file after a write: the write was made durable by its rename
 // before it returned, so what the close says changes nothing.
 void close_written(RecordFileHandle& file) { (void)record_file_close(file); }
+
+std::span<const Field<LogEntry>> log_fields() { return std::span<const Field<LogEntry>>(LOG_FIELDS); }
+
+std::int32_t relinked_index(std::int32_t index, int k) {
+    if (index == k) return 0;
+    return index > k ? index - 1 : index;
+}
+
+constexpr size_t ITEM_INDEX_FIELD =
+    field_index(std::span<const Field<LogEntry>>(LOG_FIELDS), &LogEntry::item_index);
+static_assert(LOG_FIELDS[ITEM_INDEX_FIELD].type == FieldType::INT32);
+
+// The change the re-link makes to one record of `length` bytes: the record
+// as it reads, with its item number renumbered, built again. A record our
+// builder wrote is that rebuild already, so its four bytes of item_index are
+// patched where they lie, and whatever follows the last field (an append
+// mark) is dropped as a rebuild drops it. Any other record (fields missing,
+// a text over its limit) is decoded and built whole, as the rebuild gives
+// it. False when the record stays as it is.
+bool relink_patch(const std::uint8_t* record, size_t length, int k, RecordPatch& patch) {
+    const std::span<const Field<LogEntry>> fields = log_fields();
+    const size_t rebuilt = fields_rebuilt_size(fields, record, length);
+    if (rebuilt == FIELD_NOT_HELD) {
+        LogEntry e;
+        record_read(LOG_FIELDS, record, length, e);
+        e.item_index = relinked_index(e.item_index, k);
+        patch.keep = 0;
+        patch.at = 0;
+        patch.bytes = record_bytes(LOG_FIELDS, e);
+        return true;
+    }
+    const size_t at = field_offset(fields, ITEM_INDEX_FIELD, record, length);
+    const std::int32_t index = static_cast<std::int32_t>(load_be32(record + at));
+    const std::int32_t relinked = relinked_index(index, k);
+    if (relinked == index && rebuilt == length) return false;
+    patch.keep = static_cast<std::uint32_t>(rebuilt);
+    patch.at = static_cast<std::uint32_t>(at);
+    patch.bytes.resize(4);
+    store_be32(patch.bytes.data(), static_cast<std::uint32_t>(relinked));
+    return true;
+}
 
 }  // namespace
 
@@ -28,6 +71,24 @@ int log_read_entry(int n, LogEntry& entry) {
 
 FileRead log_scan(const std::function<void(int, const LogEntry&)>& visit) {
     return record_file_each(log_path(), LOG_FIELDS, visit);
+}
+
+FileRead log_scan_newest_first(const std::function<void(int, const LogEntry&, size_t)>& visit) {
+    const std::string path = log_path();
+    auto file = record_file_open(path, OPEN_READ);
+    if (!file) return file_exists(path) ? FileRead::UNREADABLE : FileRead::MISSING;
+    const Bytes* content = record_file_content(*file);
+    if (!content) return FileRead::UNREADABLE;
+    LogEntry e;
+    for (int n = record_file_count(*file); n >= 1; --n) {
+        const Bytes record = record_file_read(*file, n);
+        if (record.empty()) continue;  // a damaged record is skipped
+        record_read(LOG_FIELDS, record, e);
+        visit(n, e, content->size());
+    }
+    // A file opened for reading: closing it changes nothing on disk.
+    (void)record_file_close(file);
+    return FileRead::READ;
 }
 
 int log_entry_count() {
@@ -67,21 +128,24 @@ int log_relink_after_delete(int k) {
     if (!file_exists(path)) return 1;
     auto file = record_file_open(path, OPEN_READ_WRITE);
     if (!file) return 0;
-    const int count = record_file_count(*file);
-    std::vector<std::pair<int, Bytes>> records;
-    records.reserve(static_cast<size_t>(count));
-    for (int n = 1; n <= count; ++n) {
-        const Bytes record = record_file_read(*file, n);
-        if (record.empty()) continue;  // unreadable: left as it is
-        LogEntry e;
-        record_read(LOG_FIELDS, record, e);
-        if (e.item_index == k)
-            e.item_index = 0;
-        else if (e.item_index > k)
-            --e.item_index;
-        records.emplace_back(n, record_bytes(LOG_FIELDS, e));
+    // A file whose record list is damaged is refused by the writer as well.
+    const Bytes* content = record_file_content(*file);
+    std::vector<RecordSpan> spans;
+    if (!content || !record_layout_parse(*content, spans)) return 0;
+    // Each record's item_index patched where it lies, the file written once.
+    std::vector<RecordPatch> patches;
+    patches.reserve(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const std::uint8_t* record = content->data() + spans[i].offset;
+        const size_t length = spans[i].end - spans[i].offset;
+        if (length == 0) continue;  // unreadable: left as it is
+        RecordPatch patch;
+        if (relink_patch(record, length, k, patch)) {
+            patch.n = static_cast<int>(i + 1);
+            patches.push_back(std::move(patch));
+        }
     }
-    const int ok = record_file_replace_many(*file, records);
+    const int ok = record_file_patch_many(*file, patches);
     close_written(file);
     return ok;
 }

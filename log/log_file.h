@@ -36,6 +36,11 @@ std::string log_path();
 // visit(record number, entry); a damaged record is skipped.
 FileRead log_scan(const std::function<void(int, const LogEntry&)>& visit);
 
+// The same newest first, each entry decoded into one LogEntry that keeps
+// its texts' storage from entry to entry (for a pass over a long log), with
+// the size of the file read in bytes.
+FileRead log_scan_newest_first(const std::function<void(int, const LogEntry&, size_t file_bytes)>& visit);
+
 // Number of entries (0 when there is no log).
 int log_entry_count();
 

@@ -31,8 +31,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "store/field_codec.h"
@@ -101,8 +103,10 @@ void fields_read(std::span<const Field<R>> table, FieldCursor& c, R& out) {
     for (const Field<R>& f : table) {
         switch (f.type) {
             case FieldType::TEXT: {
-                std::string& text = out.*std::get<std::string R::*>(f.member);
-                text = f.limit ? get_text(c, f.limit) : std::string(get_string(c));
+                // Assigned in place, so a record read over and over into
+                // one structure reuses its texts' storage.
+                const std::string_view stored = get_string(c);
+                out.*std::get<std::string R::*>(f.member) = f.limit ? stored.substr(0, f.limit) : stored;
                 break;
             }
             case FieldType::INT32: out.*std::get<std::int32_t R::*>(f.member) = get_i32(c); break;
@@ -141,35 +145,108 @@ void fields_build(std::span<const Field<R>> table, const R& in, RecordBuilder& b
     }
 }
 
+// ---- Walking a record's bytes by its table, without reading the fields ----
+
+// What the walks below answer for a field the bytes do not hold whole.
+constexpr size_t FIELD_NOT_HELD = SIZE_MAX;
+
+// The number of the field whose member is `member` (its place in the table,
+// from 0), or the table's size when no field has it.
+template <class R, class M>
+constexpr size_t field_index(std::span<const Field<R>> table, M R::*member) {
+    for (size_t i = 0; i < table.size(); ++i) {
+        const auto* m = std::get_if<M R::*>(&table[i].member);
+        if (m && *m == member) return i;
+    }
+    return table.size();
+}
+
+// The bytes field f takes where it starts `data` (`size` bytes to the
+// record's end): a number's fixed size, a text's characters and its zero
+// byte; FIELD_NOT_HELD when the record ends inside it. `text_length`, when
+// given, gets a text's characters (without the zero byte).
+template <class R>
+size_t field_stored_size(const Field<R>& f, const std::uint8_t* data, size_t size, size_t* text_length = nullptr) {
+    size_t need = 0;
+    switch (f.type) {
+        case FieldType::TEXT: {
+            const void* zero = size ? std::memchr(data, 0, size) : nullptr;
+            if (!zero) return FIELD_NOT_HELD;
+            const size_t length = static_cast<size_t>(static_cast<const std::uint8_t*>(zero) - data);
+            if (text_length) *text_length = length;
+            return length + 1;
+        }
+        case FieldType::INT32:
+        case FieldType::FLOAT32:
+        case FieldType::WHOLE_INT32: need = 4; break;
+        case FieldType::DOUBLE: need = 8; break;
+        case FieldType::BYTE:
+        case FieldType::LETTER: need = 1; break;
+        case FieldType::DOUBLES6: need = 48; break;
+    }
+    return size < need ? FIELD_NOT_HELD : need;
+}
+
+// Where the fields of the table end in `size` bytes of a record: the offset
+// just past the last one, or FIELD_NOT_HELD when the bytes stop inside a
+// field (a text without its zero byte, a number cut short). Bytes after the
+// last field (an append mark) are not looked at.
+template <class R>
+size_t fields_end(std::span<const Field<R>> table, const std::uint8_t* data, size_t size) {
+    size_t at = 0;
+    for (const Field<R>& f : table) {
+        const size_t taken = field_stored_size(f, data + at, size - at);
+        if (taken == FIELD_NOT_HELD) return FIELD_NOT_HELD;
+        at += taken;
+    }
+    return at;
+}
+
+// Where field `index` of the table starts within `size` bytes of a record:
+// the bytes the fields before it take. FIELD_NOT_HELD when the record does
+// not hold those fields and this one whole, or the table has no such field.
+template <class R>
+size_t field_offset(std::span<const Field<R>> table, size_t index, const std::uint8_t* data, size_t size) {
+    if (index >= table.size()) return FIELD_NOT_HELD;
+    const size_t at = fields_end(table.first(index), data, size);
+    if (at == FIELD_NOT_HELD || field_stored_size(table[index], data + at, size - at) == FIELD_NOT_HELD)
+        return FIELD_NOT_HELD;
+    return at;
+}
+
 // Whether `size` bytes hold every field of the table: each number whole
 // and each text with its zero byte. Bytes after the last field (an append
 // mark) are allowed. For records from outside the program, which the
 // lenient reader would take as zero values where they fall short.
 template <class R>
 bool fields_complete(std::span<const Field<R>> table, const std::uint8_t* data, size_t size) {
+    return fields_end(table, data, size) != FIELD_NOT_HELD;
+}
+
+// The length of the record that reading these bytes (fields_read) and
+// building them again (fields_build) gives, when that record is their own
+// first bytes unchanged: every field is held whole, no text is longer than
+// its limit (the reader would cut it) and every WHOLE_INT32 is a number a
+// float holds exactly. That length is fields_end: what lies after the last
+// field (an append mark) is never read, so the rebuilt record drops it.
+// FIELD_NOT_HELD when the rebuilt record would differ in the fields
+// themselves (zero values filled in, a text cut, a number rounded), so
+// that only a read and a build give it.
+template <class R>
+size_t fields_rebuilt_size(std::span<const Field<R>> table, const std::uint8_t* data, size_t size) {
     size_t at = 0;
     for (const Field<R>& f : table) {
-        size_t need = 0;
-        switch (f.type) {
-            case FieldType::TEXT: {
-                size_t stop = at;
-                while (stop < size && data[stop] != 0) ++stop;
-                if (stop == size) return false;
-                at = stop + 1;
-                continue;
-            }
-            case FieldType::INT32:
-            case FieldType::FLOAT32:
-            case FieldType::WHOLE_INT32: need = 4; break;
-            case FieldType::DOUBLE: need = 8; break;
-            case FieldType::BYTE:
-            case FieldType::LETTER: need = 1; break;
-            case FieldType::DOUBLES6: need = 48; break;
+        size_t text_length = 0;
+        const size_t taken = field_stored_size(f, data + at, size - at, &text_length);
+        if (taken == FIELD_NOT_HELD) return FIELD_NOT_HELD;
+        if (f.type == FieldType::TEXT && f.limit && text_length > f.limit) return FIELD_NOT_HELD;
+        if (f.type == FieldType::WHOLE_INT32) {
+            const std::int32_t stored = static_cast<std::int32_t>(load_be32(data + at));
+            if (whole_int32(static_cast<float>(stored)) != stored) return FIELD_NOT_HELD;
         }
-        if (size - at < need) return false;
-        at += need;
+        at += taken;
     }
-    return true;
+    return at;
 }
 
 }  // namespace dnv

@@ -1,5 +1,6 @@
 #include "store/record_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -130,6 +131,49 @@ int record_file_replace_many(RecordFile& file, const std::vector<std::pair<int, 
                 out.insert(out.end(), replacement[k]->begin(), replacement[k]->end());
             else
                 out.insert(out.end(), content.begin() + spans[k].offset, content.begin() + spans[k].end);
+        }
+        content = std::move(out);
+        return 1;
+    });
+}
+
+int record_file_patch_many(RecordFile& file, const std::vector<RecordPatch>& patches) {
+    return rewrite(file, true, [&](Bytes& content, const std::vector<RecordSpan>& spans) {
+        const size_t count = spans.size();
+        std::vector<const RecordPatch*> patch_of(count, nullptr);
+        bool same_lengths = true;
+        for (const RecordPatch& p : patches) {
+            if (p.n < 1 || static_cast<size_t>(p.n) > count || patch_of[static_cast<size_t>(p.n) - 1]) return 0;
+            const RecordSpan& span = spans[static_cast<size_t>(p.n) - 1];
+            const size_t length = span.end - span.offset;
+            if (p.keep > length || p.at > p.keep) return 0;
+            patch_of[static_cast<size_t>(p.n) - 1] = &p;
+            if (std::max<size_t>(p.keep, p.at + p.bytes.size()) != length) same_lengths = false;
+        }
+        if (same_lengths) {
+            // Every record keeps its place: the patches go over the bytes.
+            for (const RecordPatch& p : patches) {
+                const size_t at = spans[static_cast<size_t>(p.n) - 1].offset + p.at;
+                std::copy(p.bytes.begin(), p.bytes.end(), content.begin() + static_cast<long>(at));
+            }
+            return 1;
+        }
+        // The header, the list and anything before record 1 stay in place;
+        // the records follow back to back, each as patched or as it was.
+        Bytes out(content.begin(), content.begin() + spans[0].offset);
+        out.reserve(content.size());
+        for (size_t k = 0; k < count; ++k) {
+            store_be32(entry_at(out, k), static_cast<std::uint32_t>(out.size()));
+            const auto record = content.begin() + spans[k].offset;
+            const RecordPatch* p = patch_of[k];
+            if (!p) {
+                out.insert(out.end(), record, content.begin() + spans[k].end);
+                continue;
+            }
+            const size_t start = out.size();
+            out.insert(out.end(), record, record + p->keep);
+            out.resize(std::max<size_t>(out.size(), start + p->at + p->bytes.size()));
+            std::copy(p->bytes.begin(), p->bytes.end(), out.begin() + static_cast<long>(start + p->at));
         }
         content = std::move(out);
         return 1;

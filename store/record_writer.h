@@ -44,6 +44,28 @@ int record_file_write(RecordFile& file, int n, RecordBuilder& builder);
 // the result is 0. 1 on success (also for an empty list).
 int record_file_replace_many(RecordFile& file, const std::vector<std::pair<int, Bytes>>& records);
 
+// One record's change for record_file_patch_many: the record keeps its
+// first `keep` bytes (all of them, or fewer to drop what follows its last
+// field, such as an append mark) and `bytes` are written over them from
+// `at` on, reaching past `keep` where they are longer. With keep and at 0,
+// `bytes` are the whole new record.
+struct RecordPatch {
+    int n = 0;               // the record's number, 1..count
+    std::uint32_t keep = 0;  // at most the record's length
+    std::uint32_t at = 0;    // at most keep
+    Bytes bytes;
+};
+
+// Changes several records in one rebuild of the file, copying every other
+// byte as it stands. The result is exactly that of replacing each patched
+// record with record_file_replace_many by its changed bytes; where no patch
+// changes a record's length, every offset stays as it is and the file is its
+// old bytes with the patches written over them. Every record number must
+// lie in 1..count and appear once, and each patch must fit its record as
+// described above; otherwise nothing is written and the result is 0. 1 on
+// success (also for an empty list).
+int record_file_patch_many(RecordFile& file, const std::vector<RecordPatch>& patches);
+
 // Appends the builder's bytes as the last record; returns the new record
 // count (the new record's number), or 0. A file of 65535 records is full.
 int record_file_append(RecordFile& file, RecordBuilder& builder);

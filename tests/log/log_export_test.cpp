@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "platform/time_format.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
 #include "log/log_fixture.h"
@@ -89,6 +93,104 @@ TEST_F(LogExportTest, ExportsNewestFirstWithCrLfAndNothingForAnEmptyLog) {
               "3/01/2026 14:05\tThree\t2:00 P\t2:05 P\tYes\t\t\tDrug\r\n"
               "2/28/2026 14:05\tTwo\t2:00 P\t2:05 P\tYes\t\t\tDrug\r\n"
               "2/27/2026 14:05\tOne\t2:00 P\t2:05 P\tYes\t\t\tDrug\r\n");
+}
+
+// The export of a log of every kind of entry, byte for byte: 8-bit texts
+// and texts past their limits, times at midnight, at noon and rounding up
+// to the next midnight, times with a whole day or a sign, times and days
+// without a calendar time, unknown letters, days changing back and forth,
+// append marks, a record of no bytes (no line) and a record cut after its
+// name (zero values for the rest).
+TEST_F(LogExportTest, AVariedLogExportsByteForByte) {
+    const int MARCH_7_2005 = day_from_civil(2005, 3, 7);
+    const int YEAR_999 = day_from_civil(999, 1, 1);
+    auto make = [](int day, double recorded, double dose, double taken, const std::string& name, char status,
+                   char kind, const std::string& reason = "", const std::string& notes = "") {
+        LogEntry e;
+        e.dose_day = day;
+        e.recorded_time = recorded;
+        e.dose_time = static_cast<float>(dose);
+        e.taken_time = taken;
+        e.name = name;
+        e.status = status;
+        e.kind = kind;
+        e.reason = reason;
+        e.notes = notes;
+        return e;
+    };
+    auto marked = [](Bytes record) {
+        record.push_back(0x1A);
+        return record;
+    };
+    const double nan = std::nan("");
+    const Bytes short_one = record_bytes(LOG_FIELDS, make(T, at(9), at(9), at(9, 1), "Short", 'Y', 'D'));
+    const std::vector<Bytes> records = {
+        marked(record_bytes(LOG_FIELDS, make(MARCH_7_2005, at(14, 5), at(14), at(14, 5), "Caf\xe9 \xbd", 'Y', 'D'))),
+        record_bytes(LOG_FIELDS, make(T, 0.0, 0.0, 0.5, "", 'N', 'T', "Nausea", "Later")),
+        marked(record_bytes(LOG_FIELDS, make(T - 1, 86399.7 / 86400, at(23, 59), -1.0, "Three", 'M', 'D'))),
+        record_bytes(LOG_FIELDS, make(T, 1.25, -0.25, nan, "Four", 'C', 'T')),
+        record_bytes(LOG_FIELDS, make(YEAR_999, nan, 0.75, 2958466.5, std::string(60, 'n'), '?', 'X', std::string(25, 'r'),
+                             std::string(LOG_NOTES_MAX, 'x'))),
+        Bytes{},
+        Bytes(short_one.begin(), short_one.begin() + 30),
+        marked(record_bytes(LOG_FIELDS, make(3000000, at(10), at(22), at(10), "Far", 'Y', 'D'))),
+    };
+    test::write_bytes(path(LOG_FILE), record_file_bytes(records));
+    append({make(T, at(12), at(12), at(12), "Noon", 'Y', 'D'),
+            make(T - 1, at(23, 59), at(0, 1), at(23, 59), "Late", 'Y', 'D')});
+
+    std::string name;
+    ASSERT_EQ(log_export(name, T + 0.5), 1);
+    const Bytes bytes = test::read_bytes(path(name));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "Entry Time\tName\tDose Time\tTaken Time\tStatus\tReason\tNotes\tType\r\n"
+              "2/28/2026 23:59\tLate\t12:01 A\t11:59 P\tYes\t\t\tDrug\r\n"
+              "3/01/2026 12:00\tNoon\t12:00 P\t12:00 P\tYes\t\t\tDrug\r\n"
+              " 10:00\tFar\t10:00 P\t10:00 A\tYes\t\t\tDrug\r\n"
+              "3/01/2026 9:00\tShort\t9:00 A\t9:01 A\t\t\t\t\r\n"
+              "1/01/999\t" + std::string(LOG_NAME_MAX, 'n') + "\t6:00 P\t\t\t" + std::string(LOG_REASON_MAX, 'r') +
+              "\t" + std::string(LOG_NOTES_MAX, 'x') + "\t\r\n"
+              "3/01/2026 6:00\tFour\t6:00 A\t\tChanged\t\t\tToDo\r\n"
+              "2/28/2026 0:00\tThree\t11:59 P\t\tMissed\t\t\tDrug\r\n"
+              "3/01/2026 0:00\t\t12:00 A\t12:00 P\tNo\tNausea\tLater\tToDo\r\n"
+              "3/07/2005 14:05\tCaf\xe9 \xbd\t2:00 P\t2:05 P\tYes\t\t\tDrug\r\n");
+    std::string text;
+    ASSERT_EQ(log_export_text(text), 1);
+    EXPECT_EQ(text, std::string(bytes.begin(), bytes.end())) << "the text is what the file holds";
+}
+
+// The line as the platform's pictures write it: the date "M/dd/yyyy" and
+// the time " H:mm" of format_picture, the times "h:mm t". The export makes
+// the same texts without parsing a picture for every entry.
+std::string line_by_pictures(const LogEntry& e) {
+    auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    const char* status = e.status == 'Y' ? "Yes" : e.status == 'N' ? "No" : e.status == 'M' ? "Missed"
+                       : e.status == 'C' ? "Changed" : "";
+    const char* kind = e.kind == 'T' ? "ToDo" : e.kind == 'D' ? "Drug" : "";
+    const double taken = single(e.taken_time);
+    return format_picture(e.dose_day, "M/dd/yyyy") + format_picture(single(e.recorded_time), " H:mm") + "\t" +
+           e.name + "\t" + format_picture(static_cast<double>(e.dose_time), "h:mm t") + "\t" +
+           (taken == -1.0 ? std::string() : format_picture(taken, "h:mm t")) + "\t" + status + "\t" + e.reason +
+           "\t" + e.notes + "\t" + kind;
+}
+
+TEST(LogExport, LinesMatchThePlatformsPictures) {
+    const int days[] = {0, -1, T, 1, FIRST_CALENDAR_DAY, FIRST_CALENDAR_DAY - 1, LAST_CALENDAR_DAY,
+                        LAST_CALENDAR_DAY + 1, INT32_MIN, INT32_MAX};
+    const double moments[] = {0.0, -0.0, 0.5, 0.5 / 86400, 1.5 / 86400, 59.5 / 86400, 86399.4 / 86400,
+                              86399.5 / 86400, 0.9999999999, 1.0, 1.5, 1.0 / 24, 13.0 / 24, -0.25, -1.0, -1.5,
+                              -0.9999999, 23.0 / 24, LAST_CALENDAR_DAY + 0.9999999, LAST_CALENDAR_DAY + 1.0,
+                              FIRST_CALENDAR_DAY - 0.5, FIRST_CALENDAR_DAY - 1.0, 1e300, -1e300,
+                              std::nan(""), std::numeric_limits<double>::infinity(), 1e-310};
+    for (int day : days) {
+        for (double moment : moments) {
+            LogEntry e = entry(day, "x");
+            e.recorded_time = moment;
+            e.dose_time = static_cast<float>(moment);
+            e.taken_time = moment;
+            EXPECT_EQ(log_export_line(e), line_by_pictures(e)) << "day " << day << ", moment " << moment;
+        }
+    }
 }
 
 TEST_F(LogExportTest, AnExportThatCannotBeWrittenIsNotReportedAsDone) {

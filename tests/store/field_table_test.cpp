@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "emergency/emergency_info.h"
 #include "log/log_entry.h"
 #include "prefs/preferences.h"
@@ -126,6 +129,95 @@ TEST(FieldTables, CompleteOnlyWithEveryFieldWhole) {
     EXPECT_TRUE(fields_complete(table, bytes.data(), bytes.size()));
     bytes.push_back(0x1A);
     EXPECT_TRUE(fields_complete(table, bytes.data(), bytes.size())) << "an append mark after the fields";
+}
+
+// Where each field of a log entry starts: found by walking the table,
+// numbers by their size and texts to their zero byte, for the entry and its
+// trailing mark, and for no field the record does not hold whole.
+TEST(FieldTables, FieldOffsetsFollowTheTextsBeforeThem) {
+    const std::span<const Field<LogEntry>> table(LOG_FIELDS);
+    static_assert(field_index(std::span<const Field<LogEntry>>(LOG_FIELDS), &LogEntry::dose_day) == 0);
+    static_assert(field_index(std::span<const Field<LogEntry>>(LOG_FIELDS), &LogEntry::notes) == 7);
+    static_assert(field_index(std::span<const Field<LogEntry>>(LOG_FIELDS), &LogEntry::item_index) == 9);
+    EXPECT_EQ(field_index(table, &LogEntry::dose_time), 2u);
+
+    LogEntry e;
+    e.name = "Aspirin";  // 8 bytes with its zero
+    e.reason = "";       // 1
+    e.notes = "n";       // 2
+    Bytes bytes = build(LOG_FIELDS, e);
+    const size_t offsets[] = {0, 4, 12, 16, 24, 32, 33, 34, 36, 37};
+    ASSERT_EQ(std::size(offsets), table.size());
+    for (const Bytes& record : {bytes, [&] {
+                                    Bytes marked = bytes;
+                                    marked.push_back(0x1A);
+                                    return marked;
+                                }()}) {
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_EQ(field_offset(table, i, record.data(), record.size()), offsets[i]) << table[i].name;
+        EXPECT_EQ(fields_end(table, record.data(), record.size()), bytes.size());
+    }
+    EXPECT_EQ(field_offset(table, table.size(), bytes.data(), bytes.size()), FIELD_NOT_HELD) << "no such field";
+    // Cut inside item_index, inside the notes, before the name's zero byte.
+    const struct {
+        size_t cut, first_missing;
+    } cuts[] = {{40, 9}, {35, 7}, {31, 4}, {0, 0}};
+    for (const auto& c : cuts) {
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_EQ(field_offset(table, i, bytes.data(), c.cut), i < c.first_missing ? offsets[i] : FIELD_NOT_HELD)
+                << "cut at " << c.cut << ", " << table[i].name;
+        EXPECT_EQ(fields_end(table, bytes.data(), c.cut), FIELD_NOT_HELD) << "cut at " << c.cut;
+    }
+}
+
+// fields_rebuilt_size says how many of a record's bytes a read and a build
+// give back unchanged, or that they give other bytes: checked against a
+// real read and build for each kind of record.
+TEST(FieldTables, RebuiltSizeIsWhatAReadAndABuildGiveBack) {
+    struct Counted {
+        std::string label;
+        float amount = 0;
+    };
+    constexpr Field<Counted> counted[] = {{"label", FieldType::TEXT, 3, FieldMeaning::PLAIN, &Counted::label},
+                                          {"amount", FieldType::WHOLE_INT32, 0, FieldMeaning::PLAIN, &Counted::amount}};
+    auto record = [](const std::string& label, std::int32_t amount, const std::string& after = "") {
+        RecordBuilder b;
+        put_string(b, label);
+        put_i32(b, amount);
+        b.bytes.insert(b.bytes.end(), after.begin(), after.end());
+        return b.bytes;
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        size_t rebuilt;  // FIELD_NOT_HELD: the rebuild differs
+    } cases[] = {
+        {"as built", record("abc", 7), 8},
+        {"an append mark after the fields", record("abc", 7, "\x1A"), 8},
+        {"several bytes after the fields", record("", -7, "xyz"), 5},
+        {"a text over its limit is cut", record("abcd", 7), FIELD_NOT_HELD},
+        {"a whole number a float holds", record("a", 16777216), 6},
+        {"a whole number a float rounds", record("a", 16777217), FIELD_NOT_HELD},
+        {"the lowest whole number", record("a", INT32_MIN), 6},
+        {"a number cut short", Bytes{'a', 0, 0, 0}, FIELD_NOT_HELD},
+        {"a text without its zero", Bytes{'a', 'b'}, FIELD_NOT_HELD},
+        {"no bytes", Bytes{}, FIELD_NOT_HELD},
+    };
+    const std::span<const Field<Counted>> table(counted);
+    for (const auto& c : cases) {
+        EXPECT_EQ(fields_rebuilt_size(table, c.bytes.data(), c.bytes.size()), c.rebuilt) << c.what;
+        Counted read_back;
+        FieldCursor cursor(c.bytes);
+        fields_read(table, cursor, read_back);
+        RecordBuilder b;
+        fields_build(table, read_back, b);
+        const bool prefix = b.bytes.size() <= c.bytes.size() &&
+                            std::equal(b.bytes.begin(), b.bytes.end(), c.bytes.begin());
+        EXPECT_EQ(prefix, c.rebuilt != FIELD_NOT_HELD) << c.what;
+        if (prefix) {
+            EXPECT_EQ(b.bytes.size(), c.rebuilt) << c.what;
+        }
+    }
 }
 
 TEST(FieldTables, AMemberOfTheWrongTypeIsCaught) {

@@ -234,6 +234,136 @@ TEST_F(RecordFileTest, ReplacingManyRefusesBadRecordNumbersWhole) {
     }
 }
 
+// Patching records: exact bytes for the shapes a patch takes.
+struct PatchCase {
+    const char* what;
+    std::vector<Block> start;
+    std::vector<RecordPatch> patches;
+    std::vector<Block> expected;
+};
+
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.what; }
+
+class RecordPatchTable : public RecordFileTest, public ::testing::WithParamInterface<PatchCase> {};
+
+TEST_P(RecordPatchTable, GivesTheExactBytes) {
+    const PatchCase& c = GetParam();
+    test::write_bytes(file_path(), container(c.start));
+    auto f = record_file_open(file_path(), OPEN_READ_WRITE);
+    ASSERT_EQ(record_file_patch_many(*f, c.patches), 1) << c.what;
+    EXPECT_EQ(records().size(), c.start.size()) << "the handle follows the new file";
+    record_file_close(f);
+    EXPECT_EQ(test::hex(bytes()), test::hex(container(c.expected))) << c.what;
+}
+
+Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Patch, RecordPatchTable,
+    ::testing::Values(
+        PatchCase{"bytes over the middle of records, lengths kept, attributes kept",
+                  {{"abcd", 1}, {"efgh", 2}, {"ijkl\x1A", 3}},
+                  {{3, 5, 1, text_bytes("XY")}, {1, 4, 3, text_bytes("Z")}},
+                  {{"abcZ", 1}, {"efgh", 2}, {"iXYl\x1A", 3}}},
+        PatchCase{"a mark dropped: the records behind move to the front",
+                  {{"ab\x1A", 1}, {"cd\x1A", 2}, {"ef\x1A", 3}},
+                  {{1, 2, 2, {}}, {2, 2, 0, text_bytes("CD")}},
+                  {{"ab", 1}, {"CD", 2}, {"ef\x1A", 3}}},
+        PatchCase{"bytes reaching past what is kept: the record grows",
+                  {{"ab"}, {"cd"}},
+                  {{1, 2, 1, text_bytes("BBB")}},
+                  {{"aBBB"}, {"cd"}}},
+        PatchCase{"keep 0 at 0: the bytes are the whole record",
+                  {{"old\x1A"}, {"x"}, {"last"}},
+                  {{1, 0, 0, text_bytes("new record")}, {3, 0, 0, text_bytes("L")}},
+                  {{"new record"}, {"x"}, {"L"}}},
+        PatchCase{"no patches: the file as it was", {{"ab\x1A"}, {"cd"}}, {}, {{"ab\x1A"}, {"cd"}}},
+        PatchCase{"an empty file", {}, {}, {}}));
+
+// Whatever lies between the list and record 1 stays, whether the records
+// keep their places or move.
+TEST_F(RecordFileTest, PatchingKeepsBytesBeforeTheFirstRecord) {
+    Bytes start = container({{"ab\x1A"}, {"cd"}});
+    start.insert(start.begin() + 94, {'g', 'a', 'p'});
+    store_be32(start.data() + 78, 97);
+    store_be32(start.data() + 86, 100);
+    for (const RecordPatch& patch : {RecordPatch{1, 3, 0, text_bytes("A")}, RecordPatch{1, 2, 0, text_bytes("A")}}) {
+        test::write_bytes(file_path(), start);
+        auto f = record_file_open(file_path(), OPEN_READ_WRITE);
+        ASSERT_EQ(record_file_patch_many(*f, {patch}), 1);
+        record_file_close(f);
+        Bytes expected = start;
+        expected[97] = 'A';
+        if (patch.keep == 2) {
+            expected.erase(expected.begin() + 99);
+            store_be32(expected.data() + 86, 99);
+        }
+        EXPECT_EQ(test::hex(bytes()), test::hex(expected)) << "keep " << patch.keep;
+    }
+}
+
+// Patching gives the bytes of replacing each patched record by its patched
+// bytes, for random files and random patches.
+TEST_F(RecordFileTest, PatchingManyEqualsReplacingTheRecordsAsPatched) {
+    std::mt19937 rng(20260301);
+    const std::string twin = path("DNVTwin.pdb");
+    for (int round = 0; round < 60; ++round) {
+        std::vector<Block> start;
+        const int count = static_cast<int>(rng() % 7);
+        for (int k = 0; k < count; ++k)
+            start.push_back({std::string(rng() % 9, static_cast<char>('a' + k)) + (rng() % 2 ? "\x1A" : ""),
+                             static_cast<std::uint32_t>(rng() % 3)});
+        std::vector<RecordPatch> patches;
+        std::vector<std::pair<int, Bytes>> replaced;
+        for (int n = 1; n <= count; ++n) {
+            if (rng() % 2) continue;
+            const std::string& old = start[static_cast<size_t>(n) - 1].data;
+            RecordPatch p;
+            p.n = n;
+            p.keep = static_cast<std::uint32_t>(rng() % (old.size() + 1));
+            p.at = static_cast<std::uint32_t>(rng() % (p.keep + 1));
+            p.bytes = Bytes(rng() % 5, static_cast<std::uint8_t>('A' + n));
+            Bytes patched(old.begin(), old.begin() + p.keep);
+            patched.resize(std::max<size_t>(patched.size(), p.at + p.bytes.size()));
+            std::copy(p.bytes.begin(), p.bytes.end(), patched.begin() + p.at);
+            patches.push_back(p);
+            replaced.push_back({n, patched});
+        }
+        std::shuffle(patches.begin(), patches.end(), rng);
+        test::write_bytes(file_path(), container(start));
+        test::write_bytes(twin, container(start));
+
+        auto patched = record_file_open(file_path(), OPEN_READ_WRITE);
+        ASSERT_EQ(record_file_patch_many(*patched, patches), 1);
+        record_file_close(patched);
+        auto other = record_file_open(twin, OPEN_READ_WRITE);
+        ASSERT_EQ(record_file_replace_many(*other, replaced), 1);
+        record_file_close(other);
+        ASSERT_EQ(test::hex(bytes()), test::hex(test::read_bytes(twin))) << "round " << round;
+    }
+}
+
+TEST_F(RecordFileTest, PatchingRefusesBadPatchesWhole) {
+    test::write_bytes(file_path(), container({{"one"}, {"two\x1A"}}));
+    const Bytes before = bytes();
+    const struct {
+        const char* what;
+        std::vector<RecordPatch> patches;
+    } cases[] = {
+        {"record 0", {{1, 3, 0, Bytes{'x'}}, {0, 0, 0, Bytes{'x'}}}},
+        {"beyond the count", {{3, 0, 0, Bytes{'x'}}}},
+        {"the same record twice", {{2, 4, 0, Bytes{'x'}}, {2, 4, 1, Bytes{'y'}}}},
+        {"keeping more than the record holds", {{1, 4, 0, Bytes{'x'}}}},
+        {"bytes placed past what is kept", {{2, 2, 3, Bytes{'x'}}}},
+    };
+    for (const auto& c : cases) {
+        auto f = record_file_open(file_path(), OPEN_READ_WRITE);
+        EXPECT_EQ(record_file_patch_many(*f, c.patches), 0) << c.what;
+        record_file_close(f);
+        EXPECT_EQ(bytes(), before) << c.what;
+    }
+}
+
 // Deleting many records in one rebuild gives the bytes of deleting them one
 // by one, the highest first, for random files (records of no bytes among
 // them) and random sets of records, in any order.
@@ -425,6 +555,8 @@ TEST_P(DamagedFileTable, ReadsSafelyAndRefusesWrites) {
     put_string(b, "x");
     EXPECT_EQ(record_file_append(*f, b), 0) << c.what;
     EXPECT_EQ(record_file_delete(*f, 1), 0) << c.what;
+    EXPECT_EQ(record_file_patch_many(*f, {{1, 0, 0, Bytes{'x'}}}), 0) << c.what;
+    EXPECT_EQ(record_file_patch_many(*f, {}), 0) << c.what << ": even with nothing to patch";
     record_file_close(f);
     EXPECT_EQ(bytes(), c.file) << c.what << ": a writer must not touch a damaged file";
 }
