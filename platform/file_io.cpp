@@ -204,6 +204,12 @@ void store_lock_release(const std::string& path) {
     g_store_mutex.unlock();
 }
 
+int store_lock_fd(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> hold(g_store_mutex);
+    auto it = g_folder_locks.find(parent_dir(path));
+    return it == g_folder_locks.end() ? -1 : it->second.fd;
+}
+
 StoreLockGuard::StoreLockGuard(const std::string& path) : dir_(path) { store_lock_acquire(dir_); }
 StoreLockGuard::~StoreLockGuard() { store_lock_release(dir_); }
 

@@ -75,4 +75,11 @@ private:
 void store_lock_acquire(const std::string& path);
 void store_lock_release(const std::string& path);
 
+// The descriptor whose flock is this process's hold on the store lock of
+// the folder of `path`, or -1 when it holds none (or the folder has no lock
+// file). A child forked meanwhile shares the flock through its copy of the
+// descriptor and keeps the lock held until it closes that copy, even if this
+// process dies first.
+int store_lock_fd(const std::string& path);
+
 }  // namespace dnv

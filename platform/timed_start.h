@@ -1,15 +1,21 @@
 // The timed start: run a program at a local wall-clock moment.
 //
-// A request starts a detached waiting process (forked twice, own session)
-// that holds an exclusive lock on "DNVRemind.pid" in the data directory,
-// sleeps until the instant (CLOCK_REALTIME, TIMER_ABSTIME, so suspend and
-// clock changes are followed) and then execs the program with
-// DOSANOVA_DATA_DIR set to the data directory. A change of the time zone
-// (the file behind TZ or /etc/localtime replaced) moves the instant of a
-// local moment, so the waiter then starts the program at once: a program
-// started this way checks what is due and requests its next start itself.
-// Each request replaces the pending one (the old waiter is stopped with
-// SIGTERM); a cancel only stops it. "DNVRemind.state" records the pending request for tests and tools.
+// A detached waiting process (forked twice, own session) holds an
+// exclusive lock on "DNVRemind.pid" in the data directory, sleeps until the
+// instant (CLOCK_REALTIME, TIMER_ABSTIME, so suspend and clock changes are
+// followed) and then execs the program with DOSANOVA_DATA_DIR set to the
+// data directory. A change of the time zone (the file behind TZ or
+// /etc/localtime replaced) moves the instant of a local moment, so the
+// waiter then starts the program at once: a program started this way checks
+// what is due and requests its next start itself.
+//
+// A request finds the waiter by its lock and tells it the new instant; the
+// waiter re-arms its timer and confirms before the request returns. A
+// waiter started for another program or environment, or one that does not
+// answer in time, is replaced by a new waiter instead. A cancel stops the
+// waiter. "DNVRemind.state" records the pending request for tests and
+// tools; only the waiter writes it, so it names no moment the waiter does
+// not hold.
 #pragma once
 
 #include <string>
@@ -21,11 +27,12 @@ namespace dnv {
 constexpr const char* TIMED_START_PID_FILE = "DNVRemind.pid";
 constexpr const char* TIMED_START_STATE_FILE = "DNVRemind.state";
 
-// Replaces any pending start with one of `program` at instant `at` (an
-// instant in the past starts it at once). 1 on success. 0 on failure: when
-// the request is refused before anything changed (a program that cannot
-// run, an instant beyond the year 9999) the pending start is left as it
-// was; when the new waiter cannot be started the old one is already gone.
+// Makes the pending start one of `program` at instant `at` (an instant in
+// the past starts it at once), moving the pending start or replacing it.
+// 1 once a waiter holds that instant. 0 on failure: when the request is
+// refused before anything changed (a program that cannot run, an instant
+// beyond the year 9999) the pending start is left as it was; when a new
+// waiter cannot be started, what is pending is the old start or nothing.
 int timed_start_request(const std::string& program, Instant at);
 
 // Stops any pending start. 1 when nothing is pending afterwards.

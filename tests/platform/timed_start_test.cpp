@@ -1,7 +1,8 @@
 // The timed start with real waiting processes. The "program" is a small
-// shell script that leaves a marker file holding its pid and the data
-// directory it was given. Waits for a start are bounded polls; nothing here
-// depends on how precisely the moment is kept.
+// shell script that leaves a marker file holding its pid, the data
+// directory it was given, the second it ran and its blocked signals. Waits
+// for a start are bounded polls; nothing here depends on how precisely the
+// moment is kept.
 #include "platform/timed_start.h"
 
 #include <dirent.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,50 @@ std::vector<long> waiters_of(const std::string& dir) {
     return found;
 }
 
+// The instant a waiter's timer is armed with, read from the kernel's view
+// of its timerfd (the time left, added to now); -1 when it has none.
+Instant armed_instant(long pid) {
+    for (const auto& [fd, target] : open_fds(pid)) {
+        if (target != "anon_inode:[timerfd]") continue;
+        const std::string info =
+            read_text("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+        const auto at = info.find("it_value: (");
+        if (at == std::string::npos) return -1;
+        long long seconds = 0, nanos = 0;
+        if (std::sscanf(info.c_str() + at, "it_value: (%lld, %lld)", &seconds, &nanos) != 2) return -1;
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const long long now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+        const long long ns = now_ns % 1000000000LL + nanos;
+        return now_ns / 1000000000LL + seconds + (ns + 500000000LL) / 1000000000LL;
+    }
+    return -1;
+}
+
+// Runs timed_start_request in a child process, so that a request that
+// hangs fails the test instead of hanging it: the child's exit status
+// (0 for a request that returned 1), or -1 when it did not end in time.
+int request_in_child(const std::string& program, Instant at, int seconds = 30) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) ::_exit(timed_start_request(program, at) == 1 ? 0 : 1);
+    int status = 0;
+    const bool ended = wait_until([&] { return ::waitpid(child, &status, WNOHANG) == child; }, seconds);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the program left in its marker file.
+struct Marker {
+    long pid = 0;
+    std::string data_dir;
+    Instant ran_at = 0;
+    std::string blocked;  // SigBlk, in hex
+};
+
 class TimedStartTest : public test::DataDirTest {
 protected:
     void TearDown() override {
@@ -102,17 +148,30 @@ protected:
         test::DataDirTest::TearDown();
     }
 
-    // A program that leaves "<name>.marker": its pid and DOSANOVA_DATA_DIR.
+    // A program that leaves "<name>.marker": its pid, DOSANOVA_DATA_DIR, the
+    // second it ran and its blocked signals (read by shell builtins alone,
+    // so the mask is the one it was started with).
     std::string script(const std::string& name) {
         const std::string file = path(name + ".sh");
         const std::string marker = path(name + ".marker");
         std::ofstream out(file);
         out << "#!/bin/sh\n"
-            << "printf '%s\\n%s\\n' \"$$\" \"$DOSANOVA_DATA_DIR\" > '" << marker << ".tmp'\n"
+            << "blocked=\n"
+            << "while read -r key value; do\n"
+            << "  if [ \"$key\" = SigBlk: ]; then blocked=$value; fi\n"
+            << "done < /proc/$$/status\n"
+            << "printf '%s\\n%s\\n%s\\n%s\\n' \"$$\" \"$DOSANOVA_DATA_DIR\" \"$(date +%s)\" \"$blocked\""
+            << " > '" << marker << ".tmp'\n"
             << "mv '" << marker << ".tmp' '" << marker << "'\n";
         out.close();
         ::chmod(file.c_str(), 0755);
         return file;
+    }
+    Marker read_marker(const std::string& name) const {
+        std::istringstream lines(read_text(marker(name)));
+        Marker m;
+        lines >> m.pid >> m.data_dir >> m.ran_at >> m.blocked;
+        return m;
     }
     std::string marker(const std::string& name) const { return path(name + ".marker"); }
     bool ran(const std::string& name) const { return file_exists(marker(name)); }
@@ -151,6 +210,7 @@ TEST_F(TimedStartTest, RunsTheProgramAtTheMomentInTheWaitingProcess) {
     lines >> pid >> data_dir_var;
     EXPECT_EQ(pid, state.pid) << "the waiter execs the program rather than starting a child";
     EXPECT_TRUE(std::filesystem::equivalent(data_dir_var, dir())) << data_dir_var;
+    EXPECT_EQ(read_marker("remind").blocked, "0000000000000000") << "the program starts with no signal blocked";
 
     // Once the program runs nothing is pending, and the record is gone.
     EXPECT_FALSE(pending().pending);
@@ -226,14 +286,15 @@ TEST_F(TimedStartTest, WaiterIsDetachedAndHoldsNothingOfItsCaller) {
     EXPECT_NE(session, ::getsid(0));
     EXPECT_NE(session, static_cast<pid_t>(pid));
 
-    // Only the standard streams, the pid file and the waiter's own timer and
-    // time zone watch are open.
+    // Only the standard streams, the pid file and the waiter's own timer,
+    // signal descriptor and time zone watch are open.
     int others = 0;
     for (const auto& [fd, target] : open_fds(pid)) {
         EXPECT_NE(target, pipe_name);
         if (fd == 0 || fd == 1) {
             EXPECT_EQ(target, "/dev/null") << "fd " << fd;
-        } else if (target == "anon_inode:[timerfd]" || target == "anon_inode:inotify") {
+        } else if (target == "anon_inode:[timerfd]" || target == "anon_inode:inotify" ||
+                   target == "anon_inode:[signalfd]") {
             continue;
         } else if (fd > 2) {
             ++others;
@@ -242,8 +303,10 @@ TEST_F(TimedStartTest, WaiterIsDetachedAndHoldsNothingOfItsCaller) {
     }
     EXPECT_EQ(others, 1);
 
+    // Of the caller's blocked signals none is left; the waiter blocks only
+    // SIGUSR1, which it reads from its signal descriptor.
     const std::string status_text = read_text("/proc/" + std::to_string(pid) + "/status");
-    EXPECT_NE(status_text.find("SigBlk:\t0000000000000000"), std::string::npos) << status_text;
+    EXPECT_NE(status_text.find("SigBlk:\t0000000000000200"), std::string::npos) << status_text;
     const auto ign = status_text.find("SigIgn:\t");
     ASSERT_NE(ign, std::string::npos);
     const unsigned long long ignored = std::stoull(status_text.substr(ign + 8, 16), nullptr, 16);
@@ -268,6 +331,206 @@ TEST_F(TimedStartTest, SecondRequestReplacesTheFirst) {
     // would have run had it survived.
     ASSERT_TRUE(wait_ran("second"));
     EXPECT_FALSE(ran("first"));
+}
+
+// A second request for the same program moves the waiting process: the
+// same process, its timer armed at the new instant before the request
+// returns, and the program run from it at that instant, no earlier.
+TEST_F(TimedStartTest, ASecondRequestMovesTheWaiterToItsMoment) {
+    constexpr long long LAST = 253402300799;  // 9999-12-31 23:59:59 UTC, the last instant taken
+    constexpr long long KERNEL_TIMER_END = 9223372036;
+    struct Case {
+        const char* name;
+        std::vector<long long> moments;  // seconds from now (LAST: that instant); the last one runs
+    };
+    const Case cases[] = {
+        {"earlier", {3600, 2}},
+        {"later", {3, 5}},
+        {"to the last instant and back", {3600, LAST, 2}},
+        {"into the past", {3600, -60}},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "moving" + std::to_string(k++);
+        const std::string program = script(name);
+        long pid = 0;
+        Instant at = 0;
+        for (long long moment : c.moments) {
+            at = moment == LAST ? LAST : moment_in(moment);
+            ASSERT_EQ(timed_start_request(program, at), 1);
+            const TimedStartState state = pending();
+            if (pid == 0) pid = state.pid;
+            ASSERT_GT(pid, 0);
+            EXPECT_EQ(state.pid, pid) << "the waiter was replaced rather than told";
+            EXPECT_EQ(state.at, at);
+            EXPECT_EQ(waiters_of(dir()), std::vector<long>{pid});
+            // The kernel's timers count nanoseconds in 64 bits and end in
+            // 2262: an instant after that is held as that end.
+            if (at > wall_clock_instant() + 1 && at < KERNEL_TIMER_END) {
+                EXPECT_EQ(armed_instant(pid), at) << "the timer does not hold the new instant";
+            }
+            const std::string record = read_text(path(TIMED_START_STATE_FILE));
+            EXPECT_NE(record.find("\nepoch=" + std::to_string(at) + "\n"), std::string::npos) << record;
+            EXPECT_NE(record.find("\nat=" + format_instant(at) + "\n"), std::string::npos) << record;
+        }
+
+        ASSERT_TRUE(wait_ran(name));
+        const Marker m = read_marker(name);
+        EXPECT_EQ(m.pid, pid) << "the moved waiter itself runs the program";
+        EXPECT_GE(m.ran_at, at) << "ran before its moment";
+        EXPECT_EQ(m.blocked, "0000000000000000") << "the program starts with no signal blocked";
+        EXPECT_FALSE(pending().pending);
+        for (const std::string& file : test::list_dir(dir()))
+            EXPECT_EQ(file.find("DNVRemind.move"), std::string::npos) << file << " stayed behind";
+    }
+}
+
+// What the waiter was started with besides its moment: a request with
+// another environment or time zone replaces it, since the program would
+// otherwise start with the old one.
+TEST_F(TimedStartTest, ARequestWithAnotherEnvironmentReplacesTheWaiter) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a variable set", [] { ::setenv("DNV_TIMED_START_TEST", "1", 1); }},
+        {"another time zone", [] { ::setenv("TZ", "America/New_York", 1); }},
+    };
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved_tz = old_tz ? old_tz : "";
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "environment" + std::to_string(k++);
+        const std::string program = script(name);
+        ASSERT_EQ(timed_start_request(program, moment_in(3600)), 1);
+        const long first = pending().pid;
+        ASSERT_GT(first, 0);
+
+        c.change();
+        const int requested = timed_start_request(program, moment_in(2));
+        ::unsetenv("DNV_TIMED_START_TEST");
+        if (old_tz)
+            ::setenv("TZ", saved_tz.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ASSERT_EQ(requested, 1);
+
+        const TimedStartState state = pending();
+        EXPECT_NE(state.pid, first);
+        EXPECT_TRUE(wait_until([&] { return !process_running(first); }));
+        EXPECT_EQ(waiters_of(dir()), std::vector<long>{state.pid});
+        ASSERT_TRUE(wait_ran(name));
+        EXPECT_EQ(read_marker(name).pid, state.pid);
+    }
+}
+
+TEST_F(TimedStartTest, CancelAfterAMoveStopsTheWaiter) {
+    const std::string program = script("moved");
+    ASSERT_EQ(timed_start_request(program, moment_in(2)), 1);
+    const long pid = pending().pid;
+    ASSERT_EQ(timed_start_request(program, moment_in(3)), 1);
+    ASSERT_EQ(pending().pid, pid);
+
+    EXPECT_EQ(timed_start_cancel(), 1);
+    EXPECT_FALSE(pending().pending);
+    EXPECT_FALSE(process_running(pid));
+    EXPECT_TRUE(waiters_of(dir()).empty());
+    EXPECT_FALSE(file_exists(path(TIMED_START_STATE_FILE)));
+
+    // Neither the first moment nor the moved one starts it.
+    ASSERT_EQ(timed_start_request(script("later"), moment_in(4)), 1);
+    ASSERT_TRUE(wait_ran("later"));
+    EXPECT_FALSE(ran("moved"));
+}
+
+// A waiter killed outright leaves its record behind, naming the same
+// program: the next request finds no lock and starts a fresh waiter
+// rather than telling a dead one.
+TEST_F(TimedStartTest, AfterAKilledWaiterTheNextRequestStartsAFreshOne) {
+    const std::string program = script("again");
+    ASSERT_EQ(timed_start_request(program, moment_in(3600)), 1);
+    const long killed = pending().pid;
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(killed), SIGKILL), 0);
+    ASSERT_TRUE(wait_until([&] { return !pending().pending; }));
+
+    ASSERT_EQ(request_in_child(program, moment_in(2)), 0);
+    const TimedStartState state = pending();
+    EXPECT_TRUE(state.pending);
+    EXPECT_NE(state.pid, killed);
+    EXPECT_EQ(waiters_of(dir()), std::vector<long>{state.pid});
+    ASSERT_TRUE(wait_ran("again"));
+    EXPECT_EQ(read_marker("again").pid, state.pid);
+}
+
+// A waiter that cannot answer (stopped) is replaced once the request has
+// waited for it long enough; the request still returns, with the new
+// waiter armed.
+TEST_F(TimedStartTest, AStoppedWaiterIsReplaced) {
+    const std::string program = script("stopped");
+    ASSERT_EQ(timed_start_request(program, moment_in(3600)), 1);
+    const long stopped = pending().pid;
+    ASSERT_GT(stopped, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(stopped), SIGSTOP), 0);
+
+    const Instant at = moment_in(3);
+    EXPECT_EQ(request_in_child(program, at), 0);
+    const TimedStartState state = pending();
+    EXPECT_TRUE(state.pending);
+    EXPECT_NE(state.pid, stopped);
+    EXPECT_EQ(state.at, at);
+    EXPECT_TRUE(wait_until([&] { return !process_running(stopped); })) << "the stopped waiter was left";
+    EXPECT_EQ(waiters_of(dir()), std::vector<long>{state.pid});
+    EXPECT_FALSE(file_exists(path("DNVRemind.move"))) << "the unanswered offer stayed";
+    ASSERT_TRUE(wait_ran("stopped"));
+    EXPECT_EQ(read_marker("stopped").pid, state.pid);
+    ::kill(static_cast<pid_t>(stopped), SIGKILL);  // in case it survived
+}
+
+// A requester killed at any point of its request leaves a start pending:
+// the old moment or the new one, and a record that names the live waiter.
+// Requesters here alternate moves with replacements (another program) and
+// are killed after varying delays.
+TEST_F(TimedStartTest, ARequesterKilledMidRequestLeavesAStartPending) {
+    const std::vector<std::string> programs = {script("kept0"), script("kept1")};
+    const Instant base = moment_in(3600);
+    constexpr int REQUESTS = 40;
+    ASSERT_EQ(timed_start_request(programs[0], base), 1);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t requester = ::fork();
+        ASSERT_GE(requester, 0);
+        if (requester == 0) {
+            for (int i = 1; i <= REQUESTS; ++i)
+                timed_start_request(programs[static_cast<size_t>(i % 4 == 0)], base + i);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 1500));
+        ::kill(requester, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(requester, &status, 0), requester);
+
+        // A new waiter taking over on its own may need a moment to settle;
+        // then one waiter holds the lock, armed with what the record says.
+        TimedStartState state;
+        int known = 0;
+        std::vector<long> waiters;
+        Instant armed = -1;
+        ASSERT_TRUE(wait_until([&] {
+            known = timed_start_pending(state);
+            waiters = waiters_of(dir());
+            armed = state.pending ? armed_instant(state.pid) : -1;
+            return known == 1 && state.pending && waiters == std::vector<long>{state.pid} && armed == state.at;
+        })) << "known=" << known << " pending=" << state.pending << " pid=" << state.pid
+            << " waiters=" << waiters.size() << " armed=" << armed << "\n"
+            << read_text(path(TIMED_START_STATE_FILE));
+        EXPECT_GE(state.at, base);
+        EXPECT_LE(state.at, base + REQUESTS);
+        EXPECT_NE(std::find(programs.begin(), programs.end(), state.program), programs.end()) << state.program;
+    }
 }
 
 TEST_F(TimedStartTest, CancelStopsThePendingStart) {
@@ -430,27 +693,37 @@ TEST_F(TimedStartTest, RacingCallersLeaveOneWaiter) {
 }
 
 // A changed time zone moves the instant of every local due moment: the
-// waiter starts the program at once so that it works its moment out anew.
-// The zone here is a link named by TZ, replaced as a system replaces
-// /etc/localtime (a new link renamed over the old one).
+// waiter starts the program at once so that it works its moment out anew,
+// also after it was moved. The zone here is a link named by TZ, replaced as
+// a system replaces /etc/localtime (a new link renamed over the old one).
 TEST_F(TimedStartTest, AChangedTimeZoneStartsTheProgramAtOnce) {
-    const std::string zone_dir = path("zone");
-    std::filesystem::create_directories(zone_dir);
-    const std::string zone = zone_dir + "/localtime";
-    std::filesystem::create_symlink("/usr/share/zoneinfo/Europe/Berlin", zone);
     const char* old_tz = std::getenv("TZ");
     const std::string saved = old_tz ? old_tz : "";
-    ::setenv("TZ", (":" + zone).c_str(), 1);
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "not moved");
+        const std::string name = moved ? "zone_moved" : "zone_kept";
+        const std::string zone_dir = path(name);
+        std::filesystem::create_directories(zone_dir);
+        const std::string zone = zone_dir + "/localtime";
+        std::filesystem::create_symlink("/usr/share/zoneinfo/Europe/Berlin", zone);
+        ::setenv("TZ", (":" + zone).c_str(), 1);
 
-    ASSERT_EQ(timed_start_request(script("moved"), moment_in(3600)), 1);
-    // Another file of the folder changing is not a zone change.
-    std::ofstream(zone_dir + "/other") << "x";
-    EXPECT_TRUE(pending().pending);
+        const std::string program = script(name);
+        ASSERT_EQ(timed_start_request(program, moment_in(3600)), 1);
+        const long pid = pending().pid;
+        if (moved) {
+            ASSERT_EQ(timed_start_request(program, moment_in(7200)), 1);
+            ASSERT_EQ(pending().pid, pid);
+        }
+        // Another file of the folder changing is not a zone change.
+        std::ofstream(zone_dir + "/other") << "x";
+        EXPECT_TRUE(pending().pending);
 
-    std::filesystem::create_symlink("/usr/share/zoneinfo/America/New_York", zone + ".new");
-    std::filesystem::rename(zone + ".new", zone);
-    EXPECT_TRUE(wait_ran("moved"));
-
+        std::filesystem::create_symlink("/usr/share/zoneinfo/America/New_York", zone + ".new");
+        std::filesystem::rename(zone + ".new", zone);
+        EXPECT_TRUE(wait_ran(name));
+        EXPECT_EQ(read_marker(name).pid, pid);
+    }
     if (old_tz)
         ::setenv("TZ", saved.c_str(), 1);
     else
