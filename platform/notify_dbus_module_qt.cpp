@@ -1,4 +1,5 @@
-// Desktop notifications over QtDBus.
+// The desktop notifications' module: the notification service's client
+// over QtDBus.
 //
 // The connection is a private one of our own (connectToBus with the
 // address), not QDBusConnection::sessionBus(): that one is made once per
@@ -27,7 +28,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/notify_dbus_qt.h"
+#include "platform/notify_dbus_module_qt.h"
 
 namespace dnv {
 namespace {
@@ -205,9 +206,7 @@ void NoticeListener::notification_closed(uint id, uint reason, const QDBusMessag
     handler(event);
 }
 
-}  // namespace
-
-int desktop_notice_send(const DesktopNotice& notice, std::uint32_t& id) {
+int send_notice(const DesktopNotice& notice, std::uint32_t& id) {
     QStringList capabilities;
     if (!service_capabilities(capabilities)) return 0;
 
@@ -250,14 +249,14 @@ int desktop_notice_send(const DesktopNotice& notice, std::uint32_t& id) {
     return 1;
 }
 
-int desktop_notice_close(std::uint32_t id) {
+int close_notice(std::uint32_t id) {
     QDBusMessage reply;
     return call_service(QStringLiteral("CloseNotification"), {QVariant::fromValue(static_cast<uint>(id))}, reply)
                ? 1
                : 0;
 }
 
-int desktop_notice_capabilities(std::vector<std::string>& capabilities) {
+int notice_capabilities(std::vector<std::string>& capabilities) {
     QStringList found;
     if (!service_capabilities(found)) return 0;
     capabilities.clear();
@@ -265,8 +264,15 @@ int desktop_notice_capabilities(std::vector<std::string>& capabilities) {
     return 1;
 }
 
-void set_desktop_notice_handler(NoticeHandler handler) { state().handler = std::move(handler); }
+void set_notice_handler(NoticeHandler handler) { state().handler = std::move(handler); }
 
+const NoticeModule MODULE{send_notice, close_notice, notice_capabilities, set_notice_handler};
+
+}  // namespace
 }  // namespace dnv
 
-#include "notify_dbus_qt.moc"
+extern "C" __attribute__((visibility("default"))) const dnv::NoticeModule* dnv_notice_module_v1() {
+    return &dnv::MODULE;
+}
+
+#include "notify_dbus_module_qt.moc"

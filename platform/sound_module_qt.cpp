@@ -1,5 +1,5 @@
-// Playing sound with Qt Multimedia: the samples go to a QAudioSink on the
-// default output.
+// The sound player's module: the samples go to a QAudioSink on Qt
+// Multimedia's default output.
 //
 // Not QSoundEffect: its sample cache decodes on a thread of its own, and a
 // file that thread cannot finish (one that is no sound at all) made the
@@ -22,15 +22,11 @@
 
 #include <algorithm>
 
-#include "platform/sound_qt.h"
+#include "platform/sound_module_qt.h"
 
 namespace dnv {
 namespace {
 
-// Silence behind the sound: the output holds some audio in its own buffer
-// when the sink has handed on the last bytes, and stopping it then would
-// cut the end of the sound rather than this.
-constexpr int TAIL_SILENCE_MS = 250;
 // The longest the output may take nothing before the wait gives up, and
 // the margin over the sound's length that the wait never goes beyond. (A
 // fresh output stream may wait more than a second before it starts.)
@@ -51,41 +47,33 @@ QAudioFormat::SampleFormat qt_format(SampleFormat f) {
     return QAudioFormat::Unknown;
 }
 
-void add_silence(WavPcm& pcm, int ms) {
-    const size_t frames = static_cast<size_t>(pcm.sample_rate) * ms / 1000;
-    const uint8_t zero = pcm.format == SampleFormat::UINT8 ? 0x80 : 0x00;  // 8-bit PCM is unsigned
-    pcm.frames.insert(pcm.frames.end(), frames * pcm.bytes_per_frame(), zero);
-}
-
-}  // namespace
-
-bool audio_output_available() {
+bool output_available() {
     return QCoreApplication::instance() && !QMediaDevices::defaultAudioOutput().isNull();
 }
 
-int play_sound(const WavPcm& samples) {
+int play(const SoundClip& clip) {
     if (!QCoreApplication::instance()) return 0;
-    if (samples.bytes_per_frame() <= 0 || samples.sample_rate <= 0 || samples.frames.empty()) return 0;
+    if (clip.bytes_per_frame <= 0 || clip.sample_rate <= 0 || clip.size == 0) return 0;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) return 0;  // no audio output: nothing to play on
-
-    WavPcm pcm = samples;
-    add_silence(pcm, TAIL_SILENCE_MS);
-    const int total_ms = pcm.duration_ms();
+    const int total_ms = clip.duration_ms;
 
     QAudioFormat format;
-    format.setSampleRate(pcm.sample_rate);
-    format.setChannelCount(pcm.channels);
-    format.setSampleFormat(qt_format(pcm.format));
+    format.setSampleRate(clip.sample_rate);
+    format.setChannelCount(clip.channels);
+    format.setSampleFormat(qt_format(clip.format));
     if (!device.isFormatSupported(format)) return 0;
 
-    QByteArray bytes(reinterpret_cast<const char*>(pcm.frames.data()), static_cast<qsizetype>(pcm.frames.size()));
-    QBuffer source(&bytes);
+    // The clip's bytes as they are: they outlive the sink.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(clip.bytes),
+                                                     static_cast<qsizetype>(clip.size));
+    QBuffer source;
+    source.setData(bytes);
     source.open(QIODevice::ReadOnly);
     QAudioSink sink(device, format);
     // A short output buffer: once the last bytes are handed on, what is
     // still to be heard is less than the silence behind the sound.
-    sink.setBufferSize(pcm.sample_rate * pcm.bytes_per_frame() * OUTPUT_BUFFER_MS / 1000);
+    sink.setBufferSize(clip.sample_rate * clip.bytes_per_frame * OUTPUT_BUFFER_MS / 1000);
     bool started = false;
     bool drained = false;
     QObject::connect(&sink, &QAudioSink::stateChanged, &sink, [&](QAudio::State state) {
@@ -123,4 +111,11 @@ int play_sound(const WavPcm& samples) {
     return played ? 1 : 0;
 }
 
+const SoundModule MODULE{output_available, play};
+
+}  // namespace
 }  // namespace dnv
+
+extern "C" __attribute__((visibility("default"))) const dnv::SoundModule* dnv_sound_module_v1() {
+    return &dnv::MODULE;
+}
