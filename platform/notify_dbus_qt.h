@@ -11,12 +11,13 @@
 // $XDG_RUNTIME_DIR/bus). The address is read on every call: when it changes
 // or the bus went away, the next call connects anew.
 //
-// Defined in notify_dbus_qt.cpp with QtDBus, so it links with the screens
-// (dnv_platform_qt), not with the logic. User-interface thread only, once
-// an application object exists; the handler runs on that thread from its
-// event loop. No call waits longer than DESKTOP_NOTICE_TIMEOUT_MS for the
-// service; without a bus or a service the calls fail (0) and nothing else
-// happens.
+// Defined in notify_dbus_qt.cpp, which links with the screens
+// (dnv_platform_qt), not with the logic; the QtDBus client is a module
+// loaded on the first call (platform/notify_dbus_module_qt.h).
+// User-interface thread only, once an application object exists; the
+// handler runs on that thread from its event loop. No call waits longer
+// than DESKTOP_NOTICE_TIMEOUT_MS for the service; without a bus, a service
+// or the module the calls fail (0) and nothing else happens.
 #pragma once
 
 #include <cstdint>

@@ -1,28 +1,20 @@
-// Playing sound with Qt Multimedia: the samples go to a QAudioSink on the
-// default output.
+// Playing sound through the sound player's module
+// (platform/sound_module_qt.h), loaded on the first question about sound:
+// a program that never plays one never loads Qt Multimedia. Without the
+// module (a library of it missing, say) the program goes on as on a
+// machine without an audio output.
 //
-// Not QSoundEffect: its sample cache decodes on a thread of its own, and a
-// file that thread cannot finish (one that is no sound at all) made the
-// destruction of the next QSoundEffect wait for it forever. Here nothing
-// reaches Qt but samples that were read completely beforehand.
-//
-// The wait for the end of the sound looks at the sink's events and at a
-// monotonic clock in turn, ignoring the person's input, and gives up at a
-// deadline: a sound that never starts or never ends cannot hang the screen.
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QMediaDevices>
-#include <QThread>
-
-#include <algorithm>
-
+// Here the samples are checked and made ready for the output; the module
+// only plays them.
 #include "platform/sound_qt.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/module_loader.h"
+#include "platform/sound_module_qt.h"
 
 namespace dnv {
 namespace {
@@ -31,96 +23,48 @@ namespace {
 // when the sink has handed on the last bytes, and stopping it then would
 // cut the end of the sound rather than this.
 constexpr int TAIL_SILENCE_MS = 250;
-// The longest the output may take nothing before the wait gives up, and
-// the margin over the sound's length that the wait never goes beyond. (A
-// fresh output stream may wait more than a second before it starts.)
-constexpr int STALL_MS = 2500;
-constexpr int START_MARGIN_MS = 4000;
-// The output's own buffer.
-constexpr int OUTPUT_BUFFER_MS = 200;
-// How often the wait looks at the sink's events and the clock.
-constexpr int POLL_MS = 10;
 
-QAudioFormat::SampleFormat qt_format(SampleFormat f) {
-    switch (f) {
-    case SampleFormat::UINT8: return QAudioFormat::UInt8;
-    case SampleFormat::INT16: return QAudioFormat::Int16;
-    case SampleFormat::INT32: return QAudioFormat::Int32;
-    case SampleFormat::FLOAT32: return QAudioFormat::Float;
-    }
-    return QAudioFormat::Unknown;
+// The module's table, or nullptr without the module; looked for once.
+const SoundModule* player() {
+    static const SoundModule* const loaded = []() -> const SoundModule* {
+        using Entry = const SoundModule* (*)();
+        const auto entry = reinterpret_cast<Entry>(module_entry(SOUND_MODULE, SOUND_MODULE_ENTRY));
+        return entry ? entry() : nullptr;
+    }();
+    return loaded;
 }
 
 void add_silence(WavPcm& pcm, int ms) {
     const size_t frames = static_cast<size_t>(pcm.sample_rate) * ms / 1000;
-    const uint8_t zero = pcm.format == SampleFormat::UINT8 ? 0x80 : 0x00;  // 8-bit PCM is unsigned
+    const std::uint8_t zero = pcm.format == SampleFormat::UINT8 ? 0x80 : 0x00;  // 8-bit PCM is unsigned
     pcm.frames.insert(pcm.frames.end(), frames * pcm.bytes_per_frame(), zero);
 }
 
 }  // namespace
 
 bool audio_output_available() {
-    return QCoreApplication::instance() && !QMediaDevices::defaultAudioOutput().isNull();
+    if (!QCoreApplication::instance()) return false;
+    const SoundModule* module = player();
+    return module && module->output_available();
 }
 
 int play_sound(const WavPcm& samples) {
     if (!QCoreApplication::instance()) return 0;
     if (samples.bytes_per_frame() <= 0 || samples.sample_rate <= 0 || samples.frames.empty()) return 0;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return 0;  // no audio output: nothing to play on
+    const SoundModule* module = player();
+    if (!module) return 0;
 
     WavPcm pcm = samples;
     add_silence(pcm, TAIL_SILENCE_MS);
-    const int total_ms = pcm.duration_ms();
-
-    QAudioFormat format;
-    format.setSampleRate(pcm.sample_rate);
-    format.setChannelCount(pcm.channels);
-    format.setSampleFormat(qt_format(pcm.format));
-    if (!device.isFormatSupported(format)) return 0;
-
-    QByteArray bytes(reinterpret_cast<const char*>(pcm.frames.data()), static_cast<qsizetype>(pcm.frames.size()));
-    QBuffer source(&bytes);
-    source.open(QIODevice::ReadOnly);
-    QAudioSink sink(device, format);
-    // A short output buffer: once the last bytes are handed on, what is
-    // still to be heard is less than the silence behind the sound.
-    sink.setBufferSize(pcm.sample_rate * pcm.bytes_per_frame() * OUTPUT_BUFFER_MS / 1000);
-    bool started = false;
-    bool drained = false;
-    QObject::connect(&sink, &QAudioSink::stateChanged, &sink, [&](QAudio::State state) {
-        if (state == QAudio::ActiveState)
-            started = true;
-        else if (state == QAudio::IdleState || state == QAudio::StoppedState)
-            drained = true;  // all played, or stopped by an error
-    });
-    QElapsedTimer clock;
-    clock.start();
-    sink.start(&source);
-    if (sink.error() != QAudio::NoError) {
-        sink.stop();
-        return 0;
-    }
-    // The end: the output reports it, or all of the sound has been handed
-    // on. Given up: when the output takes nothing for a while, or at the
-    // latest a margin after the sound's length.
-    qint64 handed_ms = -1;
-    qint64 progress_at = 0;
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, POLL_MS);
-        QThread::msleep(POLL_MS);
-        const qint64 now = clock.elapsed();
-        const qint64 handed = sink.processedUSecs() / 1000;
-        if (handed != handed_ms) {
-            handed_ms = handed;
-            progress_at = now;
-        }
-        if (drained || handed >= total_ms || sink.error() != QAudio::NoError) break;
-        if (now - progress_at >= STALL_MS || now >= total_ms + START_MARGIN_MS) break;
-    }
-    const bool played = started && sink.error() == QAudio::NoError && (drained || handed_ms >= total_ms);
-    sink.stop();
-    return played ? 1 : 0;
+    SoundClip clip;
+    clip.channels = pcm.channels;
+    clip.sample_rate = pcm.sample_rate;
+    clip.format = pcm.format;
+    clip.bytes_per_frame = pcm.bytes_per_frame();
+    clip.duration_ms = pcm.duration_ms();
+    clip.bytes = pcm.frames.data();
+    clip.size = pcm.frames.size();
+    return module->play(clip);
 }
 
 }  // namespace dnv

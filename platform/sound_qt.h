@@ -1,9 +1,11 @@
 // Playing sound: samples read beforehand (platform/wav.h) go to the default
 // audio output.
 //
-// Defined in sound_qt.cpp with Qt Multimedia, so it links with the screens
-// (dnv_platform_qt), not with the logic. User-interface thread only, once
-// the screens' application object exists.
+// Defined in sound_qt.cpp, which links with the screens (dnv_platform_qt),
+// not with the logic; Qt Multimedia is loaded with the sound player's module
+// on the first call (platform/sound_module_qt.h), and without the module
+// there is no audio output. User-interface thread only, once the screens'
+// application object exists.
 #pragma once
 
 #include "platform/wav.h"

@@ -1,6 +1,9 @@
-// The start-up: preferences and pick lists, the PIN lock, the main screen,
-// the orderly exit.
+// The start-up: preferences and pick lists (made on a thread of their own
+// while the screens are built), the PIN lock, the main screen, the orderly
+// exit.
 #include "shell/startup.h"
+
+#include <thread>
 
 #include "kit/cursor.h"
 #include "prefs/pin_lock_screen.h"
@@ -12,10 +15,19 @@
 namespace dnv {
 
 ShellEnd run_shell(const std::function<void()>& release_instance) {
-    const kit::Cursor before = kit::show_wait_cursor();
-    prefs_ensure_file();
-    ensure_pick_lists();
-    kit::restore_cursor(before);
+    // A first start makes the preferences and the pick lists files, and
+    // every file the store writes waits for the disk. They are made on a
+    // thread of their own while the screens are built rather than before
+    // the window shows; the thread is joined before run_shell returns.
+    // Nothing meanwhile needs them: a preferences file not yet there (or
+    // not yet filled) reads as no PIN and as the defaults the thread writes,
+    // a pick list not yet there as its default entries, and whoever writes
+    // either file takes the store lock, which the thread holds from the
+    // creation of a file to its last record, so finds the file complete.
+    std::jthread data_files([] {
+        prefs_ensure_file();
+        ensure_pick_lists();
+    });
 
     // Nothing of the main screen exists before the PIN is accepted.
     if (!pin_lock()) return SHELL_PIN_CANCELLED;
@@ -37,7 +49,8 @@ ShellEnd run_shell(const std::function<void()>& release_instance) {
     receive_service_stop();
     if (end != CMD_EXIT) return SHELL_CLOSED;
     // The orderly exit, with the wait cursor the screen showed; then the
-    // single instance goes.
+    // single instance goes, once the data files are made.
+    data_files.join();
     if (release_instance) release_instance();
     kit::restore_cursor(st.exit_cursor);
     return SHELL_EXITED;

@@ -14,12 +14,13 @@ enum ShellEnd {
     SHELL_CLOSED,         // Ctrl+Q (or the desktop closed the window): no clean-up
 };
 
-// Makes sure the preferences file exists (with the wait cursor), asks for the
-// PIN when one is set, starts the receive server (shell/receive_service.h)
-// and runs the main screen; the receive server stops when the main screen
-// has closed, however it closed. On the orderly exit
-// ("Exit") it calls release_instance with the wait cursor shown, then
-// restores the cursor; Ctrl+Q skips that clean-up.
+// Makes sure the preferences and pick lists files exist (on a thread of
+// their own, done before it returns), asks for the PIN when one is set,
+// starts the receive server (shell/receive_service.h) and runs the main
+// screen; the receive server stops when the main screen has closed, however
+// it closed. On the orderly exit ("Exit") it calls release_instance with
+// the wait cursor shown, then restores the cursor; Ctrl+Q skips that
+// clean-up.
 ShellEnd run_shell(const std::function<void()>& release_instance);
 
 }  // namespace dnv

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into temporary prefixes, as a person or a packager
-# would, and checks what a Linux desktop gets: the three programs, a menu
-# entry and an autostart entry that desktop-file-validate accepts and that
-# name the installed programs, the icon, and an installed program that keeps
-# its data in the per-user data folder.
+# would, and checks what a Linux desktop gets: the three programs and the
+# modules they find, a menu entry and an autostart entry that
+# desktop-file-validate accepts and that name the installed programs, the
+# icon, and an installed program that keeps its data in the per-user data
+# folder.
 #
 # Usage: install_test.sh BUILD_DIR [CMAKE]
 set -uo pipefail
@@ -59,6 +60,24 @@ for program in dosanova dosanova-remind dnv; do
   [[ -x $prefix/bin/$program ]] || fail "bin/$program is not installed as a program"
 done
 [[ -e $prefix/bin/Dosanova.portable ]] && fail "the build's data-folder marker was installed"
+
+# The modules the programs load on first use: in a folder of their own
+# beside bin/, where a program in the installed bin folder finds them (the
+# platform tests' check of that, run from there).
+for module in sound_qt notify_dbus_qt; do
+  found=$(find "$prefix" -name "$module.so" -path "*/dosanova/*" -not -path "$prefix/bin/*")
+  [[ -n $found && $(wc -l <<<"$found") -eq 1 ]] || fail "the module $module.so is not installed once beside bin/: '$found'"
+done
+if [[ -x $build/bin/platform_qt_tests ]]; then
+  cp "$build/bin/platform_qt_tests" "$prefix/bin/" || fail "cannot copy the platform tests into $prefix/bin"
+  if ! out=$(env -u DNV_TEST_WITHOUT_MODULES "$prefix/bin/platform_qt_tests" \
+      --gtest_filter=Modules.TheProgramsFindThemBesideTheirFolder 2>&1); then
+    fail "a program in the installed bin folder does not find the installed modules: $out"
+  elif [[ $out != *"[  PASSED  ] 1 test"* ]]; then
+    fail "the check of the installed modules did not run: $out"
+  fi
+  rm -f "$prefix/bin/platform_qt_tests"
+fi
 
 app=$prefix/share/applications/dosanova.desktop
 autostart=$prefix/etc/xdg/autostart/dosanova-alarm.desktop
