@@ -52,6 +52,11 @@ std::string describe(const Step& st) {
     switch (st.kind) {
     case Step::TAP: return at("tap");
     case Step::TAP_DEVICE: return at("tap_device");
+    case Step::TAPS: {
+        std::string out = "taps";
+        for (const Point& p : st.points) out += " " + n(p.x) + "," + n(p.y);
+        return out;
+    }
     case Step::PEN_DOWN: return at("pen_down");
     case Step::PEN_MOVE: return at("pen_move");
     case Step::PEN_UP: return at("pen_up");
@@ -116,6 +121,11 @@ Script& Script::add(Step step) {
 
 Script& Script::tap(int x, int y) { return add(at_point(Step::TAP, x, y)); }
 Script& Script::tap_device(int x, int y) { return add(at_point(Step::TAP_DEVICE, x, y)); }
+Script& Script::taps(std::vector<Point> points) {
+    Step st = make(Step::TAPS);
+    st.points = std::move(points);
+    return add(st);
+}
 Script& Script::pen_down(int x, int y) { return add(at_point(Step::PEN_DOWN, x, y)); }
 Script& Script::pen_move(int x, int y) { return add(at_point(Step::PEN_MOVE, x, y)); }
 Script& Script::pen_up(int x, int y) { return add(at_point(Step::PEN_UP, x, y)); }
@@ -429,6 +439,7 @@ Driver::Outcome Driver::perform(Screen& s, Run& r, const Step& st, std::string& 
     switch (st.kind) {
     case Step::TAP:
     case Step::TAP_DEVICE:
+    case Step::TAPS:
     case Step::PEN_DOWN:
     case Step::PEN_MOVE:
     case Step::PEN_UP: move = person::pen(s, st, error); break;
