@@ -1,4 +1,5 @@
-// Controls by id on Qt widgets, and the notifications they send. Edit boxes
+// Controls by id on Qt widgets, and the notifications they send (once Qt has
+// finished with the input that caused them, kit/delivery.h). Edit boxes
 // and lists stand behind the adapters of kit/edits.h and kit/lists.h,
 // chosen when the control is made.
 #include "kit/controls.h"
@@ -42,7 +43,7 @@ protected:
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() == Qt::LeftButton && static_cast<QWidget*>(o)->rect().contains(me->position().toPoint()))
-                deliver(*s_, id_, CLICKED);
+                deliver_after_input(*s_, id_, CLICKED);
             return true;
         }
         default:
@@ -81,7 +82,7 @@ QWidget* make_button(Screen& s, const ControlDef& d) {
     if (d.style & NO_FOCUS) b->setFocusPolicy(Qt::NoFocus);
     Screen* sp = &s;
     const int id = d.id;
-    QObject::connect(b, &QPushButton::clicked, b, [sp, id] { deliver(*sp, id, CLICKED); });
+    QObject::connect(b, &QPushButton::clicked, b, [sp, id] { deliver_after_input(*sp, id, CLICKED); });
     return b;
 }
 
@@ -107,7 +108,7 @@ QWidget* make_check_box(Screen& s, const ControlDef& d) {
     c->setAutoFillBackground(true);
     Screen* sp = &s;
     const int id = d.id;
-    QObject::connect(c, &QCheckBox::clicked, c, [sp, id] { deliver(*sp, id, TOGGLED); });
+    QObject::connect(c, &QCheckBox::clicked, c, [sp, id] { deliver_after_input(*sp, id, TOGGLED); });
     return c;
 }
 
@@ -136,8 +137,8 @@ QWidget* make_spin(Screen& s, const ControlDef& d) {
     }
     Screen* sp = &s;
     const int id = d.id;
-    QObject::connect(back, &QToolButton::clicked, back, [sp, id] { deliver(*sp, id, SPIN_BACK); });
-    QObject::connect(forward, &QToolButton::clicked, forward, [sp, id] { deliver(*sp, id, SPIN_FORWARD); });
+    QObject::connect(back, &QToolButton::clicked, back, [sp, id] { deliver_after_input(*sp, id, SPIN_BACK); });
+    QObject::connect(forward, &QToolButton::clicked, forward, [sp, id] { deliver_after_input(*sp, id, SPIN_FORWARD); });
     return box;
 }
 
@@ -149,7 +150,7 @@ QWidget* make_calendar(Screen& s, const ControlDef& d) {
     c->setFirstDayOfWeek(Qt::Sunday);
     Screen* sp = &s;
     const int id = d.id;
-    QObject::connect(c, &QCalendarWidget::clicked, c, [sp, id](QDate) { deliver(*sp, id, DATE_PICKED); });
+    QObject::connect(c, &QCalendarWidget::clicked, c, [sp, id](QDate) { deliver_after_input(*sp, id, DATE_PICKED); });
     return c;
 }
 

@@ -3,12 +3,29 @@
 // person's.
 #pragma once
 
+#include <functional>
+
 #include "kit/qt_internal.h"
 
 namespace dnv::kit {
 
 // on_command(id, code) now; nothing once the screen is ending.
 void deliver(Screen& s, int id, int code);
+
+// What a tap or a keystroke tells a screen (a button clicked, a row tapped,
+// Enter on a list, a menu bar entry, a shortcut, the pen on the client
+// area) is handed over once Qt has finished with that input event: Qt's
+// handlers of the tapped widget have returned, so a screen opened from it
+// runs outside them and takes the next input. Handed over in the order it
+// happened, from the event loop, and always before the next press or key
+// press reaches any widget (the modal stack's filter runs what waits
+// first). Dropped when its screen has ended, or another screen has opened
+// over it since (input aimed at what was on top then).
+void deliver_after_input(Screen& s, int id, int code);
+void after_input(Screen& s, std::function<void(Screen&)> fn);
+// Whether anything waits, and running it now.
+bool input_waiting();
+void run_waiting_input();
 
 // While a QuietFocus lives, focus moves are the kit's own (a screen opening
 // or closing, a control hidden or disabled): edit boxes send no GOT_FOCUS

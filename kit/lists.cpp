@@ -1,5 +1,6 @@
 // Drop-down lists, list boxes and list views on Qt's item widgets, and what
-// they notify.
+// they notify (once Qt has finished with the tap or key: a row that opens a
+// screen must not keep the list's mouse or key handler running under it).
 #include "kit/lists.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         const int before = currentRow();
         QListWidget::keyPressEvent(e);
-        if (currentRow() != before && currentRow() >= 0) deliver(*s_, id_, SELECTION_CHANGED);
+        if (currentRow() != before && currentRow() >= 0) deliver_after_input(*s_, id_, SELECTION_CHANGED);
     }
 
 private:
@@ -49,12 +50,12 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             e->accept();
-            deliver(*s_, id_, ENTER_PRESSED);
+            deliver_after_input(*s_, id_, ENTER_PRESSED);
             return;
         }
         QTreeWidgetItem* before = currentItem();
         QTreeWidget::keyPressEvent(e);
-        if (currentItem() != before && currentItem()) deliver(*s_, id_, SELECTION_CHANGED);
+        if (currentItem() != before && currentItem()) deliver_after_input(*s_, id_, SELECTION_CHANGED);
     }
 
 private:
@@ -211,7 +212,7 @@ std::unique_ptr<ListAdapter> make_list(Screen& s, const ControlDef& d) {
         // The open list takes the rest of the rectangle under the closed box.
         const int item_height = QFontMetrics(qt_font(FONT_DIALOG)).height() + 4;
         c->setMaxVisibleItems(std::max(1, (d.rect.height() - COMBO_HEIGHT) / item_height));
-        QObject::connect(c, &QComboBox::activated, c, [sp, id](int) { deliver(*sp, id, SELECTION_CHANGED); });
+        QObject::connect(c, &QComboBox::activated, c, [sp, id](int) { deliver_after_input(*sp, id, SELECTION_CHANGED); });
         return std::make_unique<ComboList>(c);
     }
     case ControlKind::LIST_BOX: {
@@ -220,7 +221,7 @@ std::unique_ptr<ListAdapter> make_list(Screen& s, const ControlDef& d) {
         l->setVerticalScrollBarPolicy(vertical);
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QObject::connect(l, &QListWidget::itemClicked, l,
-                         [sp, id](QListWidgetItem*) { deliver(*sp, id, SELECTION_CHANGED); });
+                         [sp, id](QListWidgetItem*) { deliver_after_input(*sp, id, SELECTION_CHANGED); });
         return std::make_unique<BoxList>(l);
     }
     case ControlKind::LIST_VIEW: {
@@ -238,7 +239,7 @@ std::unique_ptr<ListAdapter> make_list(Screen& s, const ControlDef& d) {
         v->setColumnCount(1);
         v->setColumnWidth(0, d.rect.width());
         QObject::connect(v, &QTreeWidget::itemClicked, v,
-                         [sp, id](QTreeWidgetItem*, int) { deliver(*sp, id, ROW_TAPPED); });
+                         [sp, id](QTreeWidgetItem*, int) { deliver_after_input(*sp, id, ROW_TAPPED); });
         return std::make_unique<ViewList>(v);
     }
     default:

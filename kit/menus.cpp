@@ -122,7 +122,9 @@ void build_menu_bar(Screen& s) {
         b->setGeometry(x, 2, w, MENU_BAR_HEIGHT - 3);
         x += w + 2;
         Screen* sp = &s;
-        QObject::connect(b, &QPushButton::clicked, b, [sp, i] { menu_bar_tapped(*sp, i); });
+        // The popup (or the command) once Qt has finished with the tap.
+        QObject::connect(b, &QPushButton::clicked, b,
+                         [sp, i] { after_input(*sp, [i](Screen& screen) { menu_bar_tapped(screen, i); }); });
         s.menu_buttons.push_back(b);
     }
 }

@@ -7,7 +7,10 @@
 // grab of the device window shows them all. Modality is the kit's: an
 // application-wide event filter drops pen and key input aimed at any screen
 // but the top one, and focus moves made by opening and closing screens are
-// the kit's own (QuietFocus: they send no focus notifications).
+// the kit's own (QuietFocus: they send no focus notifications). A screen's
+// nested loop never runs inside Qt's handling of a tap or a key: what input
+// tells a screen waits until Qt is done with it (kit/delivery.h), and the
+// same filter runs what still waits before the next press or key press.
 #include "kit/modal.h"
 
 #include <QApplication>
@@ -59,6 +62,34 @@ QListWidget[kitBorder="true"], QTreeWidget[kitBorder="true"] { border: 1px solid
 QLabel[kitBorder="true"] { border: 1px solid black; }
 )";
 
+// A press or a key press: the start of the person's next action.
+bool starts_input(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What earlier input told the screens, when it still waits (the window
+// system handed over several events at once), is run before the next
+// action reaches any widget. When that opened or ended a screen, the action
+// was aimed at what was on top before: it is dropped.
+bool earlier_input_changed_screens() {
+    if (!input_waiting()) return false;
+    const unsigned opened = g_next_serial;
+    const Screen* top = top_screen();
+    const bool top_ended = top && top->ended;
+    run_waiting_input();
+    // `top` is looked at only while still on top, so still open.
+    return g_next_serial != opened || top_screen() != top || (top && top->ended != top_ended);
+}
+
 // Drops pen and key input aimed at screens beneath the top one.
 class InertFilter : public QObject {
 public:
@@ -66,6 +97,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (starts_input(e->type()) && earlier_input_changed_screens()) return true;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -170,21 +202,28 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) pen(s_->def->on_pen_down, e);
+        if (e->button() == Qt::LeftButton) pen(&ScreenDef::on_pen_down, e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (e->buttons() & Qt::LeftButton) pen(s_->def->on_pen_move, e);
+        if (e->buttons() & Qt::LeftButton) pen(&ScreenDef::on_pen_move, e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) pen(s_->def->on_pen_up, e);
+        if (e->button() == Qt::LeftButton) pen(&ScreenDef::on_pen_up, e);
     }
 
 private:
-    void pen(const std::function<void(Screen&, Point)>& fn, QMouseEvent* e) {
+    using PenHandler = std::function<void(Screen&, Point)> ScreenDef::*;
+
+    // The pen reaches the screen once Qt has finished with the event: a
+    // painted button that opens a screen does so outside this handler.
+    void pen(PenHandler handler, QMouseEvent* e) {
         e->accept();
-        if (!fn || s_->ended) return;
+        if (!(s_->def->*handler) || s_->ended) return;
         const QPointF p = e->position();
-        fn(*s_, Point{static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))});
+        const Point at{static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+        after_input(*s_, [handler, at](Screen& s) {
+            if (const auto& fn = s.def->*handler) fn(s, at);
+        });
     }
 
     Screen* s_;
@@ -223,7 +262,7 @@ void add_shortcuts(Screen& s) {
         q->setContext(Qt::WidgetWithChildrenShortcut);
         Screen* sp = &s;
         const int command = sc.command;
-        QObject::connect(q, &QShortcut::activated, q, [sp, command] { deliver(*sp, command, SHORTCUT); });
+        QObject::connect(q, &QShortcut::activated, q, [sp, command] { deliver_after_input(*sp, command, SHORTCUT); });
     }
 }
 
@@ -301,6 +340,8 @@ int run_modal(const ScreenDef& def, void (*dress)(Screen&)) {
     if (parent) {
         QWidget* f = QApplication::focusWidget();
         parent->saved_focus = (f && owning_screen(f) == parent) ? f : nullptr;
+        parent->covered = true;
+        ++parent->covered_times;
         if (observer) observer->covered(*parent);
     }
     g_stack.push_back(&s);
@@ -329,6 +370,7 @@ int run_modal(const ScreenDef& def, void (*dress)(Screen&)) {
     delete s.frame;
     s.frame = nullptr;
     if (parent && !g_stack.empty() && g_stack.back() == parent) {
+        parent->covered = false;
         focus_quietly(parent->saved_focus ? parent->saved_focus.data() : parent->client);
         parent->saved_focus = nullptr;
         if ((observer = screen_observer())) observer->uncovered(*parent);

@@ -3,7 +3,9 @@
 //
 // Only what the person does is notified (and post_command()); calls the
 // screen makes itself notify nothing, except set_text on an edit box, which
-// sends EDIT_CHANGED as typing does.
+// sends EDIT_CHANGED as typing does. What a tap or a keystroke causes comes
+// once Qt has finished with that input event (kit/README.md, "After the
+// input"); the focus notes and EDIT_CHANGED come at once.
 #pragma once
 
 namespace dnv::kit {

@@ -8,7 +8,8 @@
 //   convert.cpp   fonts.cpp       plain types <-> Qt, the program's fonts
 //   app.cpp                       the application object
 //   pictures.cpp  canvas.cpp      pictures by number, painting
-//   delivery.cpp                  on_command delivery, the quiet-focus guard
+//   delivery.cpp                  on_command delivery (what input tells a screen
+//                                 once Qt is done with it), the quiet-focus guard
 //   edits.cpp     lists.cpp       edit boxes and lists behind their adapters
 //   controls.cpp                  controls by id
 //   observer.cpp                  the one observer of the screens
@@ -71,6 +72,10 @@ struct Screen {
     QEventLoop* loop = nullptr;
     bool ended = false;
     int code = 0;
+    // Another screen is open over it; how many times one has opened over it
+    // (input that waited since is not for it any more).
+    bool covered = false;
+    unsigned covered_times = 0;
     QPointer<QWidget> saved_focus;  // this screen's focus while a screen above is open
     // Run once the screen's loop has ended, before it leaves the stack
     // (its workers stopped and joined).

@@ -3,10 +3,15 @@
 //
 // Each open screen that took a script has a Run. A step is posted to the
 // event loop; when it comes up it runs only if its screen is the top one
-// (otherwise the Run waits until the screens above have closed). A step that
-// opens a nested screen returns when that screen has closed; the next step
-// is then posted. What a person does is testkit/person.cpp's; the steps
-// that record (read, locate, grab, shot, wait_text) and end are done here.
+// (otherwise the Run waits until the screens above have closed). A screen
+// that a step's tap or key opens opens right after the step, as the kit
+// hands a screen what input told it once Qt is done with that input; the
+// next step then waits until that screen has closed. The next step is
+// posted one turn of the loop later when the step left the kit something to
+// hand over, so that it has been handed over and Qt has laid out what it
+// changed before the step runs. What a person does is testkit/person.cpp's;
+// the steps that record (read, locate, grab, shot, wait_text) and end are
+// done here.
 #include "testkit/driver.h"
 
 #include <QCoreApplication>
@@ -14,6 +19,7 @@
 
 #include <cstdio>
 
+#include "kit/delivery.h"
 #include "kit/menus.h"
 #include "kit/modal.h"
 #include "kit/qt_internal.h"
@@ -46,6 +52,11 @@ std::string describe(const Step& st) {
     switch (st.kind) {
     case Step::TAP: return at("tap");
     case Step::TAP_DEVICE: return at("tap_device");
+    case Step::TAPS: {
+        std::string out = "taps";
+        for (const Point& p : st.points) out += " " + n(p.x) + "," + n(p.y);
+        return out;
+    }
     case Step::PEN_DOWN: return at("pen_down");
     case Step::PEN_MOVE: return at("pen_move");
     case Step::PEN_UP: return at("pen_up");
@@ -110,6 +121,11 @@ Script& Script::add(Step step) {
 
 Script& Script::tap(int x, int y) { return add(at_point(Step::TAP, x, y)); }
 Script& Script::tap_device(int x, int y) { return add(at_point(Step::TAP_DEVICE, x, y)); }
+Script& Script::taps(std::vector<Point> points) {
+    Step st = make(Step::TAPS);
+    st.points = std::move(points);
+    return add(st);
+}
 Script& Script::pen_down(int x, int y) { return add(at_point(Step::PEN_DOWN, x, y)); }
 Script& Script::pen_move(int x, int y) { return add(at_point(Step::PEN_MOVE, x, y)); }
 Script& Script::pen_up(int x, int y) { return add(at_point(Step::PEN_UP, x, y)); }
@@ -334,10 +350,22 @@ void Driver::schedule(unsigned serial, int delay_ms) {
     if (it == runs_.end() || it->second.scheduled) return;
     it->second.scheduled = true;
     QObject* app = QCoreApplication::instance();
-    if (delay_ms <= 0)
+    if (delay_ms <= 0 && input_waiting()) {
+        // What the last step's taps or keys told a screen runs on the next
+        // turn of the loop; the step after it one turn later, with Qt's own
+        // work (a list laying out its rows and scroll bar) done between, as
+        // when the screen heard it during the step.
+        QMetaObject::invokeMethod(
+            app,
+            [this, serial, app] {
+                QMetaObject::invokeMethod(app, [this, serial] { step(serial); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    } else if (delay_ms <= 0) {
         QMetaObject::invokeMethod(app, [this, serial] { step(serial); }, Qt::QueuedConnection);
-    else
+    } else {
         QTimer::singleShot(delay_ms, app, [this, serial] { step(serial); });
+    }
 }
 
 void Driver::watchdog(unsigned serial) {
@@ -411,6 +439,7 @@ Driver::Outcome Driver::perform(Screen& s, Run& r, const Step& st, std::string& 
     switch (st.kind) {
     case Step::TAP:
     case Step::TAP_DEVICE:
+    case Step::TAPS:
     case Step::PEN_DOWN:
     case Step::PEN_MOVE:
     case Step::PEN_UP: move = person::pen(s, st, error); break;

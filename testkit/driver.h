@@ -59,6 +59,10 @@ public:
     Script& tap(int x, int y);
     // A tap at a point of the device window (a screen beneath, say).
     Script& tap_device(int x, int y);
+    // Several taps (client coordinates) handed over one right after the
+    // other, before the program runs anything they cause: as the window
+    // system hands over the input that piled up while the program was busy.
+    Script& taps(std::vector<Point> points);
     // The pen's parts separately, client coordinates.
     Script& pen_down(int x, int y);
     Script& pen_move(int x, int y);
@@ -119,12 +123,13 @@ public:
 
     struct Step {
         enum Kind {
-            TAP, TAP_DEVICE, PEN_DOWN, PEN_MOVE, PEN_UP, PRESS, CHECK, TYPE, KEY, PICK_ROW, PICK_TEXT,
+            TAP, TAP_DEVICE, TAPS, PEN_DOWN, PEN_MOVE, PEN_UP, PRESS, CHECK, TYPE, KEY, PICK_ROW, PICK_TEXT,
             PICK_DATE, SPIN, MENU, SELECT_TEXT, READ, LOCATE, GRAB, SHOT, WAIT_TEXT, WAIT_CLOSED, WAIT_FOR, END
         };
         Kind kind = END;
         int id = 0;          // the control, or the menu command; 0 for none
         Point at;            // taps and the pen: where
+        std::vector<Point> points;  // TAPS
         bool on = false;     // CHECK: ticked; SPIN: the forward arrow
         int row = -1;        // PICK_ROW
         Date date;           // PICK_DATE

@@ -181,6 +181,10 @@ Move pen(Screen& s, const Step& st, std::string& error) {
     switch (st.kind) {
     case Step::TAP:
     case Step::TAP_DEVICE: return outcome(tap_window(dev, at, error));
+    case Step::TAPS:
+        for (const Point& p : st.points)
+            if (!tap_window(dev, s.client->mapTo(dev, QPoint(p.x, p.y)), error)) return Move::FAILED;
+        return Move::DONE;
     case Step::PEN_DOWN: return outcome(mouse(dev, QEvent::MouseButtonPress, at, error));
     case Step::PEN_MOVE: return outcome(mouse(dev, QEvent::MouseMove, at, error));
     case Step::PEN_UP: return outcome(mouse(dev, QEvent::MouseButtonRelease, at, error));

@@ -20,7 +20,7 @@ namespace dnv::kit::person {
 
 enum class Move { DONE, AGAIN, FAILED };
 
-// TAP, TAP_DEVICE, PEN_DOWN, PEN_MOVE, PEN_UP.
+// TAP, TAP_DEVICE, TAPS, PEN_DOWN, PEN_MOVE, PEN_UP.
 Move pen(Screen& s, const Script::Step& st, std::string& error);
 // PRESS and CHECK: a tap in the middle of the control (a check box's box).
 Move press(Screen& s, const Script::Step& st, std::string& error);

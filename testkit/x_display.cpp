@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace dnv::kit {
@@ -63,6 +64,16 @@ PrivateXDisplay::~PrivateXDisplay() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+}
+
+std::vector<std::string> rerun_on_display(const PrivateXDisplay& x, const std::string& gtest_filter, int seconds) {
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    // env sets the display for the program alone (replacing what this
+    // process was started with); timeout ends it when it hangs.
+    const std::string program = n > 0 ? std::string(self) : std::string("/proc/self/exe");
+    return {"/usr/bin/env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.name(), "WAYLAND_DISPLAY=",
+            "timeout", std::to_string(seconds), program, "--gtest_filter=" + gtest_filter};
 }
 
 }  // namespace dnv::kit

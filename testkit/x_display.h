@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace dnv::kit {
 
@@ -26,5 +27,11 @@ private:
     std::string name_;
     std::string error_;
 };
+
+// The command line (program first) that runs this test program again on
+// display `x` with Qt on the X server, only the tests `gtest_filter` names,
+// and ends it after `seconds`: for a test that checks what it checked off
+// screen once more on a real X server, in a process of its own.
+std::vector<std::string> rerun_on_display(const PrivateXDisplay& x, const std::string& gtest_filter, int seconds);
 
 }  // namespace dnv::kit
