@@ -14,6 +14,7 @@
 #include "kit/app.h"
 #include "platform/timed_start.h"
 #include "schedule/item.h"
+#include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
 #include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
@@ -64,7 +65,7 @@ TEST_F(RemindWithoutModulesTest, ItRingsWithoutSoundOrNotificationAndWaitsForThe
     aspirin.name = "Aspirin 81mg";
     aspirin.next_due_day = MAR1;
     aspirin.next_due_time = test::tod(12, 0);
-    ASSERT_EQ(item_write(aspirin, -1), 1);
+    ASSERT_EQ(master_append(aspirin), 1);
     const std::string access = access_file_bytes(1);
     test::write_bytes(path(ACCESS_FILE), Bytes(access.begin(), access.end()));
 

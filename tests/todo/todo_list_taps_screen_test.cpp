@@ -41,7 +41,7 @@ TEST_F(ToDoListTapsScreenTest, AToDoRowOpensTheToDoEntryWhoseDropDownAndDoneTake
     EXPECT_EQ(closed, expected);
     EXPECT_EQ(driver.value("task"), "Water plants");
     ItemRecord stored;
-    ASSERT_EQ(item_read(water, stored), 1);
+    ASSERT_EQ(master_read(water, stored), 1);
     EXPECT_EQ(stored.frequency, 2);
 }
 

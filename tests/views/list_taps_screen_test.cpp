@@ -76,7 +76,7 @@ TEST_F(ListTapsScreenTest, AMedicationRowOpensTheDrugEntryWhoseDropDownNotesAndD
             {c.dialog, c.done}, {DRUG_ENTRY_DIALOG, DRUG_DONE}, {NOTES_DIALOG, NOTES_DONE}};
         EXPECT_EQ(closed_since(before), expected);
         ItemRecord stored;
-        ASSERT_EQ(item_read(zinc_, stored), 1);
+        ASSERT_EQ(master_read(zinc_, stored), 1);
         EXPECT_EQ(stored.dose_verb, c.action);
         if (!driver.failures().empty()) return;
     }
