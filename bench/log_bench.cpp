@@ -52,7 +52,7 @@ Bytes log_file(int count = LOG_ENTRIES) { return container(log_records(count)); 
 // The log list: every row newest first, and the overall rate.
 void BM_LogList20000(benchmark::State& state) {
     DataFolder dir;
-    replace_file_atomically(data_path(LOG_FILE), log_file());
+    bench::put_file(data_path(LOG_FILE), log_file());
     for (auto _ : state) {
         std::vector<LogRow> rows;
         int yes = 0;
@@ -65,7 +65,7 @@ BENCHMARK(BM_LogList20000)->Unit(benchmark::kMillisecond);
 // The export written to the data folder.
 void BM_Export20000(benchmark::State& state) {
     DataFolder dir;
-    replace_file_atomically(data_path(LOG_FILE), log_file());
+    bench::put_file(data_path(LOG_FILE), log_file());
     std::string name;
     for (auto _ : state) benchmark::DoNotOptimize(log_export(name, TODAY + 0.5));
     state.counters["export_bytes"] = static_cast<double>(file_size(data_path(name)));
@@ -79,7 +79,7 @@ void BM_PurgeOld20000(benchmark::State& state) {
     int removed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file_atomically(data_path(LOG_FILE), log);
+        bench::put_file(data_path(LOG_FILE), log);
         state.ResumeTiming();
         benchmark::DoNotOptimize(log_purge_old(TODAY + 0.5, &removed));
     }
@@ -94,13 +94,13 @@ void BM_PurgeEntryByEntry1000(benchmark::State& state) {
     const Bytes log = log_file(1000);
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file_atomically(data_path(LOG_FILE), log);
+        bench::put_file(data_path(LOG_FILE), log);
         state.ResumeTiming();
         auto file = record_file_open(data_path(LOG_FILE), OPEN_READ_WRITE);
         for (int n = record_file_count(*file); n >= 1; --n) {
             const Bytes r = record_file_read(*file, n);
             if (r.size() >= 4 && static_cast<std::int32_t>(load_be32(r.data())) < TODAY - PURGE_KEEP_DAYS)
-                record_file_delete(*file, n);
+                benchmark::DoNotOptimize(record_file_delete(*file, n));
         }
         record_file_close(file);
     }

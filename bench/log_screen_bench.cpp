@@ -35,7 +35,7 @@ void BM_LogScreenFill20000(benchmark::State& state) {
         e.status = k % 10 ? LOG_TAKEN : LOG_MISSED;
         records.push_back(record_bytes(LOG_FIELDS, e));
     }
-    replace_file_atomically(data_path(LOG_FILE), bench::container(records));
+    bench::put_file(data_path(LOG_FILE), bench::container(records));
     kit::ScreenDef def;
     def.dialog = 999;
     def.name = "bench";

@@ -86,7 +86,7 @@ Bytes log_file() { return container(log_records()); }
 // items and handed to the timed start. (Opening the draft is not counted.)
 void BM_SaveItemAmong1000(benchmark::State& state) {
     DataFolder dir;
-    replace_file_atomically(data_path(MASTER_FILE), master_file());
+    bench::put_file(data_path(MASTER_FILE), master_file());
     int k = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -105,7 +105,7 @@ BENCHMARK(BM_SaveItemAmong1000)->Unit(benchmark::kMillisecond);
 // written and the waiting process of the timed start replaced.
 void BM_HandOffAmong1000(benchmark::State& state) {
     DataFolder dir;
-    replace_file_atomically(data_path(MASTER_FILE), master_file());
+    bench::put_file(data_path(MASTER_FILE), master_file());
     for (auto _ : state) benchmark::DoNotOptimize(schedule_next_alarm().record);
 }
 BENCHMARK(BM_HandOffAmong1000)->Unit(benchmark::kMillisecond);
@@ -117,7 +117,7 @@ void BM_TakeDoseWithLogOf20000(benchmark::State& state) {
     const Bytes log = log_file();
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file_atomically(data_path(LOG_FILE), log);
+        bench::put_file(data_path(LOG_FILE), log);
         ItemDraft draft = draft_new();
         draft.item = sample_item(1);
         draft.item.frequency = FREQ_AS_NEEDED;
@@ -136,7 +136,7 @@ void BM_RelinkLogOf20000(benchmark::State& state) {
     const Bytes log = log_file();
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file_atomically(data_path(LOG_FILE), log);
+        bench::put_file(data_path(LOG_FILE), log);
         state.ResumeTiming();
         benchmark::DoNotOptimize(log_relink_after_delete(3));
     }
@@ -154,7 +154,7 @@ void BM_RelinkAppendedLogOf20000(benchmark::State& state) {
     const Bytes log = container(records);
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file_atomically(data_path(LOG_FILE), log);
+        bench::put_file(data_path(LOG_FILE), log);
         state.ResumeTiming();
         benchmark::DoNotOptimize(log_relink_after_delete(3));
     }
@@ -173,7 +173,7 @@ void BM_RelinkEntryByEntryLogOf1000(benchmark::State& state) {
     const Bytes log = container(records);
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file_atomically(data_path(LOG_FILE), log);
+        bench::put_file(data_path(LOG_FILE), log);
         state.ResumeTiming();
         for (int n = 1000; n >= 1; --n) {
             LogEntry back;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "platform/file_io.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
@@ -59,7 +60,7 @@ Bytes make_file(const std::string& file, int count) {
         bytes.insert(bytes.end(), b.bytes.begin(), b.bytes.end());
         bytes.push_back(0x1A);
     }
-    replace_file_atomically(file, bytes);
+    bench::put_file(file, bytes);
     return bytes;
 }
 
@@ -82,7 +83,7 @@ void BM_ReplaceMiddleWithLonger(benchmark::State& state) {
     const Bytes original = make_file(file, count);
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file_atomically(file, original);
+        bench::put_file(file, original);
         state.ResumeTiming();
         auto f = record_file_open(file, OPEN_READ_WRITE);
         RecordBuilder b = record_of(RECORD_SIZE + 20, 7);
@@ -99,7 +100,7 @@ void BM_DeleteFirst(benchmark::State& state) {
     const Bytes original = make_file(file, count);
     for (auto _ : state) {
         state.PauseTiming();
-        replace_file_atomically(file, original);
+        bench::put_file(file, original);
         state.ResumeTiming();
         auto f = record_file_open(file, OPEN_READ_WRITE);
         benchmark::DoNotOptimize(record_file_delete(*f, 1));
@@ -142,8 +143,8 @@ void BM_CopyFileOnceDurably(benchmark::State& state) {
     make_file(file, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Bytes bytes;
-        read_whole_file(file, bytes);
-        replace_file_atomically(dir.path + "/copy.pdb", bytes);
+        if (!read_whole_file(file, bytes)) state.SkipWithError("cannot read the file");
+        benchmark::DoNotOptimize(replace_file_atomically(dir.path + "/copy.pdb", bytes));
     }
 }
 BENCHMARK(BM_CopyFileOnceDurably)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -64,7 +64,7 @@ void BM_ReadMaster1000(benchmark::State& state) {
     write_files();
     for (auto _ : state) {
         Bytes bytes;
-        read_whole_file(data_path(MASTER_FILE), bytes);
+        if (!read_whole_file(data_path(MASTER_FILE), bytes)) state.SkipWithError("cannot read the master file");
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["file_bytes"] = static_cast<double>(file_size(data_path(MASTER_FILE)));

@@ -74,7 +74,7 @@ inline void write_files() {
     for (int k = 1; k <= ITEMS; ++k) {
         items.push_back(record_bytes(ITEM_FIELDS, sample_item(k)));
     }
-    replace_file_atomically(data_path(MASTER_FILE), container(items));
+    bench::put_file(data_path(MASTER_FILE), container(items));
     std::vector<Bytes> log;
     for (int k = 0; k < LOG_ENTRIES; ++k) {
         LogEntry e;
@@ -83,7 +83,7 @@ inline void write_files() {
         e.item_index = k % ITEMS + 1;
         log.push_back(record_bytes(LOG_FIELDS, e));
     }
-    replace_file_atomically(data_path(LOG_FILE), container(log));
+    bench::put_file(data_path(LOG_FILE), container(log));
 }
 
 }  // namespace bench_views

@@ -44,7 +44,7 @@ constexpr const char* PRIVATE_NO = "No";
 // Makes sure the file holds its eleven records: creates it when missing and
 // adds eleven never-saved (empty) records to a file that holds none. 1 when
 // the file then has records to edit.
-int emergency_ensure_file();
+[[nodiscard]] int emergency_ensure_file();
 
 // Category k (0..10) from record k + 1: 1, or 0 (category untouched) when
 // the file or the record cannot be read.
@@ -53,7 +53,7 @@ int emergency_read(int k, EmergencyCategory& category);
 // Saves category k: its name as the title, the text, and "Yes" when marked
 // private, else "No"; an empty text is always "No". The file is created
 // (with its eleven records) when it has disappeared. 1 when written.
-int emergency_save(int k, const std::string& text, bool private_mark);
+[[nodiscard]] int emergency_save(int k, const std::string& text, bool private_mark);
 
 // The view's text: for each record in order whose mark is exactly "No" (or,
 // with include_private, also "Yes") and whose text is not empty, the heading

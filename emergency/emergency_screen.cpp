@@ -27,6 +27,7 @@
 #include "help/tips_screen.h"
 #include "kit/cursor.h"
 #include "kit/input_panel.h"
+#include "kit/message_box.h"
 #include "kit/screen.h"
 #include "platform/text.h"
 
@@ -78,7 +79,7 @@ void open_edit(EmergencyEdit& e, kit::Screen& s) {
     set_title(e, s, EDIT_TITLE);
     // A file that cannot be made leaves the list to edit anyway: each save
     // tries to create it again.
-    emergency_ensure_file();
+    (void)emergency_ensure_file();
     e.selected = -1;
 }
 
@@ -120,8 +121,8 @@ void edit_category(EmergencyEdit& e, kit::Screen& s, int k) {
 
 void save_category(EmergencyEdit& e, kit::Screen& s) {
     if (e.selected < 0) return;
-    // Nothing is reported when the file cannot be written.
-    emergency_save(e.selected, utf8_to_cp1252(kit::text(s, EMERGENCY_TEXT)), kit::checked(s, EMERGENCY_PRIVATE));
+    if (!emergency_save(e.selected, utf8_to_cp1252(kit::text(s, EMERGENCY_TEXT)), kit::checked(s, EMERGENCY_PRIVATE)))
+        kit::message_box("The emergency information could not be saved.", "911", kit::MB_OK, kit::ICON_ERROR);
     set_title(e, s, EDIT_TITLE);
     kit::show_control(s, EMERGENCY_TEXT, false);
     kit::show_control(s, EMERGENCY_SAVE, false);

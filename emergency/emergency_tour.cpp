@@ -17,14 +17,15 @@ namespace {
 
 constexpr int ALLERGIES = 4;
 
-// A few categories as a person might have filled them in.
+// A few categories as a person might have filled them in, written into the
+// tour's own folder (a stop that cannot write it shows the gap).
 void sample_categories() {
     std::remove(data_path(EMERGENCY_FILE).c_str());
-    emergency_save(0, utf8_to_cp1252("Jane Doe\r\n12 Elm Street, Springfield\r\n555-0142\r\nBorn 4/12/1951, blood type A+"),
+    (void)emergency_save(0, utf8_to_cp1252("Jane Doe\r\n12 Elm Street, Springfield\r\n555-0142\r\nBorn 4/12/1951, blood type A+"),
                    false);
-    emergency_save(1, utf8_to_cp1252("Aspirin 81mg, 1 tablet a day\r\nMetformin 500mg, \xC2\xBD tablet twice a day"), false);
-    emergency_save(ALLERGIES, "Penicillin (rash)\r\nPeanuts", false);
-    emergency_save(5, "John Doe (husband) 555-0143", true);
+    (void)emergency_save(1, utf8_to_cp1252("Aspirin 81mg, 1 tablet a day\r\nMetformin 500mg, \xC2\xBD tablet twice a day"), false);
+    (void)emergency_save(ALLERGIES, "Penicillin (rash)\r\nPeanuts", false);
+    (void)emergency_save(5, "John Doe (husband) 555-0143", true);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::string share_note_text();
 // Creates or replaces "ShareDNVInfo.txt" in the data folder with the note
 // as 8-bit text, no terminator. 1, or 0 when the file cannot be written
 // (then nothing is written).
-int write_share_note();
+[[nodiscard]] int write_share_note();
 
 // Sends the file at a full path; returns when the transfer's progress
 // screen has been closed.
@@ -73,7 +73,7 @@ struct RecordPayload {
 
 // Writes the record's bytes, exactly, as "record.txt" in a fresh folder. 1,
 // or 0 when it cannot be made (nothing left behind).
-int record_payload_make(const Bytes& record, RecordPayload& payload);
+[[nodiscard]] int record_payload_make(const Bytes& record, RecordPayload& payload);
 // Deletes the file and its folder.
 void record_payload_remove(RecordPayload& payload);
 

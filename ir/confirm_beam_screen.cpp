@@ -31,7 +31,9 @@ int confirm_beam(const std::string& title, const std::string& message, const std
     def.on_command = [&](kit::Screen& s, int id, int code) {
         if (code != kit::CLICKED) return;
         if (id == CONFIRM_BEAM_ACTION) {
-            if (action == CONFIRM_BEAM_NOTE_ACTION) write_share_note();
+            // A note that cannot be written is not there to send: the beam
+            // then says "File Creation Failed".
+            if (action == CONFIRM_BEAM_NOTE_ACTION) (void)write_share_note();
             kit::end_screen(s, 1);
         } else if (id == CONFIRM_BEAM_CANCEL) {
             kit::end_screen(s, 0);

@@ -58,7 +58,7 @@ void sample_log() {
 struct TourSettings {
     explicit TourSettings(int port) {
         const std::string ini = port ? "peers = 127.0.0.1:" + std::to_string(port) + "\n" : "peers =\n";
-        replace_file_atomically(data_path(SETTINGS_FILE), Bytes(ini.begin(), ini.end()));
+        (void)replace_file_atomically(data_path(SETTINGS_FILE), Bytes(ini.begin(), ini.end()));  // the tour's own folder
         settings_reset();
     }
     ~TourSettings() {

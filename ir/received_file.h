@@ -108,12 +108,12 @@ struct ReceivedFile {
 // data folder, replacing one left from before. 1, or 0 (no file made) when
 // the name is not accepted, a transfer has already begun, or the file
 // cannot be created.
-int received_file_begin(ReceivedFile& file, const ReceivedName& name);
+[[nodiscard]] int received_file_begin(ReceivedFile& file, const ReceivedName& name);
 
 // Appends body bytes to the temporary file. 0 when no temporary file is
 // open, the bytes would pass the announced size, or the write fails; the
 // caller then discards the transfer.
-int received_file_write(ReceivedFile& file, const std::uint8_t* data, size_t size);
+[[nodiscard]] int received_file_write(ReceivedFile& file, const std::uint8_t* data, size_t size);
 
 // Closes the temporary file (the last body has come); it stays on disk for
 // received_file_process.
@@ -145,7 +145,7 @@ using ReplaceLogQuestion = std::function<bool()>;
 // replaces under the store lock and hands off the next alarm after items
 // were added. The temporary file is gone afterwards, whatever the outcome,
 // and `file` is reset. `added` (optional) gets the number of items added.
-ReceiveOutcome received_file_process(ReceivedFile& file, const ReplaceLogQuestion& replace_log, int* added = nullptr);
+[[nodiscard]] ReceiveOutcome received_file_process(ReceivedFile& file, const ReplaceLogQuestion& replace_log, int* added = nullptr);
 
 // Whether the outcome changed nothing because of what was received or a
 // failed write (as opposed to a merge, a replacement or a "No").

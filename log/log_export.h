@@ -40,16 +40,16 @@ std::string log_export_line(const LogEntry& entry);
 // The whole export text (header and every entry, newest first, each line
 // ended by CR LF): 1, or 0 when the log is missing, cannot be read or has no
 // entries (text untouched).
-int log_export_text(std::string& text);
+[[nodiscard]] int log_export_text(std::string& text);
 
 // Writes the export to the data folder under log_export_name(now),
 // replacing a file of that name: 1 with its name, or 0 when there is
 // nothing to export or the file could not be written (then no file of
 // that name is left half-written, and nothing may be sent).
-int log_export(std::string& name, VariantTime now);
+[[nodiscard]] int log_export(std::string& name, VariantTime now);
 
 // The same text written to `path`: 1, or 0 as log_export.
-int log_export_to(const std::string& path);
+[[nodiscard]] int log_export_to(const std::string& path);
 
 // Removes every entry whose dose day is before today - PURGE_KEEP_DAYS, in
 // one rebuild of the file under the store lock; `removed` gets their number.

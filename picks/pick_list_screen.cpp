@@ -106,7 +106,9 @@ void press_delete(kit::Screen& s) {
 void press_ok(kit::Screen& s, int n) {
     std::vector<std::string> entries;
     for (const std::string& row : rows(s)) entries.push_back(utf8_to_cp1252(row));
-    store_pick_list(n, entries);  // a file that cannot be opened keeps what it had
+    // A file that cannot be written keeps what it had; the person is told.
+    if (!store_pick_list(n, entries))
+        kit::message_box("The list could not be saved.", "Edit List", kit::MB_OK, kit::ICON_ERROR);
     kit::end_screen(s, PICK_EDITOR_OK);
 }
 

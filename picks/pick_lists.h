@@ -77,7 +77,7 @@ std::string join_pick_list(const std::vector<std::string>& entries);
 // At start-up: when "DNVDwn.pdb" cannot be opened for reading and writing,
 // creates it with the eight default lists; an existing file is left as it
 // is. 1 when the file exists afterwards.
-int ensure_pick_lists();
+[[nodiscard]] int ensure_pick_lists();
 
 // The entries of list n. 1 when record n was read. 0 when the file or
 // record n is missing (or n is no list number): entries then hold the
@@ -90,6 +90,6 @@ int read_pick_list(int n, std::vector<std::string>& entries);
 // their default lists, so that every record keeps its number. 0, and
 // nothing written, when n is no list number or the file cannot be opened
 // for reading and writing (it is never created here).
-int store_pick_list(int n, const std::vector<std::string>& entries);
+[[nodiscard]] int store_pick_list(int n, const std::vector<std::string>& entries);
 
 }  // namespace dnv

@@ -30,26 +30,26 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr const char* STORE_LOCK_FILE = "DNVStore.lock";
 
 // Reads a whole file. 1 on success, 0 when it cannot be opened or read.
-int read_whole_file(const std::string& path, Bytes& out);
+[[nodiscard]] int read_whole_file(const std::string& path, Bytes& out);
 // Reads the whole file behind an open descriptor, from its start.
-int read_fd_whole(int fd, Bytes& out);
+[[nodiscard]] int read_fd_whole(int fd, Bytes& out);
 
 // Replaces (or creates) path with exactly these bytes, atomically and
 // durably. 1 on success; 0 leaves the original untouched.
-int replace_file_atomically(const std::string& path, const Bytes& bytes);
+[[nodiscard]] int replace_file_atomically(const std::string& path, const Bytes& bytes);
 
 bool file_exists(const std::string& path);
 
 // Removes a file. 1 when it is gone, also when there was none to remove; 0
 // when it stays (the folder cannot be written).
-int remove_file(const std::string& path);
+[[nodiscard]] int remove_file(const std::string& path);
 
 // A descriptor of a file, for readers that must see one version of it
 // throughout (a rename over the file does not change what it reads).
 // Opens an existing file close-on-exec, for reading or (read_write) for
 // reading and writing, and puts its descriptor in fd. 1 on success; 0
 // leaves fd at -1.
-int fd_open(const std::string& path, bool read_write, int& fd);
+[[nodiscard]] int fd_open(const std::string& path, bool read_write, int& fd);
 // Whether the descriptor is of a regular file (not a folder, pipe or device).
 bool fd_is_regular_file(int fd);
 // Closes a descriptor. 1 on success, 0 when the close reported an error

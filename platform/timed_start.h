@@ -33,10 +33,10 @@ constexpr const char* TIMED_START_STATE_FILE = "DNVRemind.state";
 // refused before anything changed (a program that cannot run, an instant
 // beyond the year 9999) the pending start is left as it was; when a new
 // waiter cannot be started, what is pending is the old start or nothing.
-int timed_start_request(const std::string& program, Instant at);
+[[nodiscard]] int timed_start_request(const std::string& program, Instant at);
 
 // Stops any pending start. 1 when nothing is pending afterwards.
-int timed_start_cancel();
+[[nodiscard]] int timed_start_cancel();
 
 struct TimedStartState {
     bool pending = false;

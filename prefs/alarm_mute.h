@@ -32,6 +32,6 @@ int mute_entry_index(double mute_until, VariantTime now);
 // read leaves the process-wide preferences as they were; the mute is
 // written all the same. 1 when it was written; 0 for an index out of range
 // or a failed write.
-int store_alarm_mute(int index);
+[[nodiscard]] int store_alarm_mute(int index);
 
 }  // namespace dnv

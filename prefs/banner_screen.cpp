@@ -18,6 +18,7 @@
 #include <array>
 #include <string>
 
+#include "kit/message_box.h"
 #include "kit/screen.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -140,7 +141,8 @@ void banner_editor() {
         std::array<std::string, 3> lines;
         for (int i = 0; i < 3; ++i) lines[i] = utf8_to_cp1252(kit::text(s, LINE_BOXES[i]));
         preferences.banner = banner_join(lines);
-        prefs_save();
+        if (!prefs_save())
+            kit::message_box("The banner could not be saved.", "Banner", kit::MB_OK, kit::ICON_ERROR);
         kit::end_screen(s, BANNER_OK);
     };
     kit::run_screen(def);

@@ -57,7 +57,8 @@ int prefs_save(const Preferences& prefs) {
     const std::string path = data_path(PREFS_FILE);
     auto file = record_file_open(path, OPEN_READ_WRITE);
     if (!file) {
-        prefs_ensure_file();
+        // The open below says whether the file is there now.
+        (void)prefs_ensure_file();
         file = record_file_open(path, OPEN_READ_WRITE);
         if (!file) return 0;
     }

@@ -73,7 +73,7 @@ extern Preferences preferences;
 // Creates "DNVPref.pdb" with the default record (plus its three extra
 // fields) when it cannot be opened for update; an existing file is left as
 // it is. 1 when the file exists afterwards.
-int prefs_ensure_file();
+[[nodiscard]] int prefs_ensure_file();
 
 // Fills prefs from record 1 (texts cut to their limits). 0 and prefs
 // unchanged when the file or the record cannot be read.
@@ -82,12 +82,12 @@ int prefs_load();  // into `preferences`
 
 // Writes the six fields of prefs over record 1, creating the file with the
 // defaults first when it is missing. 1 on success.
-int prefs_save(const Preferences& prefs);
-int prefs_save();  // `preferences`
+[[nodiscard]] int prefs_save(const Preferences& prefs);
+[[nodiscard]] int prefs_save();  // `preferences`
 
 // The stored PIN alone: 1 and the PIN, or 0 when there is no preferences
 // file or it holds no record (the lock then lets the program start).
-int prefs_read_pin(std::string& pin);
+[[nodiscard]] int prefs_read_pin(std::string& pin);
 
 // True when a PIN is set (anything but "NIL" or nothing).
 bool pin_is_set(const std::string& pin);

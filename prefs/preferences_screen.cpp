@@ -64,7 +64,8 @@ void open(kit::Screen& s) {
 
     // A missing (or unreadable) file is replaced by the defaults, silently.
     if (!prefs_load()) {
-        prefs_ensure_file();
+        // Whether or not the file can be made, the screen shows the defaults.
+        (void)prefs_ensure_file();
         prefs_load();
     }
     kit::list_select(s, PREFS_SOUND_LIST, alarm_sound_index(sounds, cp1252_to_utf8(preferences.alarm_sound)));
@@ -118,7 +119,8 @@ void press_ok(kit::Screen& s) {
     }
     preferences.alarm_sound = sound;
     preferences.pin = pin;
-    prefs_save();
+    if (!prefs_save())
+        kit::message_box("The preferences could not be saved.", "Preferences", kit::MB_OK, kit::ICON_ERROR);
     kit::end_screen(s, PREFS_OK);
 }
 

@@ -33,7 +33,7 @@ void register_prefs_tour() {
         prefs_load(p);
         const std::string before = p.pin;
         p.pin = "2468";
-        prefs_save(p);
+        (void)prefs_save(p);  // the tour's own folder
         d.on(PIN_BACKGROUND_DIALOG);
         d.on(PIN_KEYPAD_DIALOG)
             .press(pin_digit_key('1'))
@@ -42,7 +42,7 @@ void register_prefs_tour() {
             .press(PIN_CANCEL);
         pin_lock();
         p.pin = before;
-        prefs_save(p);
+        (void)prefs_save(p);
     });
     // The banner prompt and editor over the Preferences screen, as they
     // open from its "Banner" button.

@@ -193,7 +193,9 @@ int alarm_tick(AlarmTick& out) {
 
     std::vector<PendingAlarm> pending;
     for (const Alarm& a : out.ringing) pending.push_back(pending_of(a));
-    if (pending != stored && !alarm_file_save(pending)) ok = 0;
+    // When the log could not be written, the alarms it could not log missed
+    // stay as they were, so the next tick tries again with their count.
+    if (ok && pending != stored && !alarm_file_save(pending)) ok = 0;
 
     // Something settled moves the next alarm; with nothing ringing the
     // reminder was started for nothing (a stale hand-off): hand off anew.

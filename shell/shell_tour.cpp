@@ -19,7 +19,7 @@ namespace kit = dnv::kit;
 void sample_preferences() {
     Preferences p;
     p.mute_until = now_whole_minute() + 1.5 * HOUR_FRACTION;
-    prefs_save(p);
+    (void)prefs_save(p);  // the tour's own folder
 }
 
 int open_main_screen() {

@@ -25,8 +25,10 @@ ShellEnd run_shell(const std::function<void()>& release_instance) {
     // either file takes the store lock, which the thread holds from the
     // creation of a file to its last record, so finds the file complete.
     std::jthread data_files([] {
-        prefs_ensure_file();
-        ensure_pick_lists();
+        // A folder that cannot be written shows the defaults; each save of
+        // the person's choices tries again and says when it cannot.
+        (void)prefs_ensure_file();
+        (void)ensure_pick_lists();
     });
 
     // Nothing of the main screen exists before the PIN is accepted.

@@ -53,7 +53,8 @@ RecordFileHandle record_file_open(const std::string& path, int mode) {
 RecordFileHandle record_file_open_or_create(const std::string& path) {
     auto file = record_file_open(path, OPEN_READ_WRITE);
     if (!file) {
-        record_file_create(path);
+        // The open below says whether the file is there now.
+        (void)record_file_create(path);
         file = record_file_open(path, OPEN_READ_WRITE);
     }
     return file;

@@ -66,7 +66,7 @@ using RecordFileHandle = std::unique_ptr<RecordFile>;
 
 // Creates path as an empty record file: 1, or 0 when it already exists
 // (left untouched) or cannot be written.
-int record_file_create(const std::string& path);
+[[nodiscard]] int record_file_create(const std::string& path);
 
 // Opens an existing record file; null when it is missing or cannot be
 // opened in that mode. Never creates a file.
@@ -107,7 +107,7 @@ struct RecordSpan {
     std::uint32_t end;         // offset of the next record, or the file length
 };
 
-int record_layout_parse(const Bytes& file, std::vector<RecordSpan>& spans);
+[[nodiscard]] int record_layout_parse(const Bytes& file, std::vector<RecordSpan>& spans);
 
 // The record count of a header (the file is at least RECORD_HEADER_SIZE
 // bytes), and setting it.

@@ -35,14 +35,14 @@ namespace dnv {
 
 // Replaces record n (1 <= n <= count) and returns n; appends for n = -1 and
 // returns the new record's number; any other n writes nothing and returns 0.
-int record_file_write(RecordFile& file, int n, RecordBuilder& builder);
+[[nodiscard]] int record_file_write(RecordFile& file, int n, RecordBuilder& builder);
 
 // Replaces several records in one rebuild of the file: the result is
 // exactly that of writing each record in turn with record_file_write, and
 // the file is rewritten once instead of once a record. Every record number
 // must lie in 1..count and appear once; otherwise nothing is written and
 // the result is 0. 1 on success (also for an empty list).
-int record_file_replace_many(RecordFile& file, const std::vector<std::pair<int, Bytes>>& records);
+[[nodiscard]] int record_file_replace_many(RecordFile& file, const std::vector<std::pair<int, Bytes>>& records);
 
 // One record's change for record_file_patch_many: the record keeps its
 // first `keep` bytes (all of them, or fewer to drop what follows its last
@@ -64,21 +64,21 @@ struct RecordPatch {
 // lie in 1..count and appear once, and each patch must fit its record as
 // described above; otherwise nothing is written and the result is 0. 1 on
 // success (also for an empty list).
-int record_file_patch_many(RecordFile& file, const std::vector<RecordPatch>& patches);
+[[nodiscard]] int record_file_patch_many(RecordFile& file, const std::vector<RecordPatch>& patches);
 
 // Appends the builder's bytes as the last record; returns the new record
 // count (the new record's number), or 0. A file of 65535 records is full.
-int record_file_append(RecordFile& file, RecordBuilder& builder);
+[[nodiscard]] int record_file_append(RecordFile& file, RecordBuilder& builder);
 
 // Appends several records in one rebuild of the file: the result is
 // exactly that of appending each in turn with record_file_append (each
 // followed by its 0x1A), and the file is rewritten once instead of once a
 // record. 1 on success (also for an empty list); 0, writing nothing, when
 // the file would hold more than 65535 records.
-int record_file_append_many(RecordFile& file, const std::vector<Bytes>& records);
+[[nodiscard]] int record_file_append_many(RecordFile& file, const std::vector<Bytes>& records);
 
 // Removes record n (1 <= n <= count): 1; any other n changes nothing: 0.
-int record_file_delete(RecordFile& file, int n);
+[[nodiscard]] int record_file_delete(RecordFile& file, int n);
 
 // Removes several records in one rebuild of the file: the result is
 // exactly that of deleting each with record_file_delete, the highest number
@@ -86,10 +86,10 @@ int record_file_delete(RecordFile& file, int n);
 // number must lie in 1..count and appear once; otherwise nothing is written
 // and the result is 0. Returns the number of records removed (0 also for an
 // empty list, which writes nothing).
-int record_file_delete_many(RecordFile& file, const std::vector<int>& numbers);
+[[nodiscard]] int record_file_delete_many(RecordFile& file, const std::vector<int>& numbers);
 
 // Keeps the first `length` bytes of the file: 1, or 0 on failure.
-int record_file_truncate(RecordFile& file, size_t length);
+[[nodiscard]] int record_file_truncate(RecordFile& file, size_t length);
 
 // The bytes of a whole record file holding these records back to back: the
 // header of filler bytes and the count, the list of offsets, the records,

@@ -55,10 +55,10 @@ TEST_F(EmergencyTest, SavingStoresTitleTextAndMark) {
 
 TEST_F(EmergencyTest, ViewShowsSavedPublicCategoriesInListOrder) {
     // Saved out of order; one private, one emptied.
-    emergency_save(4, "Penicillin\r\nPeanuts", false);
-    emergency_save(1, "Aspirin 81mg", false);
-    emergency_save(5, "Anna", true);
-    emergency_save(2, "", true);
+    ASSERT_EQ(emergency_save(4, "Penicillin\r\nPeanuts", false), 1);
+    ASSERT_EQ(emergency_save(1, "Aspirin 81mg", false), 1);
+    ASSERT_EQ(emergency_save(5, "Anna", true), 1);
+    ASSERT_EQ(emergency_save(2, "", true), 1);
     const std::string expected = "* CURRENT MEDICATIONS *" + DASH_LINE + "Aspirin 81mg\r\n\r\n" + DASH_LINE +
                                  "* ALLERGIES *" + DASH_LINE + "Penicillin\r\nPeanuts\r\n\r\n" + DASH_LINE;
     EXPECT_EQ(emergency_view_text(), expected);
@@ -68,7 +68,7 @@ TEST_F(EmergencyTest, ViewShowsSavedPublicCategoriesInListOrder) {
 }
 
 TEST_F(EmergencyTest, SavingRecreatesAVanishedFile) {
-    emergency_save(4, "Penicillin", false);
+    ASSERT_EQ(emergency_save(4, "Penicillin", false), 1);
     std::remove(path(EMERGENCY_FILE).c_str());
     ASSERT_EQ(emergency_save(6, "Dr Lee", false), 1);
     auto f = record_file_open(path(EMERGENCY_FILE), OPEN_READ);

@@ -505,7 +505,7 @@ TEST_F(TimedStartTest, ARequesterKilledMidRequestLeavesAStartPending) {
         ASSERT_GE(requester, 0);
         if (requester == 0) {
             for (int i = 1; i <= REQUESTS; ++i)
-                timed_start_request(programs[static_cast<size_t>(i % 4 == 0)], base + i);
+                (void)timed_start_request(programs[static_cast<size_t>(i % 4 == 0)], base + i);  // racing: any may lose
             ::_exit(0);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(round * 1500));

@@ -43,7 +43,7 @@ TEST_F(PreferencesTest, AFirstStartCreatesThe66ByteRecord) {
 }
 
 TEST_F(PreferencesTest, SavingUnchangedShrinksTheRecordTo53Bytes) {
-    prefs_ensure_file();
+    ASSERT_EQ(prefs_ensure_file(), 1);
     ASSERT_EQ(prefs_load(), 1);
     ASSERT_EQ(prefs_save(), 1);
     EXPECT_EQ(test::hex(record1()), DEFAULT_SIX_HEX);
@@ -105,7 +105,7 @@ TEST_F(PreferencesTest, ReadPinReportsAMissingFile) {
     EXPECT_EQ(prefs_read_pin(pin), 0) << "a file without its record locks nobody out";
     Preferences p;
     p.pin = "0420";
-    prefs_save(p);
+    ASSERT_EQ(prefs_save(p), 1);
     ASSERT_EQ(prefs_read_pin(pin), 1);
     EXPECT_EQ(pin, "0420");
     EXPECT_TRUE(pin_is_set(pin));

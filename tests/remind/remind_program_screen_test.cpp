@@ -403,7 +403,7 @@ TEST_F(RemindProgramTest, WithoutADisplayTheReminderStartsAgainAtTheNextRepeat) 
     EXPECT_EQ(wait_end(), 1);
     EXPECT_TRUE(logged("unanswered records=1 again at 2026-03-01 12:10:00")) << remind_log();
     EXPECT_EQ(log_entry_count(), 0);
-    timed_start_cancel();
+    EXPECT_EQ(timed_start_cancel(), 1);
 }
 
 // The same reminder on a real X server (Xvfb) with a real session bus.

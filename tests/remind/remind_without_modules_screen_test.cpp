@@ -82,7 +82,7 @@ TEST_F(RemindWithoutModulesTest, ItRingsWithoutSoundOrNotificationAndWaitsForThe
         EXPECT_EQ(test::lines_with(reminder.err(), std::string("module ") + module + " cannot be loaded"), 1)
             << reminder.err();
     reminder.stop();
-    timed_start_cancel();
+    EXPECT_EQ(timed_start_cancel(), 1);
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST_F(NextAlarmTest, AnUnreadableRecordIsSkipped) {
     // Empty record 2 in place: it reads as missing.
     auto f = record_file_open(path(MASTER_FILE), OPEN_READ_WRITE);
     RecordBuilder empty;
-    record_file_write(*f, 2, empty);
+    ASSERT_EQ(record_file_write(*f, 2, empty), 2);
     record_file_close(f);
     EXPECT_EQ(choose().record, 1);
 }

@@ -125,15 +125,27 @@ TEST_F(StartupTest, BadOptionsEndWithOneLineAndStatus2) {
     }
 }
 
+// A display that no X server of this machine holds (no lock, no socket),
+// as one left over from a closed session.
+std::string unused_display() {
+    for (int n = 77; n < 500; ++n) {
+        const std::string k = std::to_string(n);
+        if (!file_exists("/tmp/.X" + k + "-lock") && !file_exists("/tmp/.X11-unix/X" + k)) return ":" + k;
+    }
+    return ":499";
+}
+
 TEST_F(StartupTest, WithoutADisplayItSaysSoInOneLine) {
     const Unset no_display({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    const std::string gone = unused_display();
+    const std::string gone_says = "dosanova: no display: the X server of DISPLAY=" + gone + " does not answer";
     const struct {
         std::vector<std::string> env;
-        const char* says;
+        std::string says;
     } cases[] = {
         {{}, "dosanova: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
         // A display left over from a closed session: Qt would abort on it.
-        {{"DISPLAY=:77"}, "dosanova: no display: the X server of DISPLAY=:77 does not answer"},
+        {{"DISPLAY=" + gone}, gone_says},
     };
     for (const auto& c : cases) {
         const test::ProgramRun run = test::run_program(program(), {"--data-dir", dir_}, c.env);

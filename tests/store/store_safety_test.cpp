@@ -61,9 +61,9 @@ void apply_file(const std::string& path, const Op& op) {
     RecordBuilder b;
     b.bytes.assign(op.data.begin(), op.data.end());
     switch (op.kind) {
-        case Op::APPEND: record_file_append(*f, b); break;
-        case Op::REPLACE: record_file_write(*f, op.n, b); break;
-        case Op::DELETE: record_file_delete(*f, op.n); break;
+        case Op::APPEND: (void)record_file_append(*f, b); break;  // killed or not, what counts is the file
+        case Op::REPLACE: (void)record_file_write(*f, op.n, b); break;
+        case Op::DELETE: (void)record_file_delete(*f, op.n); break;
     }
     record_file_close(f);
 }

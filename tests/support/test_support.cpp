@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <cstring>
 
@@ -75,7 +76,7 @@ void DataDirTest::SetUp() {
 }
 
 void DataDirTest::TearDown() {
-    timed_start_cancel();
+    EXPECT_EQ(timed_start_cancel(), 1) << "a start the test left pending";
     ::unsetenv("DOSANOVA_REMINDER");
     set_fixed_now(std::nullopt);
     set_data_dir("");
@@ -141,7 +142,7 @@ FileSizeLimit::~FileSizeLimit() {
 
 Bytes read_bytes(const std::string& path) {
     Bytes out;
-    read_whole_file(path, out);
+    EXPECT_EQ(read_whole_file(path, out), 1) << path;
     return out;
 }
 
@@ -199,7 +200,7 @@ std::vector<std::string> unprivileged_prefix() {
 }
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env) {
+                       const std::vector<std::string>& env, int limit_ms) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "DOSANOVA_", 9) != 0) environment.emplace_back(*e);
@@ -235,8 +236,19 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
         std::string* sinks[2] = {&run.out, &run.err};
         int open_count = 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
         while (open_count > 0) {
-            if (::poll(fds, 2, -1) < 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const int ready = left.count() > 0 ? ::poll(fds, 2, static_cast<int>(left.count())) : 0;
+            if (ready == 0) {
+                // Past its time: the program is stopped, and the test fails
+                // on what it did not print instead of hanging.
+                ::kill(pid, SIGKILL);
+                run.timed_out = true;
+                run.err += "\n[killed after " + std::to_string(limit_ms / 1000) + " s]";
+                break;
+            }
+            if (ready < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
@@ -255,7 +267,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.status = WIFEXITED(status) && !run.timed_out ? WEXITSTATUS(status) : -1;
     }
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);

@@ -82,6 +82,7 @@ std::string leak_sanitizer_options();
 
 struct ProgramRun {
     int status = -1;  // exit status, or -1 when the program did not exit normally
+    bool timed_out = false;  // it was still running at its time limit and was killed
     std::string out;
     std::string err;
 };
@@ -96,9 +97,14 @@ int in_unprivileged_child(const std::function<int()>& fn);
 // before a program and its arguments.
 std::vector<std::string> unprivileged_prefix();
 
+// How long a program run by a test may take before it is killed.
+constexpr int PROGRAM_TIME_LIMIT_MS = 120000;
+
 // Runs a program to its end with our environment less every DOSANOVA_*
 // setting, plus `env` ("NAME=value" entries), and collects what it prints.
+// A program still running after `limit_ms` is killed (status -1,
+// timed_out).
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env = {});
+                       const std::vector<std::string>& env = {}, int limit_ms = PROGRAM_TIME_LIMIT_MS);
 
 }  // namespace dnv::test

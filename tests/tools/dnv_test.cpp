@@ -89,7 +89,7 @@ TEST_F(DnvTest, DumpsItemsAsOneJsonObjectPerRecord) {
 TEST_F(DnvTest, DumpsTheOtherFiles) {
     Preferences p;
     p.pin = "4321";
-    prefs_save(p);
+    ASSERT_EQ(prefs_save(p), 1);
     const auto prefs = dnv({"dump", "DNVPref.pdb", "--json"});
     ASSERT_EQ(prefs.status, 0) << prefs.err;
     EXPECT_EQ(lines(prefs.out)[0]["banner"], "Steady Care@for@Every Day");
@@ -356,8 +356,8 @@ TEST_F(DnvTest, ExportWritesWhatTheExportWrites) {
 
 TEST_F(DnvTest, EmergencyPrintsTheViewAndHidesPrivateCategories) {
     EXPECT_EQ(dnv({"emergency"}).out, "(no emergency information)\n");
-    emergency_save(4, "Penicillin\r\nPeanuts", false);
-    emergency_save(5, "Anna 555-0100", true);
+    ASSERT_EQ(emergency_save(4, "Penicillin\r\nPeanuts", false), 1);
+    ASSERT_EQ(emergency_save(5, "Anna 555-0100", true), 1);
     const std::string dashes(48, '-');
     const auto run = dnv({"emergency"});
     ASSERT_EQ(run.status, 0) << run.err;
