@@ -87,6 +87,15 @@ void fill_list(kit::Screen& s, AlarmWindow& w) {
     show_chosen(s, w);
 }
 
+// Nothing is left to answer: the window closes, and a box it shows over
+// itself (the directions, a message) closes with it rather than holding it
+// open for nothing.
+void close_answered(AlarmWindow& w) {
+    kit::Screen* top = kit::top_screen();
+    if (top && top != w.screen) kit::end_screen(*top, kit::ID_OK);
+    kit::end_screen(*w.screen, ALARM_ALL_ANSWERED);
+}
+
 // The list becomes `ringing`: the chosen dose stays chosen while it is
 // listed, else the one now in its place. The window repaints (and tells
 // `message`) from its own loop; an empty list with nothing to tell closes
@@ -106,7 +115,7 @@ void replace_list(AlarmWindow& w, const std::vector<Alarm>& ringing, const std::
     w.chosen = std::clamp(chosen, 0, std::max(0, static_cast<int>(w.alarms.size()) - 1));
     if (!message.empty()) w.message = message;
     if (w.alarms.empty() && w.message.empty()) {
-        kit::end_screen(*w.screen, ALARM_ALL_ANSWERED);
+        close_answered(w);
         return;
     }
     kit::post_command(*w.screen, REFRESHED);
@@ -121,7 +130,7 @@ void refreshed(kit::Screen& s, AlarmWindow& w) {
         w.message.clear();
         kit::message_box(text, ALARM_MESSAGE_CAPTION, kit::MB_OK, kit::ICON_WARNING);
     }
-    if (w.alarms.empty()) kit::end_screen(s, ALARM_ALL_ANSWERED);
+    if (w.alarms.empty()) close_answered(w);
 }
 
 // Answers the chosen dose: through the reminder, which refreshes the
