@@ -2,6 +2,7 @@
 // four answers. The data files hold Windows-1252; the window shows UTF-8.
 #include "remind/alarm_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/time_format.h"
 #include "prefs/pin_lock_screen.h"
+#include "remind/reminder.h"
 
 namespace dnv {
 namespace {
@@ -25,12 +27,12 @@ constexpr int REFRESHED = 1;  // the POSTED command that repaints the list
 struct AlarmWindow {
     std::vector<Alarm> alarms;
     int chosen = 0;
+    std::string message;  // to tell once the list is repainted
     const AlarmWindowHooks* hooks = nullptr;
     kit::Screen* screen = nullptr;
 };
 
-// The one open alarm window, for the reminder's refreshes and the
-// notification's answers.
+// The one open alarm window, for the reminder's refreshes.
 AlarmWindow* g_open = nullptr;
 
 bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -85,22 +87,66 @@ void fill_list(kit::Screen& s, AlarmWindow& w) {
     show_chosen(s, w);
 }
 
-void answer(kit::Screen& s, AlarmWindow& w, int index, AlarmAnswer a) {
-    if (index < 0 || index >= static_cast<int>(w.alarms.size())) return;
-    const kit::Cursor before = kit::show_wait_cursor();
-    // FAILED leaves the dose listed: it rings again and can be answered again.
-    const AnswerEnd end = alarm_answer(w.alarms[static_cast<size_t>(index)], a);
-    kit::restore_cursor(before);
-    if (end != AnswerEnd::FAILED) {
-        w.alarms.erase(w.alarms.begin() + index);
-        if (w.chosen > index || w.chosen >= static_cast<int>(w.alarms.size())) w.chosen = w.chosen > 0 ? w.chosen - 1 : 0;
+// Nothing is left to answer: the window closes, and a box it shows over
+// itself (the directions, a message) closes with it rather than holding it
+// open for nothing.
+void close_answered(AlarmWindow& w) {
+    kit::Screen* top = kit::top_screen();
+    if (top && top != w.screen) kit::end_screen(*top, kit::ID_OK);
+    kit::end_screen(*w.screen, ALARM_ALL_ANSWERED);
+}
+
+// The list becomes `ringing`: the chosen dose stays chosen while it is
+// listed, else the one now in its place. The window repaints (and tells
+// `message`) from its own loop; an empty list with nothing to tell closes
+// it at once.
+void replace_list(AlarmWindow& w, const std::vector<Alarm>& ringing, const std::string& message) {
+    int chosen = w.chosen;
+    if (chosen < static_cast<int>(w.alarms.size())) {
+        const Alarm& was = w.alarms[static_cast<size_t>(chosen)];
+        for (size_t i = 0; i < ringing.size(); ++i) {
+            if (same_dose(ringing[i], was)) {
+                chosen = static_cast<int>(i);
+                break;
+            }
+        }
     }
-    if (w.hooks && w.hooks->on_answered) w.hooks->on_answered(w.alarms);
-    if (w.alarms.empty()) {
-        kit::end_screen(s, ALARM_ALL_ANSWERED);
+    w.alarms = ringing;
+    w.chosen = std::clamp(chosen, 0, std::max(0, static_cast<int>(w.alarms.size()) - 1));
+    if (!message.empty()) w.message = message;
+    if (w.alarms.empty() && w.message.empty()) {
+        close_answered(w);
         return;
     }
+    kit::post_command(*w.screen, REFRESHED);
+}
+
+// Repaints the list, tells what is to be told, and closes the window when
+// nothing is left.
+void refreshed(kit::Screen& s, AlarmWindow& w) {
     fill_list(s, w);
+    if (!w.message.empty()) {
+        const std::string text = w.message;
+        w.message.clear();
+        kit::message_box(text, ALARM_MESSAGE_CAPTION, kit::MB_OK, kit::ICON_WARNING);
+    }
+    if (w.alarms.empty()) close_answered(w);
+}
+
+// Answers the chosen dose: through the reminder, which refreshes the
+// window, or without one by the same rule here.
+void answer(AlarmWindow& w, AlarmAnswer a) {
+    if (w.alarms.empty()) return;
+    const Alarm dose = w.alarms[static_cast<size_t>(w.chosen)];
+    const kit::Cursor before = kit::show_wait_cursor();
+    if (w.hooks && w.hooks->answer) {
+        w.hooks->answer(dose, a);
+    } else {
+        std::vector<Alarm> left = w.alarms;
+        const ListedAnswer done = answer_listed(left, dose, a);
+        replace_list(w, left, done.message);
+    }
+    kit::restore_cursor(before);
 }
 
 void show_details(const AlarmWindow& w) {
@@ -118,15 +164,15 @@ void command(kit::Screen& s, AlarmWindow& w, int id, int code) {
         return;
     }
     if (id == REFRESHED && code == kit::POSTED) {
-        fill_list(s, w);
+        refreshed(s, w);
         return;
     }
     if (code != kit::CLICKED) return;
     switch (id) {
-        case ALARM_TAKEN: answer(s, w, w.chosen, AlarmAnswer::TAKEN); break;
-        case ALARM_NOT_TAKEN: answer(s, w, w.chosen, AlarmAnswer::NOT_TAKEN); break;
-        case ALARM_WAIT_15: answer(s, w, w.chosen, AlarmAnswer::WAIT_15); break;
-        case ALARM_WAIT_30: answer(s, w, w.chosen, AlarmAnswer::WAIT_30); break;
+        case ALARM_TAKEN: answer(w, AlarmAnswer::TAKEN); break;
+        case ALARM_NOT_TAKEN: answer(w, AlarmAnswer::NOT_TAKEN); break;
+        case ALARM_WAIT_15: answer(w, AlarmAnswer::WAIT_15); break;
+        case ALARM_WAIT_30: answer(w, AlarmAnswer::WAIT_30); break;
         case ALARM_DETAILS: show_details(w); break;
         default: break;
     }
@@ -184,31 +230,10 @@ AlarmScreenEnd alarm_screen(const std::vector<Alarm>& alarms, const AlarmWindowH
     return w.alarms.empty() ? ALARM_ALL_ANSWERED : ALARM_WINDOW_CLOSED;
 }
 
-bool alarm_screen_refresh(const std::vector<Alarm>& ringing) {
+bool alarm_screen_refresh(const std::vector<Alarm>& ringing, const std::string& message) {
     if (!g_open || !g_open->screen) return false;
-    AlarmWindow& w = *g_open;
-    int chosen = 0;
-    if (!w.alarms.empty()) {
-        const Alarm& was = w.alarms[static_cast<size_t>(w.chosen)];
-        for (size_t i = 0; i < ringing.size(); ++i)
-            if (same_dose(ringing[i], was)) chosen = static_cast<int>(i);
-    }
-    w.alarms = ringing;
-    w.chosen = chosen;
-    if (w.alarms.empty()) {
-        kit::end_screen(*w.screen, ALARM_ALL_ANSWERED);
-        return true;
-    }
-    kit::post_command(*w.screen, REFRESHED);
+    replace_list(*g_open, ringing, message);
     return true;
 }
-
-bool alarm_screen_answer_first(AlarmAnswer a) {
-    if (!g_open || !g_open->screen || g_open->alarms.empty()) return false;
-    answer(*g_open->screen, *g_open, 0, a);
-    return true;
-}
-
-bool alarm_screen_open() { return g_open != nullptr; }
 
 }  // namespace dnv

@@ -5,19 +5,27 @@
 // its name, what to take ("Take 1 Pill"), "With:" and "For:", and a
 // "Details" button that shows the directions; a to-do shows its text. The
 // four answers "Taken", "Not taken", "Wait 15 min" and "Wait 30 min" answer
-// the chosen dose through alarm_answer and take it off the list; the window
-// closes once the list is empty.
+// the chosen dose; the window closes once the list is empty.
 //
 // With a PIN set, the PIN lock (prefs/pin_lock_screen.h) runs before the
 // window shows anything; a cancelled lock leaves every dose unanswered.
 //
-// While the window is open, the reminder around it can replace its list
-// (a new tick: doses that came due meanwhile are added, doses settled
-// elsewhere leave) and answer a dose as the window's buttons do (an answer
-// from the desktop notification).
+// Run by the reminder (remind/reminder_screen.h), the window answers
+// through its hooks: the reminder's controller answers the dose, whichever
+// way the answer came (the window's buttons or the desktop notification),
+// and tells the window what is left with alarm_screen_refresh; its checks
+// replace the list the same way (doses that came due meanwhile are added,
+// doses settled elsewhere leave). Without an answer hook (the tour, tests of
+// the window alone) the window answers through the same rule itself
+// (answer_listed, remind/reminder.h).
+//
+// An answer that could not be written is said in a message box (caption
+// "Alarm") with the controller's plain words; a dose that could not be
+// logged stays listed and can be answered again.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "remind/alarm_state.h"
@@ -41,6 +49,8 @@ constexpr int ALARM_WAIT_30 = 1211;    // "Wait 30 min"
 // has none.
 constexpr const char* ALARM_DIRECTIONS_CAPTION = "Directions";
 constexpr const char* ALARM_NO_DIRECTIONS = "No directions.";
+// The caption of the message box that says an answer was not written.
+constexpr const char* ALARM_MESSAGE_CAPTION = "Alarm";
 
 // How the window ended.
 enum AlarmScreenEnd {
@@ -53,23 +63,19 @@ enum AlarmScreenEnd {
 struct AlarmWindowHooks {
     // Once the window shows (after the PIN lock).
     std::function<void()> on_open;
-    // After each answer, with the doses still listed.
-    std::function<void(const std::vector<Alarm>& left)> on_answered;
+    // A button answered `dose` (one of the listed): the reminder answers
+    // it and refreshes the window. Without it the window answers itself.
+    std::function<void(const Alarm& dose, AlarmAnswer answer)> answer;
 };
 
 // Shows the window for these doses (due order) and returns once it closed.
 AlarmScreenEnd alarm_screen(const std::vector<Alarm>& alarms, const AlarmWindowHooks& hooks = {});
 
-// While the window is open: its list becomes `ringing` (a tick's list), the
-// chosen dose staying chosen while it is listed; an empty list closes it.
-// False when no alarm window is open.
-bool alarm_screen_refresh(const std::vector<Alarm>& ringing);
-
-// While the window is open: answers the first listed dose as its buttons
-// do. False when no alarm window is open or it lists nothing.
-bool alarm_screen_answer_first(AlarmAnswer answer);
-
-// Whether an alarm window is open.
-bool alarm_screen_open();
+// While the window is open: its list becomes `ringing`, the chosen dose
+// staying chosen while it is listed (else the one now in its place); a
+// non-empty `message` is then shown in a message box over the window. An
+// empty list closes the window (after the message). False when no alarm
+// window is open.
+bool alarm_screen_refresh(const std::vector<Alarm>& ringing, const std::string& message = "");
 
 }  // namespace dnv

@@ -1,11 +1,12 @@
 // The alarm window driven as a person, on real files: one dose answered
 // taken, not taken or postponed; two doses due together answered one by
-// one; what the chosen dose shows; the directions; a to-do; the PIN lock
-// before anything is shown.
+// one; what the chosen dose shows; the directions; a to-do; a dose the log
+// cannot take; the PIN lock before anything is shown.
 #include "remind/alarm_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,34 @@ TEST_F(AlarmScreenTest, TwoDosesDueTogetherAreAnsweredOneByOne) {
     EXPECT_EQ(entries[1].item_index, 1);
     EXPECT_EQ(stored(1).next_due_day, MAR1 + 1);
     EXPECT_EQ(stored(2).next_due_day, MAR1 + 1);
+}
+
+// The window on its own answers by the reminder's rule: a dose the log
+// cannot take is said in a message box and stays listed, its item as it
+// was.
+TEST_F(AlarmScreenTest, ADoseThatCannotBeLoggedIsSaidAndStaysListed) {
+    add(daily("Aspirin 81mg", tod(12, 0)));
+    const Bytes items = test::read_bytes(path(MASTER_FILE));
+    ASSERT_TRUE(std::filesystem::create_directory(path(LOG_FILE)));  // the log cannot be written
+    driver.on(ALARM_DIALOG)
+        .press(ALARM_TAKEN)
+        .wait_closed(kit::MESSAGE_BOX)
+        .read(ALARM_LIST, "rows")
+        .read(ALARM_NAME, "name")
+        .end(kit::END_CLOSED);
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
+    EXPECT_EQ(alarm_screen(ringing()), ALARM_WINDOW_CLOSED);
+    std::filesystem::remove(path(LOG_FILE));
+
+    std::vector<std::string> boxes;
+    for (const kit::Opening& o : driver.openings())
+        if (o.dialog == kit::MESSAGE_BOX) boxes.push_back(o.caption + ": " + o.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Alarm: The dose could not be written to the log. It is still due; please try again."});
+    EXPECT_EQ(driver.value("rows"), "12:00 PM  Aspirin 81mg");
+    EXPECT_EQ(driver.value("name"), "Aspirin 81mg") << "still the chosen dose";
+    EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), items);
+    EXPECT_EQ(log_entry_count(), 0);
 }
 
 TEST_F(AlarmScreenTest, APinIsAskedBeforeAnythingIsShown) {

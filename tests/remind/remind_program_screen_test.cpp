@@ -5,32 +5,27 @@
 // started again later stands for a reboot, a later clock for time spent
 // suspended.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "kit/app.h"
 #include "log/log_entry.h"
+#include "log/log_file.h"
 #include "log/log_fixture.h"
+#include "platform/timed_start.h"
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
 #include "schedule/item.h"
-#include "platform/timed_start.h"
+#include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
 #include "schedule/schedule_fixtures.h"
+#include "support/remind_session.h"
 #include "support/test_support.h"
 #include "testkit/notice_server.h"
 #include "testkit/x_display.h"
-#include "schedule/master_file.h"
-#include "log/log_file.h"
 
 namespace dnv {
 namespace {
@@ -49,121 +44,36 @@ ItemRecord daily(const std::string& name, double time) {
     return it;
 }
 
-// Polls until done() or `ms` have passed (the server answers from a thread
-// of its own); answers done()'s last value.
-bool wait_until(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        if (done()) return true;
-        ::usleep(10000);
-    }
-    return done();
-}
-
-class RemindProgramTest : public test::DataDirTest {
+class RemindProgramTest : public test::RemindProgramTest {
 protected:
-    // The notification server's bus connection wants an application object.
-    static void SetUpTestSuite() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "remind_screen_tests";
-        static char* argv[] = {name, nullptr};
-        kit::init_app(argc, argv);
-    }
-    // Starts the reminder at `now` on the fixture's data folder, as the
-    // timed start does after handing off record `record`; `env` adds or
-    // replaces settings of its environment (an empty value removes one).
-    pid_t start(const char* now = "2026-03-01 12:00", int record = 1,
-                const std::vector<std::pair<std::string, std::string>>& env = {}) {
-        const std::string access = access_file_bytes(record);
-        test::write_bytes(path(ACCESS_FILE), Bytes(access.begin(), access.end()));
-        const std::string leak_options = test::leak_sanitizer_options();
-        const pid_t pid = ::fork();
-        EXPECT_GE(pid, 0);
-        if (pid == 0) {
-            ::setenv("DOSANOVA_DATA_DIR", dir().c_str(), 1);
-            ::setenv("DOSANOVA_NOW", now, 1);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::setenv("LSAN_OPTIONS", leak_options.c_str(), 1);
-            for (const auto& [key, value] : env) {
-                if (value.empty())
-                    ::unsetenv(key.c_str());
-                else
-                    ::setenv(key.c_str(), value.c_str(), 1);
-            }
-            const std::string program = test::bin_dir() + "/dosanova-remind";
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        pids_.push_back(pid);
-        return pid;
-    }
-    // The exit status of the last start once it ended by itself within
-    // `ms`, -1 while it runs (TearDown ends it).
-    int wait_end(int ms = 10000) { return wait_end_of(pids_.empty() ? -1 : pids_.back(), ms); }
-    int wait_end_of(pid_t pid, int ms = 10000) {
-        int status = 0;
-        for (int i = 0; pid > 0 && i < ms / 10; ++i) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                std::erase(pids_, pid);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            ::usleep(10000);
-        }
-        return -1;
-    }
-    // Ends the last start at once, as a power cut or a reboot would.
-    void cut() {
-        ASSERT_FALSE(pids_.empty());
-        ::kill(pids_.back(), SIGKILL);
-        ::waitpid(pids_.back(), nullptr, 0);
-        pids_.pop_back();
-    }
-    void TearDown() override {
-        for (pid_t pid : pids_) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        test::DataDirTest::TearDown();
-    }
-    // The reminder's own log, "DNVRemind.log".
-    std::string remind_log() const {
-        std::ifstream in(path("DNVRemind.log"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool logged(const std::string& words) const { return remind_log().find(words) != std::string::npos; }
     static ItemRecord stored(int n) {
         ItemRecord it;
         EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
     static std::vector<LogEntry> log() { return test::read_log_entries(); }
-    std::vector<pid_t> pids_;
+    // What the desktop was sent.
+    std::vector<kit::ReceivedNotice> notices() { return server().notices(); }
 };
 
 TEST_F(RemindProgramTest, TheNotificationsAnswersSettleEachDoseAndTheProgramEnds) {
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(11, 50))), 0);
     EXPECT_GT(master_append(daily("Zinc", tod(12, 0))), 0);
 
     start();
-    ASSERT_TRUE(wait_until([&] { return !server.notices().empty(); }, 10000));
-    const kit::ReceivedNotice first = server.notices().back();
+    ASSERT_TRUE(test::wait_until([&] { return !notices().empty(); }));
+    const kit::ReceivedNotice first = notices().back();
     EXPECT_NE(first.summary.find("Aspirin 81mg"), std::string::npos) << first.summary;
     EXPECT_NE(first.body.find("Also due: Zinc"), std::string::npos) << first.body;
     EXPECT_EQ(first.actions, (std::vector<std::pair<std::string, std::string>>{
                                  {"taken", "Taken"}, {"wait-15", "Wait 15 min"}, {"not-taken", "Not taken"}}));
 
     // Taken: the first dose is settled, the next one gets its notification.
-    server.invoke_action(first.id, "taken");
-    ASSERT_TRUE(wait_until([&] { return server.notices().size() >= 2; }, 10000));
-    const kit::ReceivedNotice second = server.notices().back();
+    server().invoke_action(first.id, "taken");
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() >= 2; }));
+    const kit::ReceivedNotice second = notices().back();
     EXPECT_NE(second.summary.find("Zinc"), std::string::npos) << second.summary;
-    server.invoke_action(second.id, "not-taken");
+    server().invoke_action(second.id, "not-taken");
 
     EXPECT_EQ(wait_end(), 0) << "nothing rings any more";
     const std::vector<LogEntry> entries = log();
@@ -173,45 +83,65 @@ TEST_F(RemindProgramTest, TheNotificationsAnswersSettleEachDoseAndTheProgramEnds
     EXPECT_FALSE(file_exists(path(ALARM_FILE)));
 }
 
+// The log cannot be written (a folder stands where it goes): "Taken" from
+// the notification settles nothing; the reminder says so in its log, the
+// dose rings on in a new notification, and once the log can be written the
+// same answer goes through.
+TEST_F(RemindProgramTest, ANotificationAnswerThatCannotBeLoggedLeavesTheDoseRinging) {
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+    const Bytes items = test::read_bytes(path(MASTER_FILE));
+    ASSERT_TRUE(std::filesystem::create_directory(path(LOG_FILE)));
+
+    test::Background& reminder = start();
+    ASSERT_TRUE(wait_notices(1));
+    server().invoke_action(notices().back().id, "taken");
+    ASSERT_TRUE(test::wait_until([&] { return logged("answer failed records=1 answer=taken"); })) << remind_log();
+    EXPECT_EQ(remind_log().find("Aspirin"), std::string::npos) << "record numbers only";
+    ASSERT_TRUE(wait_notices(2)) << "the answered notification went; the dose still rings";
+    EXPECT_NE(notices().back().summary.find("Aspirin 81mg"), std::string::npos) << notices().back().summary;
+    EXPECT_EQ(wait_end(0), -1) << "still waiting for an answer\n" << reminder.err();
+    EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), items) << "nothing settled";
+
+    std::filesystem::remove(path(LOG_FILE));
+    server().invoke_action(notices().back().id, "taken");
+    EXPECT_EQ(wait_end(), 0) << reminder.err();
+    const std::vector<LogEntry> entries = log();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name + entries[0].status, "Aspirin 81mgY");
+    EXPECT_EQ(stored(1).next_due_day, MAR1 + 1);
+}
+
 TEST_F(RemindProgramTest, WithAPinTheNotificationNamesNothingAndItsAnswersWaitForThePin) {
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     Preferences p;
     p.pin = "1234";
     ASSERT_EQ(prefs_save(p), 1);
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
     start();
-    ASSERT_TRUE(wait_until([&] { return !server.notices().empty(); }, 10000));
-    const kit::ReceivedNotice notice = server.notices().back();
+    ASSERT_TRUE(test::wait_until([&] { return !notices().empty(); }));
+    const kit::ReceivedNotice notice = notices().back();
     EXPECT_EQ(notice.summary, "A dose is due");
     EXPECT_EQ((notice.summary + notice.body).find("Aspirin"), std::string::npos);
-    server.invoke_action(notice.id, "taken");
-    ASSERT_TRUE(wait_until([&] { return logged("answer=taken waits for the PIN"); }, 10000)) << remind_log();
+    server().invoke_action(notice.id, "taken");
+    ASSERT_TRUE(test::wait_until([&] { return logged("answer=taken waits for the PIN"); })) << remind_log();
     EXPECT_EQ(log_entry_count(), 0) << "the answer waits for the PIN";
     EXPECT_EQ(wait_end(0), -1) << "still asking for the PIN";
 }
 
 TEST_F(RemindProgramTest, AWaitRingsAgainAtItsMomentAndTheEntryKeepsTheScheduledOne) {
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
     start("2026-03-01 12:00");
-    ASSERT_TRUE(wait_until([&] { return server.notices().size() == 1; }, 10000));
-    server.invoke_action(server.notices().back().id, "wait-15");
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 1; }));
+    server().invoke_action(notices().back().id, "wait-15");
     ASSERT_EQ(wait_end(), 0) << "nothing rings until the wait is over";
     EXPECT_EQ(log_entry_count(), 0);
     EXPECT_FLOAT_EQ(stored(1).due_offset, static_cast<float>(tod(0, 15)));
 
     start("2026-03-01 12:15");
-    ASSERT_TRUE(wait_until([&] { return server.notices().size() == 2; }, 10000));
-    EXPECT_NE(server.notices().back().summary.find("Aspirin 81mg"), std::string::npos);
-    server.invoke_action(server.notices().back().id, "taken");
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 2; }));
+    EXPECT_NE(notices().back().summary.find("Aspirin 81mg"), std::string::npos);
+    server().invoke_action(notices().back().id, "taken");
     ASSERT_EQ(wait_end(), 0);
     const std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 1u);
@@ -226,18 +156,14 @@ TEST_F(RemindProgramTest, AWaitRingsAgainAtItsMomentAndTheEntryKeepsTheScheduled
 // started again at the next repeat; each start shows the dose again, and
 // the start after the third ring logs it missed.
 TEST_F(RemindProgramTest, AnAlarmUnansweredThreeTimesAcrossRestartsIsLoggedMissed) {
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
     const char* rings[] = {"2026-03-01 12:00", "2026-03-01 12:10", "2026-03-01 12:20"};
     for (size_t i = 0; i < std::size(rings); ++i) {
         SCOPED_TRACE(rings[i]);
         start(rings[i]);
-        ASSERT_TRUE(wait_until([&] { return server.notices().size() == i + 1; }, 10000));
-        EXPECT_NE(server.notices().back().summary.find("Aspirin 81mg"), std::string::npos);
+        ASSERT_TRUE(test::wait_until([&] { return notices().size() == i + 1; }));
+        EXPECT_NE(notices().back().summary.find("Aspirin 81mg"), std::string::npos);
         cut();
     }
     EXPECT_EQ(log_entry_count(), 0);
@@ -248,7 +174,7 @@ TEST_F(RemindProgramTest, AnAlarmUnansweredThreeTimesAcrossRestartsIsLoggedMisse
 
     start("2026-03-01 12:30");
     EXPECT_EQ(wait_end(), 0) << "nothing rings any more";
-    EXPECT_EQ(server.notices().size(), 3u) << "the missed dose is not shown again";
+    EXPECT_EQ(notices().size(), 3u) << "the missed dose is not shown again";
     const std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].status, 'M');
@@ -269,10 +195,6 @@ TEST_F(RemindProgramTest, TheAlarmMuteSilencesTheSoundButNotTheAlarm) {
         {"timed mute over at 11:00", MAR1 + tod(11, 0), false},
         {"mute off", MUTE_OFF, false},
     };
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* f : {MASTER_FILE, LOG_FILE, ALARM_FILE, "DNVRemind.log"}) std::remove(path(f).c_str());
@@ -280,13 +202,13 @@ TEST_F(RemindProgramTest, TheAlarmMuteSilencesTheSoundButNotTheAlarm) {
         p.mute_until = c.mute_until;
         ASSERT_EQ(prefs_save(p), 1);
         EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
-        const size_t seen = server.notices().size();
+        const size_t seen = notices().size();
 
         start();
-        ASSERT_TRUE(wait_until([&] { return server.notices().size() == seen + 1; }, 10000)) << "the alarm shows";
-        ASSERT_TRUE(wait_until([&] { return logged("ring records=1 sound="); }, 10000)) << remind_log();
+        ASSERT_TRUE(test::wait_until([&] { return notices().size() == seen + 1; })) << "the alarm shows";
+        ASSERT_TRUE(test::wait_until([&] { return logged("ring records=1 sound="); })) << remind_log();
         EXPECT_EQ(logged("sound=muted"), c.muted) << remind_log();
-        server.invoke_action(server.notices().back().id, "taken");
+        server().invoke_action(notices().back().id, "taken");
         EXPECT_EQ(wait_end(), 0);
     }
 }
@@ -295,28 +217,24 @@ TEST_F(RemindProgramTest, TheAlarmMuteSilencesTheSoundButNotTheAlarm) {
 // grace window late and is logged missed; the two that came due within the
 // hour ring together in one notification.
 TEST_F(RemindProgramTest, AfterASuspendOneAlarmListsWhatCameDueAndTheLongOverdueIsMissed) {
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     EXPECT_GT(master_append(daily("Iron", tod(10, 30))), 0);
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(11, 30))), 0);
     EXPECT_GT(master_append(daily("Zinc", tod(11, 45))), 0);
 
     start("2026-03-01 12:00");
-    ASSERT_TRUE(wait_until([&] { return !server.notices().empty(); }, 10000));
-    const kit::ReceivedNotice notice = server.notices().back();
+    ASSERT_TRUE(test::wait_until([&] { return !notices().empty(); }));
+    const kit::ReceivedNotice notice = notices().back();
     EXPECT_NE(notice.summary.find("Aspirin 81mg"), std::string::npos) << notice.summary;
     EXPECT_NE(notice.body.find("Zinc"), std::string::npos) << notice.body;
     EXPECT_EQ((notice.summary + notice.body).find("Iron"), std::string::npos);
-    EXPECT_TRUE(wait_until([&] { return logged("ring records=2,3 sound="); }, 10000)) << remind_log();
+    EXPECT_TRUE(test::wait_until([&] { return logged("ring records=2,3 sound="); })) << remind_log();
     std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name + entries[0].status, "IronM");
 
-    server.invoke_action(notice.id, "taken");
-    ASSERT_TRUE(wait_until([&] { return server.notices().size() == 2; }, 10000));
-    server.invoke_action(server.notices().back().id, "taken");
+    server().invoke_action(notice.id, "taken");
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 2; }));
+    server().invoke_action(notices().back().id, "taken");
     EXPECT_EQ(wait_end(), 0);
     entries = log();
     ASSERT_EQ(entries.size(), 3u);
@@ -328,15 +246,11 @@ TEST_F(RemindProgramTest, AfterASuspendOneAlarmListsWhatCameDueAndTheLongOverdue
 // tonight, now holds that place. Nothing rings, and the hand-off is made
 // anew for what is really due next.
 TEST_F(RemindProgramTest, ADeletedItemIsNotAlarmedAndTheHandOffIsMadeAnew) {
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     EXPECT_GT(master_append(daily("Zinc", tod(20, 0))), 0);
 
     start("2026-03-01 12:00", 2);
     EXPECT_EQ(wait_end(), 0);
-    EXPECT_TRUE(server.notices().empty());
+    EXPECT_TRUE(notices().empty());
     EXPECT_EQ(log_entry_count(), 0);
     int record = 0;
     ASSERT_EQ(access_file_read(path(ACCESS_FILE), record), 1);
@@ -344,20 +258,16 @@ TEST_F(RemindProgramTest, ADeletedItemIsNotAlarmedAndTheHandOffIsMadeAnew) {
 }
 
 TEST_F(RemindProgramTest, ASecondStartLeavesTheAlarmsToTheRunningReminder) {
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
-    const pid_t first = start();
-    ASSERT_TRUE(wait_until([&] { return server.notices().size() == 1; }, 10000));
-    const pid_t second = start();
+    test::Background& first = start();
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 1; }));
+    test::Background& second = start();
     EXPECT_EQ(wait_end_of(second), 0);
     EXPECT_TRUE(logged("the running reminder checks")) << remind_log();
     EXPECT_EQ(wait_end_of(first, 0), -1) << "the first still rings";
 
-    server.invoke_action(server.notices().back().id, "taken");
+    server().invoke_action(notices().back().id, "taken");
     EXPECT_EQ(wait_end_of(first), 0);
     EXPECT_EQ(log_entry_count(), 1) << "answered once, logged once";
 }
@@ -367,27 +277,24 @@ TEST_F(RemindProgramTest, ASecondStartLeavesTheAlarmsToTheRunningReminder) {
 // one look at once; the dose leaves its notification and is never logged
 // twice.
 TEST_F(RemindProgramTest, ADoseTakenInTheProgramLeavesTheRingingAlarm) {
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
     EXPECT_GT(master_append(daily("Zinc", tod(12, 0))), 0);
 
-    const pid_t first = start();
-    ASSERT_TRUE(wait_until([&] { return server.notices().size() == 1; }, 10000));
-    EXPECT_NE(server.notices().back().summary.find("Aspirin 81mg"), std::string::npos);
-    const std::string take = "LSAN_OPTIONS='" + test::leak_sanitizer_options() + "' DOSANOVA_DATA_DIR='" + dir() +
-                             "' DOSANOVA_NOW='2026-03-01 12:00' '" +
-                             test::bin_dir() + "/dnv' take 1 --yes >/dev/null";
-    ASSERT_EQ(std::system(take.c_str()), 0);
+    test::Background& first = start();
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 1; }));
+    EXPECT_NE(notices().back().summary.find("Aspirin 81mg"), std::string::npos);
+    test::Background take(test::bin_dir() + "/dnv", {"take", "1", "--yes"},
+                          {"DOSANOVA_DATA_DIR=" + dir(), "DOSANOVA_NOW=2026-03-01 12:00",
+                           std::string("DOSANOVA_REMINDER=") + std::getenv("DOSANOVA_REMINDER"),
+                           "LSAN_OPTIONS=" + test::leak_sanitizer_options()});
+    ASSERT_EQ(take.wait_end(test::PATIENCE_MS), 0) << take.err();
     EXPECT_EQ(wait_end_of(start()), 0);
 
-    ASSERT_TRUE(wait_until([&] { return server.notices().size() == 2; }, 10000));
-    const kit::ReceivedNotice left = server.notices().back();
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 2; }));
+    const kit::ReceivedNotice left = notices().back();
     EXPECT_NE(left.summary.find("Zinc"), std::string::npos) << left.summary;
     EXPECT_EQ((left.summary + left.body).find("Aspirin"), std::string::npos) << left.body;
-    server.invoke_action(left.id, "taken");
+    server().invoke_action(left.id, "taken");
     EXPECT_EQ(wait_end_of(first), 0);
     const std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 2u);
@@ -399,7 +306,7 @@ TEST_F(RemindProgramTest, ADoseTakenInTheProgramLeavesTheRingingAlarm) {
 // reminder is started again at its next repeat.
 TEST_F(RemindProgramTest, WithoutADisplayTheReminderStartsAgainAtTheNextRepeat) {
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
-    start("2026-03-01 12:00", 1, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    start("2026-03-01 12:00", 1, {"QT_QPA_PLATFORM=xcb", "DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(wait_end(), 1);
     EXPECT_TRUE(logged("unanswered records=1 again at 2026-03-01 12:10:00")) << remind_log();
     EXPECT_EQ(log_entry_count(), 0);
@@ -410,15 +317,11 @@ TEST_F(RemindProgramTest, WithoutADisplayTheReminderStartsAgainAtTheNextRepeat) 
 TEST_F(RemindProgramTest, OnARealXDisplayTheAlarmIsShownAndAnswered) {
     kit::PrivateXDisplay x;
     if (!x.running()) GTEST_SKIP() << x.error();
-    kit::PrivateSessionBus bus;
-    if (!bus.running()) GTEST_SKIP() << bus.error();
-    kit::NoticeServer server;
-    ASSERT_TRUE(server.start(bus.address()));
     EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
 
-    start("2026-03-01 12:00", 1, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.name()}, {"WAYLAND_DISPLAY", ""}});
-    ASSERT_TRUE(wait_until([&] { return !server.notices().empty(); }, 10000));
-    server.invoke_action(server.notices().back().id, "not-taken");
+    start("2026-03-01 12:00", 1, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.name(), "WAYLAND_DISPLAY="});
+    ASSERT_TRUE(test::wait_until([&] { return !notices().empty(); }));
+    server().invoke_action(notices().back().id, "not-taken");
     EXPECT_EQ(wait_end(), 0);
     const std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 1u);

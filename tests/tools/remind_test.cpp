@@ -10,18 +10,34 @@
 #include "platform/file_io.h"
 #include "schedule/next_alarm.h"
 #include "support/test_support.h"
+#include "support/without_modules.h"
 
 namespace dnv {
 namespace {
 
 using RemindRun = test::ProgramRun;
 
-// Runs the built dosanova-remind as the timed start does: with
-// DOSANOVA_DATA_DIR=dir and, when given, DOSANOVA_NOW=now.
+// Bounds a broken run; not a measurement.
+constexpr int PATIENCE_MS = 10000;
+
+// Runs the built dosanova-remind with `args`, our environment less every
+// DOSANOVA_* setting plus `env`, to its end (status -1 when it has not
+// ended within PATIENCE_MS; it is killed then).
+RemindRun run_remind_with(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    test::Background program(test::bin_dir() + "/dosanova-remind", args, env);
+    RemindRun run;
+    run.status = program.wait_end(PATIENCE_MS);
+    run.out = program.out();
+    run.err = program.err();
+    return run;
+}
+
+// Runs it as the timed start does: with DOSANOVA_DATA_DIR=dir and, when
+// given, DOSANOVA_NOW=now.
 RemindRun run_remind(const std::string& dir, const std::string& now) {
     std::vector<std::string> env{"DOSANOVA_DATA_DIR=" + dir};
     if (!now.empty()) env.push_back("DOSANOVA_NOW=" + now);
-    return test::run_program(test::bin_dir() + "/dosanova-remind", {}, env);
+    return run_remind_with({}, env);
 }
 
 std::string read_text(const std::string& path) {
@@ -60,6 +76,37 @@ TEST_F(RemindTest, StampsTheWallClockWhenNoMomentIsFixed) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d record=0\n)"))) << run.out;
     EXPECT_EQ(read_text(path("DNVRemind.log")), run.out);
+}
+
+// The options name the data folder and the clock as the environment does;
+// anything else is refused with status 2 and one line, before anything is
+// read or written.
+TEST_F(RemindTest, TakesItsFolderAndClockFromItsOptions) {
+    test::write_bytes(path(ACCESS_FILE), test::from_hex("35 00"));  // "5"
+    const RemindRun run = run_remind_with({"--data-dir", dir_, "--now", "2026-03-01 07:30"}, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2026-03-01 07:30:00 record=5\n");
+    EXPECT_EQ(read_text(path("DNVRemind.log")), run.out);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--scale", "2"}, "unknown option '--scale'"},
+        {{"--now"}, "--now needs a value"},
+        {{"--now", "tomorrow"}, "--now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::remove(path("DNVRemind.log").c_str());
+        const RemindRun bad = run_remind_with(c.args, {"DOSANOVA_DATA_DIR=" + dir_});
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_EQ(bad.err.rfind(std::string("dosanova-remind: ") + c.says, 0), 0u) << bad.err;
+        EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+        EXPECT_FALSE(file_exists(path("DNVRemind.log"))) << "nothing recorded";
+    }
 }
 
 TEST_F(RemindTest, FailsCleanlyWithoutARecordNumber) {

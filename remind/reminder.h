@@ -1,0 +1,205 @@
+// The reminder's controller: what dosanova-remind decides from its start to
+// its end, on plain state. Nothing here shows, plays or waits; the screen
+// side (remind/reminder_screen.h) carries each decision out with the alarm
+// window, the desktop notification, the alarm sound and the kit's timers.
+//
+// The timed start runs the reminder at the due moment of the next alarm;
+// the XDG autostart entry sets that start up again after a login.
+//
+// Every start is recorded (reminder_record_start): one line "YYYY-MM-DD
+// HH:MM:SS record=N" (the record number the program left in "Access.pdb")
+// in the reminder's log (remind/remind_log.h) and on standard output, or
+// "YYYY-MM-DD HH:MM:SS error=no record number in Access.pdb" in the log and
+// one line on standard error (exit status 1 then, once the alarms are seen
+// to).
+//
+// One reminder runs per data folder (reminder_take_guard): a start while one
+// runs asks that one to check at once, and ends.
+//
+// "Access.pdb" only says that something is due: the reminder then brings
+// the alarms up to the clock (alarm_tick, which scans the master file).
+// When nothing rings it ends at once, without a window. Otherwise it shows
+// the alarm window for every ringing dose, plays the alarm sound unless the
+// alarm mute holds, and sends a desktop notification whose answers act on
+// the first listed dose as the window's buttons do. While the window is
+// open it checks again at the tick's next_check (a repeat, a give-up, a
+// dose coming due), so repeats ring, missed doses leave and new ones join
+// the list. It ends once every dose is answered, or when the window is
+// closed or the PIN cancelled: the doses stay pending in "DNVAlarm.pdb",
+// and the reminder asks the timed start to run it again at their next
+// repeat (or give-up), so they ring on by their own count until answered
+// or logged missed (reminder_leave). Without a display it does the same at
+// once.
+//
+// The events, each of which changes the state and answers a ReminderStep:
+//
+//   reminder_begin          the first tick found doses ringing
+//   reminder_window_shown   the window shows them (after the PIN, if any)
+//   reminder_check          the check that was due at next_check
+//   reminder_check_now      a later start of the reminder asks for a check
+//   reminder_answer         an answer to one listed dose (the window's buttons)
+//   reminder_notice_action  an answer from the desktop notification
+//   reminder_notice_closed  the notification went away
+//   reminder_window_closed  the window closed: all answered, or left
+//
+// Both ways of answering end in one function, answer_listed (the window
+// used on its own answers through it too): it answers the dose with
+// alarm_answer and drops it from the list unless it is still due. An answer
+// that cannot be written is said: the window shows a message box in plain
+// words, the reminder's log records "answer failed records=N ...", and a
+// dose that could not be logged (or whose item could not be read or
+// written) stays listed and goes on ringing at its repeats. With a PIN set,
+// an answer from the notification only brings the window up, which asks for
+// the PIN; the log says the answer waits for it.
+//
+// A tick that cannot read the master file or write what it settled
+// (alarm_tick answers 0) keeps the listed doses as they are, and the
+// reminder tries again at its next check, at most LONGEST_WAIT_SECONDS
+// later.
+//
+// The reminder's log names record numbers only, never what is taken.
+// Every operation reads the program's clock (now_variant, now_instant).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/single_instance.h"
+#include "platform/wav.h"
+#include "remind/alarm_notice.h"
+#include "remind/alarm_state.h"
+
+namespace dnv {
+
+// The longest wait between two checks: the wall clock is read again at
+// least this often, so a changed clock or a wake from suspend is noticed,
+// and a check that failed is tried again.
+constexpr Instant LONGEST_WAIT_SECONDS = 60;
+
+// One reminder per data folder: a later start asks the running one to
+// check at once and ends ("DNVRemindMutex.lock", "DNVRemindMutex.sock").
+constexpr const char* REMINDER_INSTANCE_NAME = "DNVRemindMutex";
+
+// What the reminder holds between its events.
+struct Reminder {
+    std::vector<Alarm> ringing;  // the doses listed and ringing, due order
+    std::uint32_t notice = 0;    // the desktop notification shown, 0 for none
+    Instant next_check = 0;      // when to check again; 0: nothing ahead
+    bool window_shown = false;   // the alarm window shows the list (after the PIN)
+};
+
+// What the screen side does after an event, in this order.
+struct ReminderStep {
+    bool refresh = false;      // the window's list becomes `ringing`
+    std::string message;       // told in a message box over the window; "" for nothing
+    bool bring_up = false;     // the window comes to the front
+    bool notify = false;       // the notification is sent anew for `ringing` (closed when empty)
+    bool ring = false;         // the alarm sound plays for `ringing`
+    bool schedule = false;     // the next check moves to next_check (none when 0)
+    bool open_window = false;  // the alarm window opens (again): begin and window closed only
+};
+
+// What a start recorded.
+struct ReminderStart {
+    bool have_record = false;  // "Access.pdb" held a record number
+    std::string line;          // the log line: "... record=N" or "... error=..."
+    bool logged = false;       // the line went into the reminder's log
+};
+
+// Reads "Access.pdb" and records the start in the reminder's log.
+ReminderStart reminder_record_start();
+
+// Takes the reminder's single-instance guard for the data folder. True when
+// this process is the reminder now (also when the guard could not be set
+// up: the alarms are seen to rather than left); false when another reminder
+// runs, which was asked to check at once (the log says whether it answered).
+bool reminder_take_guard(SingleInstance& guard);
+
+// The first tick found `first.ringing` (not empty): they are listed,
+// notified, rung when the tick says so, and the window opens.
+ReminderStep reminder_begin(Reminder& r, const AlarmTick& first);
+
+// The window shows the list (the PIN, if any, was given).
+ReminderStep reminder_window_shown(Reminder& r);
+
+// The check planned for `due` (next_check as it was when planned). Before
+// `due` (the waits are capped) it only plans again; otherwise a tick
+// brings the list up to the clock: doses settled elsewhere leave, new ones
+// join, repeats ring, and the notification is sent anew when the list
+// changed or a dose rings.
+ReminderStep reminder_check(Reminder& r, Instant due);
+
+// A later start asked for a check: at once, and the window to the front.
+ReminderStep reminder_check_now(Reminder& r);
+
+// One answer to a listed dose: what to tell the person, and the end.
+struct ListedAnswer {
+    AnswerEnd end = AnswerEnd::GONE;
+    std::string message;  // "" when the answer was written (or nothing was due)
+};
+
+// Answers `dose` with alarm_answer and drops it from `listed` unless it is
+// still due (NOT_LOGGED, FAILED: it stays and rings on). The message tells
+// what could not be written.
+ListedAnswer answer_listed(std::vector<Alarm>& listed, const Alarm& dose, AlarmAnswer answer);
+
+// The person answered `dose` (one of `ringing`, from the window or the
+// notification): answer_listed, the window's list refreshed with what is
+// left, the notification sent anew when the list changed or none is shown;
+// a failure goes into the reminder's log.
+ReminderStep reminder_answer(Reminder& r, const Alarm& dose, AlarmAnswer answer);
+
+// The desktop answered notification `id` with action `key`. An answer to
+// another notification is ignored. A known answer acts on the first listed
+// dose as reminder_answer; one that fails brings the window up with its
+// message. The notification clicked itself (an unknown key), or any answer
+// while a PIN is set, only brings the window up (the log says an answer
+// waits for the PIN).
+ReminderStep reminder_notice_action(Reminder& r, std::uint32_t id, const std::string& key);
+
+// Notification `id` went away (dismissed, expired, closed by the desktop).
+void reminder_notice_closed(Reminder& r, std::uint32_t id);
+
+// The window closed: with every dose answered, a tick brings in what came
+// due meanwhile (open_window when something rings again); closed from the
+// desktop or with the PIN cancelled, the reminder ends (reminder_leave).
+ReminderStep reminder_window_closed(Reminder& r, bool all_answered);
+
+// The reminder ends. Doses still listed ring again by their own count, so
+// the timed start is asked to run the reminder again at their next repeat
+// or give-up, and the log says so ("unanswered records=1,4 again at ...").
+// 1 when nothing is left or the start was requested, 0 when it could not be.
+int reminder_leave(const Reminder& r);
+
+// Milliseconds until the next check, capped at LONGEST_WAIT_SECONDS; -1
+// when none is planned.
+int reminder_wait_ms(const Reminder& r);
+
+// The notification's words for what rings now: the first listed dose is
+// the one its answers act on; with a PIN set they name nothing.
+AlarmNotice reminder_notice_words(const Reminder& r);
+
+// What a ring plays: the alarm sound of the preferences, unless the alarm
+// mute holds. `audio_output` is asked only when the mute does not hold;
+// the samples are read up to `max_ms`. The log gets the doses that rang and
+// what was done ("ring records=1,4 sound=Alarm1.wav", "sound=muted",
+// "sound=none: no audio output", "sound=none: NAME cannot be read").
+struct RingSound {
+    bool play = false;  // pcm holds the samples to play
+    WavPcm pcm;
+};
+RingSound reminder_ring_sound(const std::vector<Alarm>& ringing, const std::function<bool()>& audio_output,
+                              int max_ms);
+
+// The plain words that tell the person an answer was not (wholly) written,
+// for a dose or a to-do; "" for an end that needs no telling.
+std::string answer_failure_message(AnswerEnd end, const ItemRecord& item);
+
+// The answer's key in the reminder's log ("taken", "not-taken", "wait-15",
+// "wait-30"; the notification's keys for its three).
+std::string alarm_answer_key(AlarmAnswer answer);
+
+}  // namespace dnv
