@@ -14,6 +14,7 @@
 #include "schedule/item_draft.h"
 #include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
+#include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -113,16 +114,7 @@ protected:
         ItemRecord other;
         other.name = "Other";
         ASSERT_EQ(master_append(other), 1);
-        ItemRecord aspirin;
-        aspirin.name = "Aspirin";
-        aspirin.frequency = 2;
-        aspirin.dose_times = {at(8), at(20), 0, 0, 0, 0};
-        aspirin.start_day = D - 10;
-        aspirin.repeat_type = REPEAT_DAILY;
-        aspirin.next_due_day = D;
-        aspirin.next_due_time = at(20);
-        aspirin.pill_count = 30;
-        ASSERT_EQ(master_append(aspirin), 2);
+        ASSERT_EQ(master_append(test::twice_daily_aspirin(D)), 2);
         ASSERT_EQ(draft_load(2, draft), 1);
     }
     // What the take-now rules do to the draft for the 8:00 P dose at 7:30 P.

@@ -45,16 +45,8 @@ protected:
     void seed() {
         for (const char* name : {MASTER_FILE, LOG_FILE, ACCESS_FILE, "DNVAlarm.pdb"}) std::remove(path(name).c_str());
         // Record 2: Aspirin at 8:00 A and 8:00 P, the 8:00 P dose pending.
-        ItemRecord aspirin = named("Aspirin 81mg");
-        aspirin.frequency = 2;
-        aspirin.dose_times = {tod(8, 0), tod(20, 0), 0, 0, 0, 0};
-        aspirin.start_day = D - 10;
-        aspirin.repeat_type = REPEAT_DAILY;
-        aspirin.next_due_day = D;
-        aspirin.next_due_time = tod(20, 0);
-        aspirin.pill_count = 30;
         ASSERT_EQ(master_append(named("First")), 1);
-        ASSERT_EQ(master_append(aspirin), 2);
+        ASSERT_EQ(master_append(test::twice_daily_aspirin(D)), 2);
         ASSERT_EQ(master_append(named("Last")), 3);
         // As the program left it: the 8:00 P dose handed to the reminder.
         ASSERT_EQ(schedule_next_alarm().record, 2);

@@ -226,11 +226,13 @@ TEST_F(PickListScreenTest, WithoutTheFileTheEditorShowsTheDefaultsAndStoresNothi
     std::remove(path(PICK_LIST_FILE).c_str());
     driver.on(DIALOG).read(LIST, "first").press(NEW).read(LIST, "added").press(OK);
     answer(driver, "Sleep");
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     edit_pick_list(PICK_PURPOSES);
     EXPECT_EQ(driver.value("first"), " ");
     EXPECT_EQ(driver.value("added"), "Sleep");
     ASSERT_EQ(opened(DIALOG), 1);
     EXPECT_TRUE(driver.openings().front().closed) << "OK closes the editor all the same";
+    EXPECT_EQ(driver.openings().back().text, "The list could not be saved.") << "the person is told";
     EXPECT_FALSE(file_exists(path(PICK_LIST_FILE)));
 }
 

@@ -208,9 +208,9 @@ TEST_F(ReminderTest, ACheckThatFailsKeepsTheListAndTriesAgain) {
     };
     const Case cases[] = {
         {"the items cannot be read", MASTER_FILE, "", 1},
-        // Its pending alarm is gone with the failed tick: the dose rings
-        // afresh rather than being lost.
-        {"the missed dose cannot be logged", LOG_FILE, "1", 0},
+        // Its pending alarm stays with its count: the next check logs it
+        // missed instead of ringing it afresh.
+        {"the missed dose cannot be logged", LOG_FILE, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 #include "log/log_fixture.h"
 #include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
+#include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -32,17 +33,7 @@ ItemRecord named(const std::string& name) {
 }
 
 // Aspirin twice a day at 8:00 A and 8:00 P, its 8:00 P dose pending.
-ItemRecord aspirin() {
-    ItemRecord it = named("Aspirin 81mg");
-    it.frequency = 2;
-    it.dose_times = {at(8), at(20), 0, 0, 0, 0};
-    it.start_day = D - 10;
-    it.repeat_type = REPEAT_DAILY;
-    it.next_due_day = D;
-    it.next_due_time = at(20);
-    it.pill_count = 30;
-    return it;
-}
+ItemRecord aspirin() { return test::twice_daily_aspirin(D); }
 
 class ItemDraftTest : public test::DataDirTest {
 protected:

@@ -89,4 +89,16 @@ inline ItemRecord hourly_item(const Rule& r, double first, double hours, double 
     return item;
 }
 
+// Aspirin 81mg twice a day at 8:00 A and 8:00 P, daily since ten days
+// before `day`, its 8:00 P dose of `day` pending, 30 pills: the medication
+// the tests of saving, taking and settling a dose share.
+inline ItemRecord twice_daily_aspirin(int day) {
+    ItemRecord item = fixed_item({REPEAT_DAILY, 1, 0, 0, day - 10, 0}, {tod(8, 0), tod(20, 0)});
+    item.name = "Aspirin 81mg";
+    item.next_due_day = day;
+    item.next_due_time = tod(20, 0);
+    item.pill_count = 30;
+    return item;
+}
+
 }  // namespace dnv::test

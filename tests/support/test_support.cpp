@@ -199,12 +199,22 @@ std::vector<std::string> unprivileged_prefix() {
     return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 }
 
+std::vector<std::string> program_environment(const std::vector<std::string>& env) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = name.rfind("DOSANOVA_", 0) == 0;
+        for (const std::string& add : env) replaced = replaced || add.rfind(name + "=", 0) == 0;
+        if (!replaced) environment.push_back(entry);
+    }
+    environment.insert(environment.end(), env.begin(), env.end());
+    return environment;
+}
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::vector<std::string>& env, int limit_ms) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DOSANOVA_", 9) != 0) environment.emplace_back(*e);
-    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<std::string> environment = program_environment(env);
     std::vector<char*> envp;
     for (auto& s : environment) envp.push_back(s.data());
     envp.push_back(nullptr);

@@ -97,6 +97,10 @@ int in_unprivileged_child(const std::function<int()>& fn);
 // before a program and its arguments.
 std::vector<std::string> unprivileged_prefix();
 
+// The environment a program started by a test gets: ours less every
+// DOSANOVA_* setting and every name `env` sets, then `env` ("NAME=value").
+std::vector<std::string> program_environment(const std::vector<std::string>& env);
+
 // How long a program run by a test may take before it is killed.
 constexpr int PROGRAM_TIME_LIMIT_MS = 120000;
 

@@ -71,15 +71,7 @@ class Background {
 public:
     Background(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env)
         : dir_(make_temp_dir()) {
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            bool replaced = name.rfind("DOSANOVA_", 0) == 0;
-            for (const std::string& add : env) replaced = replaced || add.rfind(name + "=", 0) == 0;
-            if (!replaced) environment.push_back(entry);
-        }
-        environment.insert(environment.end(), env.begin(), env.end());
+        std::vector<std::string> environment = program_environment(env);
         std::vector<char*> envp;
         for (auto& s : environment) envp.push_back(s.data());
         envp.push_back(nullptr);

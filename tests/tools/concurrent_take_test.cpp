@@ -10,6 +10,7 @@
 
 #include "log/log_file.h"
 #include "schedule/master_file.h"
+#include "schedule/schedule_fixtures.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -17,8 +18,6 @@ namespace {
 
 constexpr const char* NOW = "2026-03-01 19:30";  // half an hour before the 8:00 P dose
 const int D = 46082;                             // 2026-03-01
-
-double at(int h, int m = 0) { return (h * 60 + m) / 1440.0; }
 
 class ConcurrentTakeTest : public test::DataDirTest {
 protected:
@@ -51,16 +50,7 @@ TEST_F(ConcurrentTakeTest, TwoTakesStartedTogetherTakeTheDoseOnce) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         std::remove(path(MASTER_FILE).c_str());
         std::remove(path(LOG_FILE).c_str());
-        ItemRecord aspirin;
-        aspirin.name = "Aspirin 81mg";
-        aspirin.frequency = 2;
-        aspirin.dose_times = {at(8), at(20), 0, 0, 0, 0};
-        aspirin.start_day = D - 10;
-        aspirin.repeat_type = REPEAT_DAILY;
-        aspirin.next_due_day = D;
-        aspirin.next_due_time = at(20);
-        aspirin.pill_count = 30;
-        ASSERT_EQ(master_append(aspirin), 1);
+        ASSERT_EQ(master_append(test::twice_daily_aspirin(D)), 1);
 
         const std::vector<test::ProgramRun> runs = take_together(2, 1);
         int taken = 0, refused = 0;

@@ -123,8 +123,8 @@ inline std::vector<int> row_dots(const kit::Image& img, kit::Rect list) {
 
 // Watches the screens beside the driver: each time a screen of `dialog` is
 // covered by another, notes the dialog that opened over it, which of `ids`
-// were shown on it at that moment and the record the new screen was opened
-// for (current_record). Lives within the driver's life.
+// were shown on it at that moment and the name of the item the new screen
+// opened with. Lives within the driver's life.
 class ShownWhenCovered : public kit::ScreenObserver {
 public:
     struct Cover {

@@ -287,20 +287,48 @@ int cmd_today(const Args& args) {
     return 0;
 }
 
-int cmd_next_due(const Args& args) {
-    if (args.positional.size() != 1) return fail(EXIT_USAGE, "next-due needs one RECORD number");
+// The RECORD word of a command: 1 and the number, or 0 with why (a usage
+// error: status 2).
+int record_argument(const Args& args, const char* command, int& record, std::string& error) {
+    if (args.positional.size() != 1) {
+        error = std::string(command) + " needs one RECORD number";
+        return 0;
+    }
     char* end = nullptr;
-    const long record = std::strtol(args.positional[0].c_str(), &end, 10);
-    if (*end != '\0' || record < 1 || record > MAX_RECORD_COUNT)
-        return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a record number");
+    const long n = std::strtol(args.positional[0].c_str(), &end, 10);
+    if (*end != '\0' || n < 1 || n > MAX_RECORD_COUNT) {
+        error = "\"" + args.positional[0] + "\" is not a record number";
+        return 0;
+    }
+    record = static_cast<int>(n);
+    return 1;
+}
+
+// The draft of stored item `record`, read under the caller's hold of the
+// store lock: 1, or 0 with the line saying why (status 1).
+int stored_item(int record, ItemDraft& draft, std::string& error) {
+    if (unreadable(master_path())) {
+        error = "cannot read " + master_path();
+        return 0;
+    }
+    if (!draft_load(record, draft)) {
+        error = "no item record " + std::to_string(record) + " in " + master_path();
+        return 0;
+    }
+    return 1;
+}
+
+int cmd_next_due(const Args& args) {
+    int record = 0;
+    std::string error;
+    if (!record_argument(args, "next-due", record, error)) return fail(EXIT_USAGE, error);
     auto at = args.options.find("--at");
     if (at == args.options.end()) return fail(EXIT_USAGE, "next-due needs --at \"YYYY-MM-DD HH:MM\"");
     VariantTime moment;
     if (!parse_moment(at->second, moment)) return fail(EXIT_USAGE, "\"" + at->second + "\" is not a moment");
-    ItemRecord item;
-    if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
-    if (!master_read(static_cast<int>(record), item))
-        return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + data_path(MASTER_FILE));
+    ItemDraft draft;
+    if (!stored_item(record, draft, error)) return fail(EXIT_DATA, error);
+    ItemRecord item = draft.item;
     compute_next_due(item, moment);
     const bool by_rule = !(item.as_needed == 1 || item.frequency == FREQ_AS_NEEDED);
     if (args.json) {
@@ -517,21 +545,17 @@ std::string one_line(const std::string& message) {
 }
 
 int cmd_take(const Args& args) {
-    if (args.positional.size() != 1) return fail(EXIT_USAGE, "take needs one RECORD number");
     if (args.flags.count("--alarm") && args.flags.count("--no-alarm"))
         return fail(EXIT_USAGE, "take takes --alarm or --no-alarm, not both");
-    char* end = nullptr;
-    const long record = std::strtol(args.positional[0].c_str(), &end, 10);
-    if (*end != '\0' || record < 1 || record > MAX_RECORD_COUNT)
-        return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a record number");
-    if (unreadable(master_path())) return fail(EXIT_DATA, "cannot read " + master_path());
+    int record = 0;
+    std::string error;
+    if (!record_argument(args, "take", record, error)) return fail(EXIT_USAGE, error);
     // One take at a time in the whole data folder: a second take of the same
     // dose started together finds it taken and is refused, as one started
     // after it is. The rules ask nothing that waits for a person here.
     StoreLockGuard guard(master_path());
     ItemDraft draft;
-    if (!draft_load(static_cast<int>(record), draft))
-        return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + master_path());
+    if (!stored_item(record, draft, error)) return fail(EXIT_DATA, error);
     if (draft.item.is_medication != 1)
         return fail(EXIT_DATA, "item " + std::to_string(record) + " is a to-do, not a medication");
 
@@ -597,18 +621,14 @@ int cmd_take(const Args& args) {
 }
 
 int cmd_delete(const Args& args) {
-    if (args.positional.size() != 1) return fail(EXIT_USAGE, "delete needs one RECORD number");
-    char* end = nullptr;
-    const long record = std::strtol(args.positional[0].c_str(), &end, 10);
-    if (*end != '\0' || record < 1 || record > MAX_RECORD_COUNT)
-        return fail(EXIT_USAGE, "\"" + args.positional[0] + "\" is not a record number");
-    if (unreadable(master_path())) return fail(EXIT_DATA, "cannot read " + master_path());
+    int record = 0;
+    std::string error;
+    if (!record_argument(args, "delete", record, error)) return fail(EXIT_USAGE, error);
     // The record is read and deleted under one hold of the store lock: the
     // item named is the one deleted.
     StoreLockGuard guard(master_path());
     ItemDraft draft;
-    if (!draft_load(static_cast<int>(record), draft))
-        return fail(EXIT_DATA, "no item record " + std::to_string(record) + " in " + master_path());
+    if (!stored_item(record, draft, error)) return fail(EXIT_DATA, error);
     const std::string name = cp1252_to_utf8(draft.item.name);
     const char* kind = draft.item.is_medication == 1 ? "medication" : "to-do";
     if (!args.flags.count("--yes"))
