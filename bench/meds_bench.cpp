@@ -101,8 +101,9 @@ void BM_SaveItemAmong1000(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveItemAmong1000)->Unit(benchmark::kMillisecond);
 
-// The hand-off alone: the next alarm chosen among 1,000 items, "Access.pdb"
-// written and the waiting process of the timed start replaced.
+// The hand-off alone, as a save that leaves the same item due first makes
+// it: the next alarm chosen among 1,000 items, "Access.pdb" found naming it
+// already, and the waiting process of the timed start told its moment.
 void BM_HandOffAmong1000(benchmark::State& state) {
     DataFolder dir;
     bench::put_file(data_path(MASTER_FILE), master_file());

@@ -100,6 +100,14 @@ ItemRecord draft_merged(const ItemDraft& d, const ItemRecord& stored) {
 int draft_find(const ItemDraft& d, int& at, ItemRecord& stored) {
     at = 0;
     if (d.record < 1) return 1;
+    // Mostly the item is where it was loaded from: one record read, not a
+    // scan of the whole file.
+    ItemRecord there;
+    if (master_read(d.record, there) && same_item(there, d.loaded)) {
+        at = d.record;
+        stored = there;
+        return 1;
+    }
     Items items;
     if (master_load(items) == FileRead::UNREADABLE) return 0;
     at = locate_item(items, d.loaded, d.record);

@@ -105,7 +105,14 @@ AlarmChoice schedule_next_alarm() {
     }
     const std::string bytes = access_file_bytes(choice.record);
     // A hand-off file that cannot be written still leaves the start scheduled.
-    choice.access_written = replace_file_atomically(data_path(ACCESS_FILE), Bytes(bytes.begin(), bytes.end())) == 1;
+    // A file that already names this record is left as it is: most saves do
+    // not change which item is due first, and a durable rewrite of the same
+    // bytes would cost as much as the save itself.
+    const std::string access = data_path(ACCESS_FILE);
+    const Bytes wanted(bytes.begin(), bytes.end());
+    Bytes stored;
+    choice.access_written = (read_whole_file(access, stored) && stored == wanted) ||
+                            replace_file_atomically(access, wanted) == 1;
     if (choice.record == 0) {
         choice.outcome = timed_start_cancel() ? HandOff::NOTHING_DUE : HandOff::NOT_CANCELLED;
         return choice;

@@ -121,16 +121,18 @@ void record_merge(const Field<R> (&table)[N], const R& base, const R& edited, R&
 
 // Visits every record of the version of the file behind `file`, first to
 // last, as visit(record number, record); a damaged record is skipped. Each
-// record is decoded into a fresh R, so no field carries over from the
-// record before. 1, or 0 when the file's bytes cannot be read.
+// record is decoded into the same R: every field is written over (one the
+// record does not hold gets its zero value), so nothing carries over from
+// the record before, while texts keep their storage from record to record.
+// 1, or 0 when the file's bytes cannot be read.
 template <class R, size_t N, class Visit>
 int record_each(const RecordFile& file, const Field<R> (&table)[N], Visit&& visit) {
     if (!record_file_content(file)) return 0;
     const int count = record_file_count(file);
+    R value{};
     for (int n = 1; n <= count; ++n) {
         const Bytes record = record_file_read(file, n);
         if (record.empty()) continue;
-        R value{};
         record_read(table, record, value);
         visit(n, value);
     }
