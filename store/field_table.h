@@ -154,10 +154,10 @@ constexpr size_t FIELD_NOT_HELD = SIZE_MAX;
 // from 0), or the table's size when no field has it.
 template <class R, class M>
 constexpr size_t field_index(std::span<const Field<R>> table, M R::*member) {
-    for (size_t i = 0; i < table.size(); ++i) {
-        const auto* m = std::get_if<M R::*>(&table[i].member);
-        if (m && *m == member) return i;
-    }
+    // holds_alternative and get rather than get_if: a pointer test in a
+    // constant expression is refused when the sanitizers check pointers.
+    for (size_t i = 0; i < table.size(); ++i)
+        if (std::holds_alternative<M R::*>(table[i].member) && std::get<M R::*>(table[i].member) == member) return i;
     return table.size();
 }
 
