@@ -68,8 +68,10 @@ int ensure_pick_lists() {
     if (file) return record_file_close(file);
     file = record_file_open_or_create(path);
     if (!file) return 0;
-    int ok = 1;
-    for (int n = 1; n <= PICK_LIST_COUNT && ok; ++n) ok = write_list(*file, -1, default_pick_list(n)) == n;
+    // The eight lists in one rewrite, the bytes of appending each in turn.
+    std::vector<Bytes> lists;
+    for (int n = 1; n <= PICK_LIST_COUNT; ++n) lists.push_back(record_bytes(PICK_LIST_FIELDS, PickListRecord{default_pick_list(n)}));
+    const int ok = record_file_append_many(*file, lists);
     return record_file_close(file) && ok;
 }
 
