@@ -6,7 +6,8 @@
 // Each test ends as a person's session would: the driver recorded no
 // failure and every script queued was taken by a screen, the pointer is
 // the arrow (every wait cursor was restored) and the input panel is down.
-// A test that leaves the panel up on purpose says so in one line:
+// A test that leaves the panel up on purpose says so in one line (and then
+// the panel must end up):
 //
 //   leaves_input_panel_up("the screen closed with the keyboard raised");
 //
@@ -55,16 +56,18 @@ protected:
         EXPECT_EQ(driver.failures(), std::vector<std::string>{});
         EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
         EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW) << "a wait cursor left behind";
-        if (panel_left_up_.empty()) {
+        if (panel_stays_up_.empty()) {
             EXPECT_FALSE(kit::input_panel_up()) << "the input panel left up";
+        } else {
+            EXPECT_TRUE(kit::input_panel_up()) << "said to stay up (" << panel_stays_up_ << ") but down";
         }
         DataDirTest::TearDown();
         settings_reset();  // nothing of this test's folder reaches the next test
     }
 
-    // The test leaves the input panel up on purpose (`why` says why), so
-    // TearDown does not count it against the test.
-    void leaves_input_panel_up(const std::string& why) { panel_left_up_ = why; }
+    // The test leaves the input panel up on purpose; `why` (not empty) says
+    // why. TearDown then expects it up instead of down.
+    void leaves_input_panel_up(const std::string& why) { panel_stays_up_ = why.empty() ? "no reason given" : why; }
 
     // Failures a test expects, one a line: taken so that TearDown sees only
     // the others.
@@ -99,7 +102,7 @@ protected:
     kit::Driver driver;
 
 private:
-    std::string panel_left_up_;
+    std::string panel_stays_up_;  // empty: the panel must end down
 };
 
 }  // namespace dnv::test
