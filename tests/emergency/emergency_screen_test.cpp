@@ -16,6 +16,7 @@
 #include "kit/input_panel.h"
 #include "kit/kit_fixture.h"
 #include "store/record_file.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
 
@@ -53,18 +54,8 @@ std::map<std::string, Bytes> snapshot(const std::string& dir) {
     return files;
 }
 
-class EmergencyScreenTest : public test::DataDirTest {
+class EmergencyScreenTest : public test::ScreenTest {
 protected:
-    void SetUp() override {
-        test::DataDirTest::SetUp();
-        kit::lower_input_panel();
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        test::DataDirTest::TearDown();
-    }
-
     EmergencyCategory stored(int k) {
         EmergencyCategory c;
         EXPECT_EQ(emergency_read(k, c), 1) << "category " << k;
@@ -84,8 +75,6 @@ protected:
         return driver.value("view");
     }
     int last_end_code() const { return driver.openings().empty() ? 0 : driver.openings().back().code; }
-
-    kit::Driver driver;
 };
 
 // ---- Edit mode ----
@@ -241,6 +230,7 @@ TEST_F(EmergencyScreenTest, TheKeyboardPictureTogglesThePanelAndTheBoxHeight) {
         emergency_screen(false);
         EXPECT_EQ(kit::input_panel_up(), c.up) << c.keyboard_taps;
     }
+    leaves_input_panel_up("the last screen was ended while a category was edited with the keyboard raised");
 }
 
 TEST_F(EmergencyScreenTest, TheTipsSymbolOpensTheTipsOfWhatIsShown) {
@@ -275,14 +265,12 @@ TEST_F(EmergencyScreenTest, TheTipsSymbolOpensTheTipsOfWhatIsShown) {
         s.tap(c.tap.x, c.tap.y).end(0);
         if (c.tip) driver.on(TIPS_DIALOG).read(TIPS_TEXT, "tip").press(TIPS_DONE);
         emergency_screen(c.view);
-        std::vector<int> dialogs;
-        for (size_t i = first; i < driver.openings().size(); ++i) dialogs.push_back(driver.openings()[i].dialog);
         std::vector<int> expected = {EMERGENCY_DIALOG};
         if (c.tip) {
             expected.push_back(TIPS_DIALOG);
             EXPECT_EQ(driver.value("tip"), tip_text(c.tip));
         }
-        EXPECT_EQ(dialogs, expected);
+        EXPECT_EQ(dialogs(first), expected);
     }
 }
 

@@ -9,12 +9,13 @@
 #include "kit/kit_fixture.h"
 #include "kit/pictures.h"
 #include "kit/screen.h"
+#include "support/screen_test.h"
 #include "testkit/driver.h"
 
 namespace dnv {
 namespace {
 
-class AboutScreenTest : public kit::fixture::DriverTest {};
+class AboutScreenTest : public test::ScreenTest {};
 
 TEST_F(AboutScreenTest, ShowsVersionCreditsAndLogo) {
     driver.on(ABOUT_DIALOG).read(ABOUT_TEXT, "text").grab("about").press(ABOUT_OK);

@@ -9,12 +9,13 @@
 #include "kit/canvas.h"
 #include "kit/kit_fixture.h"
 #include "kit/screen.h"
+#include "support/screen_test.h"
 #include "testkit/driver.h"
 
 namespace dnv {
 namespace {
 
-class TipsScreenTest : public kit::fixture::DriverTest {};
+class TipsScreenTest : public test::ScreenTest {};
 
 TEST_F(TipsScreenTest, ShowsTheTipsTextAndClosesWithDone) {
     // Tips of one, two and three strings, and numbers with no text.

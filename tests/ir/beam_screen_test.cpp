@@ -32,7 +32,6 @@
 #include "ir/confirm_beam_screen.h"
 #include "ir/obex_packet.h"
 #include "ir/received_file.h"
-#include "kit/cursor.h"
 #include "kit/menus.h"
 #include "kit/message_box.h"
 #include "log/log_entry.h"
@@ -54,6 +53,7 @@
 #include "shell/startup.h"
 #include "store/record_file.h"
 #include "support/obex_server.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
 #include "picks/pick_lists.h"
@@ -110,10 +110,10 @@ ItemRecord item(const std::string& name, bool medication) {
     return it;
 }
 
-class BeamScreenTest : public test::DataDirTest {
+class BeamScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        test::DataDirTest::SetUp();
+        test::ScreenTest::SetUp();
         preferences = Preferences{};
         ASSERT_EQ(ensure_pick_lists(), 1);
         // "record.txt" is made in a folder of its own under TMPDIR: one of
@@ -125,9 +125,6 @@ protected:
         driver.set_watchdog_ms(30000);
     }
     void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW);
         EXPECT_EQ(payload_folders(), std::vector<std::string>{}) << "record.txt is gone with its folder";
         for (const std::string& name : test::list_dir(dir())) {
             EXPECT_NE(name, SHARE_NOTE_FILE) << "the note is deleted after its transfer";
@@ -139,8 +136,7 @@ protected:
         else
             ::setenv("TMPDIR", old_tmpdir_.c_str(), 1);
         test::remove_tree(tmp_);
-        test::DataDirTest::TearDown();
-        settings_reset();
+        test::ScreenTest::TearDown();
     }
 
     // What the beam of an item made under TMPDIR and left there.
@@ -175,11 +171,6 @@ protected:
     }
     void confirm(int button) { driver.on(CONFIRM_BEAM_DIALOG).press(button); }
 
-    std::vector<int> dialogs() const {
-        std::vector<int> out;
-        for (const kit::Opening& o : driver.openings()) out.push_back(o.dialog);
-        return out;
-    }
     const kit::Opening* opening(int dialog, int nth = 0) const {
         for (const kit::Opening& o : driver.openings())
             if (o.dialog == dialog && nth-- == 0) return &o;
@@ -189,7 +180,6 @@ protected:
         for (const ItemRecord& it : items) ASSERT_GT(master_append(it), 0);
     }
 
-    kit::Driver driver;
     std::string tmp_;
     std::string old_tmpdir_;
 };

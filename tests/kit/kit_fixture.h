@@ -1,42 +1,21 @@
-// Shared by the kit's tests: off-screen rendering, a driver per test that
-// must end without failures or unused scripts, and image helpers.
+// Shared by the kit's tests and the screens' tests: the screen tests' base
+// (tests/support/screen_test.h) under the kit's name, and image helpers.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "kit/canvas.h"
-#include "testkit/driver.h"
 #include "kit/geometry.h"
+#include "support/screen_test.h"
 
 namespace dnv::kit::fixture {
 
-// Tests render off screen, also when started by hand.
-inline const bool kOffscreen = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
-
-class DriverTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-    }
-    // Failures a test expects: taken so that TearDown sees only the others.
-    std::string take_failures() {
-        std::string all;
-        for (const std::string& f : driver.take_failures()) all += f + "\n";
-        return all;
-    }
-
-    Driver driver;
-};
+// The kit's tests driving screens share the screen tests' base.
+using DriverTest = dnv::test::ScreenTest;
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -151,7 +151,10 @@ int run_opener(Seen& seen) {
 
 class NestedTapsTest : public fixture::DriverTest {
 protected:
-    void SetUp() override { driver.set_watchdog_ms(5000); }
+    void SetUp() override {
+        fixture::DriverTest::SetUp();
+        driver.set_watchdog_ms(5000);
+    }
     // The screens opened since opening `from` (the menu bar's popups left out).
     std::vector<int> opened_since(size_t from) const {
         std::vector<int> out;

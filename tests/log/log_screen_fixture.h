@@ -1,7 +1,6 @@
-// Shared by the log screens' tests: a fresh data folder with the clock
-// fixed at Sunday 1 March 2026, 12:00 (DataDirTest), the pick lists in
-// place, a log written entry by entry, and a driver that must end without
-// failures, unused scripts or a wait cursor left behind.
+// Shared by the log screens' tests: the screen tests' base (a fresh data
+// folder with the clock fixed at Sunday 1 March 2026, 12:00, and the
+// driver), the pick lists in place and a log written entry by entry.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +9,7 @@
 #include <vector>
 
 #include "kit/canvas.h"
-#include "kit/cursor.h"
 #include "kit/geometry.h"
-#include "kit/input_panel.h"
 #include "log/log_entry.h"
 #include "log/log_fixture.h"
 #include "platform/clock.h"
@@ -20,8 +17,8 @@
 #include "schedule/item.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
-#include "testkit/driver.h"
 #include "picks/pick_lists.h"
 #include "schedule/master_file.h"
 #include "log/log_file.h"
@@ -64,19 +61,11 @@ inline ::testing::AssertionResult shows_taken_box(const kit::Image& shown, kit::
 
 inline kit::Rect shifted(kit::Rect r, int dy) { return {r.left, r.top + dy, r.right, r.bottom + dy}; }
 
-class LogScreenTest : public DataDirTest {
+class LogScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
-        DataDirTest::SetUp();
+        ScreenTest::SetUp();
         ASSERT_EQ(ensure_pick_lists(), 1);
-        kit::lower_input_panel();
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW);
-        EXPECT_FALSE(kit::input_panel_up());
-        DataDirTest::TearDown();
     }
 
     // Appends the entries to the log, oldest first (creating it).
@@ -102,19 +91,6 @@ protected:
         EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
-    // The dialogs opened so far, in order.
-    std::vector<int> dialogs() const {
-        std::vector<int> out;
-        for (const kit::Opening& o : driver.openings()) out.push_back(o.dialog);
-        return out;
-    }
-    int times_opened(int dialog) const {
-        int n = 0;
-        for (const kit::Opening& o : driver.openings()) n += o.dialog == dialog;
-        return n;
-    }
-
-    kit::Driver driver;
 };
 
 }  // namespace dnv::test

@@ -6,12 +6,13 @@
 
 #include "kit/kit_fixture.h"
 #include "meds/dose_keypad_screen.h"
+#include "support/screen_test.h"
 #include "testkit/driver.h"
 
 namespace dnv {
 namespace {
 
-class DoseKeypadTest : public kit::fixture::DriverTest {};
+class DoseKeypadTest : public test::ScreenTest {};
 
 TEST_F(DoseKeypadTest, KeysAsAPersonTapsThem) {
     using Steps = std::function<void(kit::Script&)>;

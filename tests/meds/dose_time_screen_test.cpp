@@ -485,11 +485,9 @@ TEST_F(DoseTimeScreenTest, TapAreas) {
         default: break;
         }
         run(c.n, 0, [&](kit::Script& s) { tap(s, c.at); });
-        std::vector<int> opened;
-        for (size_t i = before; i < driver.openings().size(); ++i) opened.push_back(driver.openings()[i].dialog);
         const std::vector<int> expected =
             c.opens ? std::vector<int>{DOSE_TIME_DIALOG, c.opens} : std::vector<int>{DOSE_TIME_DIALOG};
-        EXPECT_EQ(opened, expected);
+        EXPECT_EQ(dialogs(before), expected);
         if (c.title) {
             EXPECT_TRUE(paints_as(
                 driver.image("picker"), PICK_TIME_TITLE,

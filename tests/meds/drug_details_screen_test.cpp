@@ -18,6 +18,7 @@
 #include "prompts/pick_date_screen.h"
 #include "prompts/text_prompt_screen.h"
 #include "schedule/item.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
 #include "meds/details_screen.h"
@@ -46,19 +47,13 @@ constexpr kit::Rect DATE_BOX{170, 155, 230, 180};
 constexpr kit::Rect DETAILS_RX_ROW{5, 47, 239, 72};
 constexpr kit::Rect DETAILS_REFILLS_ROW{5, 152, 112, 177};
 
-class DrugDetailsScreenTest : public test::DataDirTest {
+class DrugDetailsScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        test::DataDirTest::SetUp();
+        test::ScreenTest::SetUp();
         ASSERT_EQ(ensure_pick_lists(), 1);
         item = ItemRecord{};
         item.name = "Aspirin 81mg";
-        kit::lower_input_panel();
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        test::DataDirTest::TearDown();
     }
     void pills(float count, int frequency, float amount) {
         item.pill_count = count;
@@ -66,7 +61,6 @@ protected:
         item.dose_amount = amount;
     }
 
-    kit::Driver driver;
     ItemRecord item;  // what the screens edit
 };
 

@@ -329,6 +329,7 @@ TEST_F(RepeatScreenTest, TheKeyboardComesWithTheEveryFieldAndHidesOkAndCancel) {
     driver.on(REPEAT_DIALOG).press(REPEAT_KEYBOARD).grab("raised").end(0);
     EXPECT_EQ(edit_repeat(item), 0);
     EXPECT_TRUE(kit::input_panel_up());
+    leaves_input_panel_up("the screen was ended with the keyboard raised");
     EXPECT_TRUE(blank(driver.image("raised"), OK_AREA));
 }
 

@@ -1,8 +1,8 @@
-// Shared by the dose-time screen's and the repeat editor's tests: a fresh
-// data folder with the clock fixed at Sunday 1 March 2026, 12:00
-// (DataDirTest), a person's day from 8:00 A to 10:00 P in the preferences
-// file, a fresh item to edit, and a driver that must end without failures
-// or unused scripts. Helpers read what the screens paint.
+// Shared by the tests of the medication's and the to-do's screens: the
+// screen tests' base (a fresh data folder with the clock fixed at Sunday
+// 1 March 2026, 12:00, and the driver), a person's day from 8:00 A to
+// 10:00 P in the preferences file and a fresh item to edit. Helpers read
+// what the screens paint.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,41 +13,27 @@
 
 #include "kit/canvas.h"
 #include "kit/geometry.h"
-#include "kit/input_panel.h"
 #include "kit/kit_fixture.h"
 #include "prefs/preferences.h"
 #include "schedule/item.h"
 #include "schedule/schedule_fixtures.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
-#include "testkit/driver.h"
 
 namespace dnv::test {
 
-class TimesScreenTest : public DataDirTest {
+class TimesScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
-        DataDirTest::SetUp();
+        ScreenTest::SetUp();
         Preferences day;
         day.day_start = static_cast<float>(tod(8, 0));
         day.day_end = static_cast<float>(tod(22, 0));
         ASSERT_EQ(prefs_save(day), 1);
         preferences = Preferences{};
         item = ItemRecord{};
-        kit::lower_input_panel();
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        DataDirTest::TearDown();
-    }
-    // The dialogs opened so far, in order.
-    std::vector<int> dialogs() const {
-        std::vector<int> out;
-        for (const kit::Opening& o : driver.openings()) out.push_back(o.dialog);
-        return out;
     }
 
-    kit::Driver driver;
     ItemRecord item;  // what the screens edit
 };
 

@@ -13,6 +13,7 @@
 #include "kit/message_box.h"
 #include "kit/screen.h"
 #include "prompts/text_prompt_screen.h"
+#include "support/screen_test.h"
 #include "support/store_fixtures.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
@@ -47,36 +48,17 @@ void answer(kit::Driver& d, const std::string& typed) {
 // The text prompt emptied and answered.
 void answer_empty(kit::Driver& d) { d.on(TEXT_PROMPT_DIALOG).key(TEXT_PROMPT_BOX, "Backspace").press(TEXT_PROMPT_DONE); }
 
-class PickListScreenTest : public test::DataDirTest {
+class PickListScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        test::DataDirTest::SetUp();
+        test::ScreenTest::SetUp();
         ASSERT_EQ(ensure_pick_lists(), 1);
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        test::DataDirTest::TearDown();
     }
     static Entries stored(int n) {
         Entries e;
         EXPECT_EQ(read_pick_list(n, e), 1) << "list " << n << " stored";
         return e;
     }
-    // The message boxes that opened, as "caption: text".
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const kit::Opening& o : driver.openings())
-            if (o.dialog == kit::MESSAGE_BOX) out.push_back(o.caption + ": " + o.text);
-        return out;
-    }
-    int opened(int dialog) const {
-        int n = 0;
-        for (const kit::Opening& o : driver.openings()) n += o.dialog == dialog;
-        return n;
-    }
-
-    kit::Driver driver;
 };
 
 // ---- The editor ----
@@ -166,7 +148,7 @@ TEST_F(PickListScreenTest, EditingTheForList) {
         EXPECT_EQ(stored(PICK_PURPOSES), want);
         EXPECT_EQ(driver.value(c.what), c.chosen);
     }
-    EXPECT_EQ(messages(), std::vector<std::string>{});
+    EXPECT_EQ(message_boxes(), std::vector<std::string>{});
 }
 
 TEST_F(PickListScreenTest, NewTo16ThenThe17thIsRefused) {
@@ -176,8 +158,8 @@ TEST_F(PickListScreenTest, NewTo16ThenThe17thIsRefused) {
     answer(driver, "Sleep");
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     edit_pick_list(PICK_PURPOSES);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Edit List: Too many items.\r\n Only 16 are allowed"});
-    EXPECT_EQ(opened(TEXT_PROMPT_DIALOG), 1);
+    EXPECT_EQ(message_boxes(), std::vector<std::string>{"Edit List: Too many items.\r\n Only 16 are allowed"});
+    EXPECT_EQ(times_opened(TEXT_PROMPT_DIALOG), 1);
     EXPECT_EQ(driver.value("chosen"), "Sleep") << "the message changed nothing";
     Entries want = purposes();
     want.push_back("Sleep");
@@ -188,8 +170,8 @@ TEST_F(PickListScreenTest, NewTo16ThenThe17thIsRefused) {
     driver.on(DIALOG).press(NEW).press(OK);
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     edit_pick_list(PICK_PURPOSES);
-    EXPECT_EQ(messages().size(), 2u);
-    EXPECT_EQ(opened(TEXT_PROMPT_DIALOG), 1);
+    EXPECT_EQ(message_boxes().size(), 2u);
+    EXPECT_EQ(times_opened(TEXT_PROMPT_DIALOG), 1);
     EXPECT_EQ(stored(PICK_PURPOSES), want);
 }
 
@@ -199,8 +181,8 @@ TEST_F(PickListScreenTest, RenameAndDeleteWithoutASelectionAskForOne) {
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     edit_pick_list(PICK_SITES);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Edit: Select an item", "Edit: Select an item"}));
-    EXPECT_EQ(opened(TEXT_PROMPT_DIALOG), 0);
+    EXPECT_EQ(message_boxes(), (std::vector<std::string>{"Edit: Select an item", "Edit: Select an item"}));
+    EXPECT_EQ(times_opened(TEXT_PROMPT_DIALOG), 0);
     Entries want = split_pick_list(default_pick_list(PICK_SITES));
     want.erase(want.begin());
     EXPECT_EQ(stored(PICK_SITES), want) << "only the first entry went";
@@ -230,7 +212,7 @@ TEST_F(PickListScreenTest, WithoutTheFileTheEditorShowsTheDefaultsAndStoresNothi
     edit_pick_list(PICK_PURPOSES);
     EXPECT_EQ(driver.value("first"), " ");
     EXPECT_EQ(driver.value("added"), "Sleep");
-    ASSERT_EQ(opened(DIALOG), 1);
+    ASSERT_EQ(times_opened(DIALOG), 1);
     EXPECT_TRUE(driver.openings().front().closed) << "OK closes the editor all the same";
     EXPECT_EQ(driver.openings().back().text, "The list could not be saved.") << "the person is told";
     EXPECT_FALSE(file_exists(path(PICK_LIST_FILE)));
@@ -349,7 +331,7 @@ TEST_F(PickListScreenTest, PickingEditOpensTheEditorAndTheListIsFilledAgain) {
     answer(driver, "Sleep");
     offer_screen(st);
     EXPECT_EQ(st.picked, (Entries{"Pain", "Edit.."}));
-    EXPECT_EQ(opened(DIALOG), 1) << "only Edit.. opens the editor";
+    EXPECT_EQ(times_opened(DIALOG), 1) << "only Edit.. opens the editor";
     ASSERT_EQ(st.combo_rows.size(), 3u);
     Entries want = purposes();
     want.push_back("Sleep");

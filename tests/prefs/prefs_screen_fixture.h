@@ -1,7 +1,6 @@
-// Shared by the preference screens' tests: a fresh data folder and fixed
-// clock (DataDirTest), fresh installation settings and process-wide
-// preferences, and a driver that must end without failures or unused
-// scripts.
+// Shared by the preference screens' tests: the screen tests' base (a fresh
+// data folder and fixed clock, the installation settings read from it, and
+// the driver) and fresh process-wide preferences.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,27 +11,20 @@
 #include <utility>
 #include <vector>
 
-#include "testkit/driver.h"
 #include "kit/kit_fixture.h"
 #include "platform/settings.h"
 #include "prefs/preferences.h"
 #include "store/record_file.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 
 namespace dnv::test {
 
-class PrefsScreenTest : public DataDirTest {
+class PrefsScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
-        DataDirTest::SetUp();
-        settings_reset();  // read this test's folder (Dosanova.ini, sounds/)
+        ScreenTest::SetUp();
         preferences = Preferences{};
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        settings_reset();
-        DataDirTest::TearDown();
     }
     // Record 1 of the preferences file as stored.
     Bytes record1() const { return record_file_read_at(path(PREFS_FILE), 1); }
@@ -45,8 +37,6 @@ protected:
     }
     // Every file of the data folder with its bytes.
     std::vector<std::pair<std::string, Bytes>> folder_files() const;
-
-    kit::Driver driver;
 };
 
 inline std::vector<std::pair<std::string, Bytes>> PrefsScreenTest::folder_files() const {

@@ -12,6 +12,7 @@
 #include "kit/pictures.h"
 #include "kit/screen.h"
 #include "prompts/ask_box_screen.h"
+#include "support/screen_test.h"
 #include "testkit/driver.h"
 
 namespace dnv {
@@ -26,7 +27,7 @@ constexpr int FIRST = ASK_BOX_FIRST;
 constexpr int SECOND = ASK_BOX_SECOND;
 constexpr int LINE_HEIGHT = 14;
 
-class AskBoxTest : public kit::fixture::DriverTest {
+class AskBoxTest : public test::ScreenTest {
 protected:
     // Where the last box opened sat (device pixels).
     Rect last_box() const { return driver.openings().back().rect; }

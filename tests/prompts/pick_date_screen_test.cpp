@@ -3,7 +3,6 @@
 // "Today" and "Cancel".
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "kit/kit_fixture.h"
@@ -11,22 +10,20 @@
 #include "platform/clock.h"
 #include "platform/variant_time.h"
 #include "prompts/pick_date_screen.h"
+#include "support/screen_test.h"
 #include "testkit/driver.h"
 
 namespace dnv {
 namespace {
 
-class PickDateTest : public kit::fixture::DriverTest {
+class PickDateTest : public test::ScreenTest {
 protected:
     void SetUp() override {
+        ScreenTest::SetUp();
         VariantTime now = 0;
         ASSERT_TRUE(parse_moment("2026-03-01 09:30", now));
         set_fixed_now(now);
         today = whole_day(now);
-    }
-    void TearDown() override {
-        set_fixed_now(std::nullopt);
-        kit::fixture::DriverTest::TearDown();
     }
     int today = 0;
 };

@@ -13,6 +13,7 @@
 #include "platform/variant_time.h"
 #include "prompts/pick_time_screen.h"
 #include "schedule/item.h"
+#include "support/screen_test.h"
 #include "testkit/driver.h"
 
 namespace dnv {
@@ -29,7 +30,7 @@ void down(kit::Script& s) { s.tap(140, 63); }
 
 double hm(int h, int m) { return (h * 60 + m) / 1440.0; }
 
-class PickTimeTest : public kit::fixture::DriverTest {};
+class PickTimeTest : public test::ScreenTest {};
 
 TEST_F(PickTimeTest, PickTimeStepsAndAnswers) {
     using Step = std::function<void(kit::Script&)>;

@@ -9,12 +9,13 @@
 #include "kit/kit_fixture.h"
 #include "kit/screen.h"
 #include "prompts/text_prompt_screen.h"
+#include "support/screen_test.h"
 #include "testkit/driver.h"
 
 namespace dnv {
 namespace {
 
-class TextPromptTest : public kit::fixture::DriverTest {};
+class TextPromptTest : public test::ScreenTest {};
 
 TEST_F(TextPromptTest, OpensWithTheFocusInTheBoxAndAllItsTextSelected) {
     // What is typed first replaces the whole text: the keystrokes land in

@@ -19,6 +19,7 @@
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
 #include "schedule/schedule_fixtures.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
 #include "schedule/master_file.h"
@@ -43,13 +44,8 @@ ItemRecord daily(const std::string& name, double time) {
     return it;
 }
 
-class AlarmScreenTest : public test::DataDirTest {
+class AlarmScreenTest : public test::ScreenTest {
 protected:
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        test::DataDirTest::TearDown();
-    }
     int add(const ItemRecord& it) {
         const int n = master_append(it);
         EXPECT_GT(n, 0);
@@ -67,7 +63,6 @@ protected:
         EXPECT_EQ(master_read(n, it), 1);
         return it;
     }
-    kit::Driver driver;
 };
 
 TEST_F(AlarmScreenTest, EachAnswerIsWrittenAndClosesTheWindowOfOneDose) {
@@ -146,10 +141,8 @@ TEST_F(AlarmScreenTest, TheChosenDoseShowsWhatToTakeAndItsDirections) {
     EXPECT_EQ(driver.value("due"), "Due 11:00 AM");
     EXPECT_EQ(driver.value("to-do name"), "Walk the dog");
     EXPECT_EQ(driver.value("to-do dose"), "");
-    std::vector<std::string> boxes;
-    for (const kit::Opening& o : driver.openings())
-        if (o.dialog == kit::MESSAGE_BOX) boxes.push_back(o.caption + ": " + o.text);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Directions: Swallow whole. Do not crush.", "Directions: No directions."}));
+    EXPECT_EQ(message_boxes(),
+              (std::vector<std::string>{"Directions: Swallow whole. Do not crush.", "Directions: No directions."}));
     EXPECT_EQ(log_entry_count(), 0) << "looking answers nothing";
 }
 
@@ -192,11 +185,9 @@ TEST_F(AlarmScreenTest, ADoseThatCannotBeLoggedIsSaidAndStaysListed) {
     EXPECT_EQ(alarm_screen(ringing()), ALARM_WINDOW_CLOSED);
     std::filesystem::remove(path(LOG_FILE));
 
-    std::vector<std::string> boxes;
-    for (const kit::Opening& o : driver.openings())
-        if (o.dialog == kit::MESSAGE_BOX) boxes.push_back(o.caption + ": " + o.text);
-    EXPECT_EQ(boxes, std::vector<std::string>{
-                         "Alarm: The dose could not be written to the log. It is still due; please try again."});
+    EXPECT_EQ(message_boxes(),
+              std::vector<std::string>{
+                  "Alarm: The dose could not be written to the log. It is still due; please try again."});
     EXPECT_EQ(driver.value("rows"), "12:00 PM  Aspirin 81mg");
     EXPECT_EQ(driver.value("name"), "Aspirin 81mg") << "still the chosen dose";
     EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), items);
@@ -226,10 +217,8 @@ TEST_F(AlarmScreenTest, APinIsAskedBeforeAnythingIsShown) {
     EXPECT_EQ(alarm_screen(ringing()), ALARM_ALL_ANSWERED);
     ASSERT_EQ(log_entry_count(), 1);
 
-    std::vector<int> order;
-    for (const kit::Opening& o : driver.openings()) order.push_back(o.dialog);
-    EXPECT_EQ(order, (std::vector<int>{PIN_BACKGROUND_DIALOG, PIN_KEYPAD_DIALOG, PIN_BACKGROUND_DIALOG,
-                                       PIN_KEYPAD_DIALOG, ALARM_DIALOG}));
+    EXPECT_EQ(dialogs(), (std::vector<int>{PIN_BACKGROUND_DIALOG, PIN_KEYPAD_DIALOG, PIN_BACKGROUND_DIALOG,
+                                           PIN_KEYPAD_DIALOG, ALARM_DIALOG}));
 }
 
 }  // namespace

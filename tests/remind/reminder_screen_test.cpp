@@ -46,11 +46,6 @@ protected:
         p.mute_until = MUTE_ON;  // the rings play nothing while the test runs
         ASSERT_EQ(prefs_save(p), 1);
     }
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        test::RemindSessionTest::TearDown();
-    }
     static ItemRecord aspirin() {
         ItemRecord it = test::fixed_item({REPEAT_DAILY, 1, 0, 0, MAR1 - 30}, {tod(12, 0)});
         it.name = "Aspirin 81mg";
@@ -65,13 +60,6 @@ protected:
         EXPECT_EQ(alarm_tick(t), 1);
         return t;
     }
-    std::vector<std::string> boxes() const {
-        std::vector<std::string> out;
-        for (const kit::Opening& o : driver.openings())
-            if (o.dialog == kit::MESSAGE_BOX) out.push_back(o.caption + ": " + o.text);
-        return out;
-    }
-    kit::Driver driver;
 };
 
 TEST_F(ReminderScreenTest, AnAnswerThatCannotBeLoggedIsSaidAndTheDoseStaysListed) {
@@ -110,7 +98,7 @@ TEST_F(ReminderScreenTest, AnAnswerThatCannotBeLoggedIsSaidAndTheDoseStaysListed
         std::filesystem::remove(path(LOG_FILE));
 
         ASSERT_GT(driver.openings().size(), openings);
-        EXPECT_EQ(boxes().back(),
+        EXPECT_EQ(message_boxes().back(),
                   "Alarm: The dose could not be written to the log. It is still due; please try again.");
         EXPECT_EQ(driver.value("rows"), "12:00 PM  Aspirin 81mg") << "still listed";
         EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), items) << "the item unchanged";

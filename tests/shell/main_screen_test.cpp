@@ -3,7 +3,6 @@
 // menu, and the start-up around it (PIN lock, exit, Ctrl+Q).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +39,7 @@
 #include "shell/receive_service.h"
 #include "shell/startup.h"
 #include "store/record_file.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
 #include "views/day_schedule_screen.h"
@@ -93,10 +93,10 @@ std::map<std::string, Bytes> snapshot(const std::string& dir) {
     return files;
 }
 
-class MainScreenTest : public test::DataDirTest {
+class MainScreenTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        test::DataDirTest::SetUp();
+        test::ScreenTest::SetUp();
         preferences = Preferences{};
         // The start-up's receive server listens on a port of its own, never
         // on one that another test (or a running Dosanova) holds.
@@ -104,12 +104,8 @@ protected:
         settings_reset();
     }
     void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW);
         EXPECT_FALSE(receive_service_running()) << "the receive server stops with the main screen";
-        test::DataDirTest::TearDown();
-        settings_reset();
+        test::ScreenTest::TearDown();
     }
     static Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
     static void save_prefs(double mute_until, const std::string& banner = Preferences{}.banner) {
@@ -125,13 +121,6 @@ protected:
         return test::hex(Bytes(r.end() - 8, r.end()));
     }
     bool opened(int dialog) const { return times_opened(dialog) > 0; }
-    int times_opened(int dialog) const {
-        const auto& o = driver.openings();
-        return static_cast<int>(
-            std::count_if(o.begin(), o.end(), [dialog](const kit::Opening& x) { return x.dialog == dialog; }));
-    }
-
-    kit::Driver driver;
 };
 
 // ---- Regions ----
@@ -241,9 +230,7 @@ TEST_F(MainScreenTest, TheLogButtonOpensTheDrugLog) {
     driver.on(TIPS_DIALOG).press(TIPS_DONE);
     MainScreen st;
     run_main_screen(st);
-    std::vector<int> dialogs;
-    for (const kit::Opening& o : driver.openings()) dialogs.push_back(o.dialog);
-    EXPECT_EQ(dialogs, (std::vector<int>{MAIN_SCREEN_DIALOG, LOG_DIALOG, TIPS_DIALOG}));
+    EXPECT_EQ(dialogs(), (std::vector<int>{MAIN_SCREEN_DIALOG, LOG_DIALOG, TIPS_DIALOG}));
 }
 
 TEST_F(MainScreenTest, AButtonIsDrawnPressedUntilThePenLeavesIt) {
@@ -454,12 +441,10 @@ TEST_F(MainScreenTest, EachMenuCommandOpensItsScreen) {
         driver.on(TIPS_DIALOG).read(TIPS_TEXT, "after").press(TIPS_DONE);
         MainScreen st;
         run_main_screen(st);
-        std::vector<int> dialogs;
-        for (size_t i = first; i < driver.openings().size(); ++i) dialogs.push_back(driver.openings()[i].dialog);
         std::vector<int> expected = {MAIN_SCREEN_DIALOG, kit::POPUP_MENU};
         if (c.dialog) expected.push_back(c.dialog);
         expected.push_back(TIPS_DIALOG);
-        EXPECT_EQ(dialogs, expected) << "command " << c.command;
+        EXPECT_EQ(dialogs(first), expected) << "command " << c.command;
         EXPECT_EQ(driver.value("after"), tip_text(TIP_WELCOME)) << "command " << c.command;
     }
     EXPECT_EQ(driver.value("help"), tip_text(TIP_MAIN_HELP));

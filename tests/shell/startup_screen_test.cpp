@@ -19,6 +19,7 @@
 
 #include "platform/file_io.h"
 #include "platform/single_instance.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -84,17 +85,16 @@ struct Running {
     pid_t pid = -1;
 };
 
-class StartupTest : public ::testing::Test {
+// The programs run on the fixture's data folder.
+class StartupTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        dir_ = test::make_temp_dir();
+        test::ScreenTest::SetUp();
         // Its receive server listens on a port of its own, never on one that
         // another test (or a running Dosanova) holds.
         const std::string ini = "peer_port = 0\n";
-        test::write_bytes(dir_ + "/Dosanova.ini", Bytes(ini.begin(), ini.end()));
+        test::write_bytes(path("Dosanova.ini"), Bytes(ini.begin(), ini.end()));
     }
-    void TearDown() override { test::remove_tree(dir_); }
-    std::string dir_;
 };
 
 TEST_F(StartupTest, BadOptionsEndWithOneLineAndStatus2) {
@@ -102,7 +102,7 @@ TEST_F(StartupTest, BadOptionsEndWithOneLineAndStatus2) {
         std::vector<std::string> args;
         std::string says;
     };
-    const std::string file = dir_ + "/plain";
+    const std::string file = path("plain");
     test::write_bytes(file, {1});
     const Case cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -148,37 +148,37 @@ TEST_F(StartupTest, WithoutADisplayItSaysSoInOneLine) {
         {{"DISPLAY=" + gone}, gone_says},
     };
     for (const auto& c : cases) {
-        const test::ProgramRun run = test::run_program(program(), {"--data-dir", dir_}, c.env);
+        const test::ProgramRun run = test::run_program(program(), {"--data-dir", dir()}, c.env);
         EXPECT_EQ(run.status, 1) << "a normal exit, not an abort";
         EXPECT_EQ(line_count(run.err), 1) << run.err;
         EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << run.err;
         EXPECT_NE(run.err.find("with a virtual display: xvfb-run "), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_FALSE(file_exists(dir_ + "/" + SINGLE_INSTANCE_LOCK_FILE)) << "nothing was started";
+        EXPECT_FALSE(file_exists(path(SINGLE_INSTANCE_LOCK_FILE))) << "nothing was started";
     }
 }
 
 TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
-    Running first(dir_);
+    Running first(dir());
     ASSERT_GT(first.pid, 0);
     int served = 0;
-    ASSERT_EQ(single_instance_notify(dir_, &served, PATIENCE_MS), 1) << "the first start never came up";
+    ASSERT_EQ(single_instance_notify(dir(), &served, PATIENCE_MS), 1) << "the first start never came up";
     EXPECT_EQ(served, 1);
 
-    const test::ProgramRun second = test::run_program(program(), {"--data-dir", dir_}, {"QT_QPA_PLATFORM=offscreen"});
+    const test::ProgramRun second = test::run_program(program(), {"--data-dir", dir()}, {"QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.err, "");
     EXPECT_EQ(second.out, "");
     // The second start's request was the first one's second.
-    ASSERT_EQ(single_instance_notify(dir_, &served, PATIENCE_MS), 1);
+    ASSERT_EQ(single_instance_notify(dir(), &served, PATIENCE_MS), 1);
     EXPECT_EQ(served, 3);
 
     // A crash leaves the socket file behind; the next start is not blocked.
     first.stop();
-    ASSERT_TRUE(file_exists(dir_ + "/" + SINGLE_INSTANCE_SOCKET_FILE));
-    Running again(dir_);
+    ASSERT_TRUE(file_exists(path(SINGLE_INSTANCE_SOCKET_FILE)));
+    Running again(dir());
     ASSERT_GT(again.pid, 0);
-    ASSERT_EQ(single_instance_notify(dir_, &served, PATIENCE_MS), 1);
+    ASSERT_EQ(single_instance_notify(dir(), &served, PATIENCE_MS), 1);
     EXPECT_EQ(served, 1) << "a new instance answers";
 }
 

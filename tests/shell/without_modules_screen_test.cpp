@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/settings.h"
@@ -18,14 +17,13 @@
 #include "prefs/preferences_screen.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 #include "support/without_modules.h"
 #include "testkit/driver.h"
 
 namespace dnv {
 namespace {
-
-namespace kit = dnv::kit;
 
 // Bounds a broken run; not a measurement.
 constexpr int PATIENCE_MS = 30000;
@@ -37,20 +35,16 @@ std::string mapped_files(pid_t pid) {
     return text.str();
 }
 
-class ProgramModulesTest : public test::DataDirTest {
+class ProgramModulesTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        test::DataDirTest::SetUp();
+        test::ScreenTest::SetUp();
         // The receive server listens on a port of its own, never on one that
         // another test (or a running Dosanova) holds.
         const std::string ini = "peer_port = 0\n";
         test::write_bytes(path(SETTINGS_FILE), Bytes(ini.begin(), ini.end()));
         settings_reset();
         preferences = Preferences{};
-    }
-    void TearDown() override {
-        settings_reset();
-        test::DataDirTest::TearDown();
     }
 };
 
@@ -99,13 +93,11 @@ TEST_F(ProgramModulesTest, WithoutThemAnAlarmSoundPreviewPlaysNothingAndTheProgr
         return;
     }
     // In the copy: the start-up as the program runs it, two sounds chosen
-    // (each previewed), the choice kept, and the orderly exit.
-    kit::Driver driver;
+    // (each previewed), the choice kept, and the orderly exit; TearDown
+    // finds every script used and no failure.
     driver.on(MAIN_SCREEN_DIALOG).menu(CMD_PREFERENCES).menu(CMD_EXIT);
     driver.on(PREFERENCES_DIALOG).pick(PREFS_SOUND_LIST, "Alarm3").pick(PREFS_SOUND_LIST, "Alarm2").press(PREFS_OK);
     EXPECT_EQ(run_shell({}), SHELL_EXITED);
-    EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-    EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
     EXPECT_FALSE(audio_output_available());
     Preferences stored;
     ASSERT_EQ(prefs_load(stored), 1);

@@ -1,9 +1,11 @@
-// The reminder's tests with a desktop of their own: a fresh data folder and
-// fixed clock (DataDirTest), a private session bus (a dbus-daemon of the
-// test's own: DBUS_SESSION_BUS_ADDRESS names it while the test runs, so no
-// notification reaches the machine's desktop) and a notification server on
-// it that records what it is sent and answers as the person would
-// (testkit/notice_server.h). A machine without dbus-daemon skips the test.
+// The reminder's tests with a desktop of their own: the screen tests' base
+// (support/screen_test.h: a fresh data folder and fixed clock, and the
+// driver of the screens this process opens), a private session bus (a
+// dbus-daemon of the test's own: DBUS_SESSION_BUS_ADDRESS names it while the
+// test runs, so no notification reaches the machine's desktop) and a
+// notification server on it that records what it is sent and answers as
+// the person would (testkit/notice_server.h). A machine without dbus-daemon
+// skips the test.
 //
 //   class MyTest : public test::RemindSessionTest {};      // in-process screens
 //   class MyTest : public test::RemindProgramTest {};      // dosanova-remind run
@@ -31,6 +33,7 @@
 
 #include "kit/app.h"
 #include "schedule/next_alarm.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 #include "support/without_modules.h"
 #include "testkit/notice_server.h"
@@ -50,7 +53,7 @@ inline bool wait_until(const std::function<bool()>& done, int ms = PATIENCE_MS) 
     return done();
 }
 
-class RemindSessionTest : public DataDirTest {
+class RemindSessionTest : public ScreenTest {
 protected:
     // The notification server's bus connection wants an application object.
     static void SetUpTestSuite() {
@@ -61,7 +64,7 @@ protected:
         kit::init_app(argc, argv);
     }
     void SetUp() override {
-        DataDirTest::SetUp();
+        ScreenTest::SetUp();
         bus_ = std::make_unique<kit::PrivateSessionBus>();
         if (!bus_->running()) GTEST_SKIP() << bus_->error();
         server_ = std::make_unique<kit::NoticeServer>();
@@ -70,7 +73,7 @@ protected:
     void TearDown() override {
         server_.reset();
         bus_.reset();
-        DataDirTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     kit::NoticeServer& server() { return *server_; }

@@ -355,9 +355,7 @@ TEST_F(TodoEntryScreenTest, TapsOnThePaintedAreas) {
         default: break;
         }
         open(1);
-        std::vector<int> opened;
-        for (size_t k = before + 1; k < driver.openings().size(); ++k) opened.push_back(driver.openings()[k].dialog);
-        EXPECT_EQ(opened, c.opens ? std::vector<int>{c.opens} : std::vector<int>{});
+        EXPECT_EQ(dialogs(before + 1), c.opens ? std::vector<int>{c.opens} : std::vector<int>{});
         if (c.opens == TIPS_DIALOG) {
             EXPECT_EQ(driver.value("tips"), tip_text(TIP_TODO_ENTRY));
         }

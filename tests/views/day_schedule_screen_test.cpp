@@ -202,7 +202,7 @@ TEST_F(DayScheduleTest, TheTipsSymbolOpensTheDayScheduleTips) {
     driver.on(DAY_SCHEDULE_DIALOG).tap(215, 10).tap(230, 21).tap(230, 10).press(DAY_SCHEDULE_DONE);
     driver.on(TIPS_DIALOG).read(TIPS_TEXT, "tip").press(TIPS_DONE);
     open_day_schedule();
-    EXPECT_EQ(opened(TIPS_DIALOG), 1);
+    EXPECT_EQ(times_opened(TIPS_DIALOG), 1);
     EXPECT_EQ(driver.value("tip"), tip_text(TIP_DAY_SCHEDULE));
 }
 

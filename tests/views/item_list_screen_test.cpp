@@ -158,7 +158,8 @@ TEST_F(ItemListScreenTest, AMissingMasterFileIsCreatedEmpty) {
         EXPECT_TRUE(file_exists(path(MASTER_FILE))) << screen->name;
         EXPECT_EQ(master_count(), 0) << screen->name;
     }
-    EXPECT_EQ(opened(DRUG_ENTRY_DIALOG) + opened(TODO_ENTRY_DIALOG), 0) << "Enter on an empty list opens nothing";
+    EXPECT_EQ(times_opened(DRUG_ENTRY_DIALOG) + times_opened(TODO_ENTRY_DIALOG), 0)
+        << "Enter on an empty list opens nothing";
 }
 
 TEST_F(ItemListScreenTest, AMasterFileThatCannotBeReadShowsNoRowsAndIsLeftAsItIs) {

@@ -1,6 +1,7 @@
 // Shared by the tests of the item list screens (day schedule, medication
-// list, to-do list, today): a fresh data folder with the clock at Sunday
-// 1 March 2026, 12:00, items written to the master file, and ways to see
+// list, to-do list, today): the screen tests' base (a fresh data folder
+// with the clock at Sunday 1 March 2026, 12:00, and the driver), the pick
+// lists in place, items written to the master file, and ways to see
 // what a list shows as a person does: its rows read one by one with the
 // arrow keys, the green dots and the title strip on a grab of the device.
 #pragma once
@@ -15,9 +16,7 @@
 
 #include "kit/canvas.h"
 #include "kit/controls.h"
-#include "kit/cursor.h"
 #include "kit/geometry.h"
-#include "kit/input_panel.h"
 #include "kit/kit_fixture.h"
 #include "kit/modal.h"
 #include "kit/observer.h"
@@ -25,6 +24,7 @@
 #include "platform/variant_time.h"
 #include "schedule/item.h"
 #include "schedule/schedule_fixtures.h"
+#include "support/screen_test.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
 #include "meds/drug_entry_screen.h"
@@ -194,33 +194,15 @@ private:
     std::vector<Cover> covers_;
 };
 
-class ListScreenTest : public DataDirTest {
+class ListScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
-        DataDirTest::SetUp();
+        ScreenTest::SetUp();
         ASSERT_EQ(ensure_pick_lists(), 1);
-        kit::lower_input_panel();
-    }
-    void TearDown() override {
-        EXPECT_EQ(driver.failures(), std::vector<std::string>{});
-        EXPECT_EQ(driver.unused_scripts(), std::vector<std::string>{});
-        EXPECT_EQ(kit::current_cursor(), kit::CURSOR_ARROW);
-        DataDirTest::TearDown();
     }
     int add(const ItemRecord& it) {
         const int n = master_append(it);
         EXPECT_GT(n, 0);
-        return n;
-    }
-    // The dialogs opened so far, in order.
-    std::vector<int> dialogs() const {
-        std::vector<int> out;
-        for (const kit::Opening& o : driver.openings()) out.push_back(o.dialog);
-        return out;
-    }
-    int opened(int dialog) const {
-        int n = 0;
-        for (const kit::Opening& o : driver.openings()) n += o.dialog == dialog;
         return n;
     }
 
@@ -252,8 +234,6 @@ protected:
         }
         return out;
     }
-
-    kit::Driver driver;
 };
 
 // The title strip 0,0,140,20 as it shows `title`.
