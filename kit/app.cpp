@@ -46,10 +46,10 @@ QLabel[kitBorder="true"] { border: 1px solid black; }
 // helper to look for one, and a fork costs more the more memory the process
 // has in use by then (its page tables are copied, and each of its pages
 // faults on its next write). Made here, before any font or widget is
-// loaded, it costs least. While this
-// thread waits for it, another loads the font database (the system's font
-// configuration and the fonts installed), which the first font would
-// otherwise load here; QFontDatabase may be used from any thread.
+// loaded, it costs least. While this thread waits for it, another loads
+// the font database (the system's font configuration and the fonts
+// installed), which the first font would otherwise load here;
+// QFontDatabase may be used from any thread.
 QApplication* make_app(int& argc, char** argv) {
     auto* app = new QApplication(argc, argv);
     std::thread fonts([] { QFontDatabase::families(); });
