@@ -1,11 +1,15 @@
 // The application object and its looks: the Fusion style on a white
-// palette, the dialog font, and a caret that does not blink (screenshots
-// do not depend on when they are taken).
+// palette, the dialog font, a caret that does not blink (screenshots do not
+// depend on when they are taken), and the style sheet of the controls.
 #include "kit/app.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
+
+#include <thread>
 
 #include "kit/convert.h"
 #include "kit/fonts.h"
@@ -16,6 +20,43 @@ namespace {
 
 QApplication* g_app = nullptr;
 bool g_app_ready = false;
+
+// The looks of buttons, edit boxes, lists and framed labels.
+const char* const kStyleSheet = R"(
+QPushButton { background: white; color: black; border: 1px solid black; border-radius: 3px; padding: 0px 2px; }
+QPushButton:pressed { background: rgb(0,0,100); color: white; }
+QPushButton:disabled { color: rgb(150,150,150); border-color: rgb(150,150,150); }
+QPushButton[kitMenu="true"] { border: none; border-radius: 0px; text-align: left; padding-left: 10px; background: white; }
+QPushButton[kitMenu="true"]:pressed { background: rgb(0,0,100); color: white; }
+QLineEdit { border: none; background: white; padding: 0px 1px; lineedit-password-character: 42; }
+QLineEdit[kitBorder="true"] { border: 1px solid black; }
+QLineEdit:disabled { color: rgb(110,110,110); }
+QPlainTextEdit { border: none; background: white; }
+QPlainTextEdit[kitBorder="true"] { border: 1px solid black; }
+QListWidget, QTreeWidget { border: none; background: white; outline: none; }
+QListWidget[kitBorder="true"], QTreeWidget[kitBorder="true"] { border: 1px solid black; }
+QLabel[kitBorder="true"] { border: 1px solid black; }
+)";
+
+// The application object with the program's command line, connected to
+// the desktop's accessibility bus and with its font database loaded.
+//
+// Qt connects to the accessibility bus the first time a widget changes, and
+// waits for the connection; where no session bus is known, D-Bus forks a
+// helper to look for one, and a fork costs more the more memory the process
+// has in use by then (its page tables are copied, and each of its pages
+// faults on its next write). Made here, before any font or widget is
+// loaded, it costs least. While this thread waits for it, another loads
+// the font database (the system's font configuration and the fonts
+// installed), which the first font would otherwise load here;
+// QFontDatabase may be used from any thread.
+QApplication* make_app(int& argc, char** argv) {
+    auto* app = new QApplication(argc, argv);
+    std::thread fonts([] { QFontDatabase::families(); });
+    QAccessible::isActive();
+    fonts.join();
+    return app;
+}
 
 void setup_app() {
     if (g_app_ready) return;
@@ -46,7 +87,7 @@ QApplication* ensure_app() {
             static int argc = 1;
             static char name[] = "dosanova";
             static char* argv[] = {name, nullptr};
-            g_app = new QApplication(argc, argv);
+            g_app = make_app(argc, argv);
         }
     }
     setup_app();
@@ -54,8 +95,14 @@ QApplication* ensure_app() {
 }
 
 void init_app(int& argc, char** argv) {
-    if (!g_app && !QCoreApplication::instance()) g_app = new QApplication(argc, argv);
+    if (!g_app && !QCoreApplication::instance()) g_app = make_app(argc, argv);
     ensure_app();
+}
+
+bool styled_by_sheet(ControlKind kind, unsigned style) { return kind != ControlKind::PICTURE || (style & BORDER); }
+
+void use_style_sheet(QWidget* device) {
+    if (device->styleSheet().isEmpty()) device->setStyleSheet(QString::fromLatin1(kStyleSheet));
 }
 
 bool set_scale(double factor) {

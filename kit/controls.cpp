@@ -213,6 +213,7 @@ ControlDef calendar(int id, Rect r, unsigned style) { return {id, ControlKind::C
 // ---- Creation ----
 
 QWidget* create_control(Screen& s, const ControlDef& d) {
+    if (!(d.style & HIDDEN) && styled_by_sheet(d.kind, d.style)) use_style_sheet(s.client->window());
     Control c;
     c.id = d.id;
     c.kind = d.kind;
@@ -273,6 +274,7 @@ const Control* find_control(const Screen& s, int id, const char* caller) {
 
 void show_control(Screen& s, int id, bool shown) {
     if (const Control* c = find_control(s, id, "show_control")) {
+        if (shown && styled_by_sheet(c->kind, c->style)) use_style_sheet(c->widget->window());
         const QuietFocus quiet;
         c->widget->setVisible(shown);
     }

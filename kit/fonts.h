@@ -13,4 +13,9 @@ namespace dnv::kit {
 // size is the largest whose line height fits the font's cell height.
 QFont qt_font(const FontSpec& spec);
 
+// The pixel size for `font` in a cell of `cell` pixels as found by
+// measuring the font size after size, which qt_font does for faces other
+// than the two it knows the metrics of.
+int measured_pixel_size(QFont font, int cell);
+
 }  // namespace dnv::kit

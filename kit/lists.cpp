@@ -30,16 +30,30 @@ class ListBoxWidget : public QListWidget {
 public:
     ListBoxWidget(QWidget* parent, Screen* s, int id) : QListWidget(parent), s_(s), id_(id) {}
 
+    // Brings the chosen row into view: now when the list is shown, else
+    // once it is (laying out the rows of a hidden list is work for nothing
+    // until then).
+    void scroll_to_chosen() {
+        scroll_when_shown_ = !isVisible();
+        if (!scroll_when_shown_) scrollToItem(currentItem());
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         const int before = currentRow();
         QListWidget::keyPressEvent(e);
         if (currentRow() != before && currentRow() >= 0) deliver_after_input(*s_, id_, SELECTION_CHANGED);
     }
+    void showEvent(QShowEvent* e) override {
+        QListWidget::showEvent(e);
+        if (scroll_when_shown_ && currentItem()) scrollToItem(currentItem());
+        scroll_when_shown_ = false;
+    }
 
 private:
     Screen* s_;
     int id_;
+    bool scroll_when_shown_ = false;
 };
 
 class ListViewWidget : public QTreeWidget {
@@ -90,7 +104,7 @@ private:
 
 class BoxList : public ListAdapter {
 public:
-    explicit BoxList(QListWidget* l) : l_(l) {}
+    explicit BoxList(ListBoxWidget* l) : l_(l) {}
     QWidget* widget() const override { return l_; }
     int insert(int row, const std::vector<std::string>& cells, int value, int) override {
         const int at = insertion_row(row, l_->count());
@@ -104,7 +118,7 @@ public:
     void select(int row) override {
         if (valid_row(row, l_->count())) {
             l_->setCurrentRow(row);
-            l_->scrollToItem(l_->item(row));
+            l_->scroll_to_chosen();
         } else {
             l_->clearSelection();
             l_->setCurrentItem(nullptr);
@@ -125,7 +139,7 @@ public:
     QModelIndex row_index(int row) const override { return l_->model()->index(row, 0); }
 
 private:
-    QListWidget* l_;
+    ListBoxWidget* l_;
 };
 
 class ViewList : public ListAdapter {

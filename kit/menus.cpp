@@ -1,8 +1,9 @@
 // Popup menus and the menu bar.
 #include "kit/menus.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
-#include <QPushButton>
+#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
@@ -23,7 +24,49 @@ constexpr int kSeparatorHeight = 7;
 // Ids of the entries that open further entries.
 constexpr int kSubmenuBase = 1000000;
 
+const QColor kBarStrip(226, 230, 238);
+const QColor kBarLine(110, 110, 110);
+const QColor kPressed(0, 0, 100);
+// Room left and right of an entry's name on the menu bar.
+constexpr int kBarPadding = 6;
+
 bool is_separator(const MenuItem& item) { return !item.command && item.items.empty(); }
+
+// The strip of the menu bar: pale blue-grey under a grey line. Drawn here
+// rather than through the controls' style sheet, which a screen of pictures
+// with a menu bar (the main screen) need not load.
+class BarStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), kBarStrip);
+        p.fillRect(QRect(0, 0, width(), 1), kBarLine);
+    }
+};
+
+// An entry of the menu bar: its name centred on the strip, dark blue
+// behind white letters while pressed.
+class BarButton : public QAbstractButton {
+public:
+    BarButton(const QString& text, QWidget* parent) : QAbstractButton(parent) { setText(text); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QPalette pal = palette();
+        if (isDown()) {
+            p.fillRect(rect(), kPressed);
+            pal.setColor(QPalette::ButtonText, Qt::white);
+        }
+        int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this)) flags |= Qt::TextHideMnemonic;
+        style()->drawItemText(&p, rect().adjusted(kBarPadding, 0, -kBarPadding, 0), flags, pal, isEnabled(), text(),
+                              QPalette::ButtonText);
+    }
+};
 
 // Runs a popup menu whose entries open below (or, for a menu bar, above) a
 // device point; the chosen command, or 0.
@@ -105,17 +148,14 @@ void menu_bar_tapped(Screen& s, size_t index) {
 
 void build_menu_bar(Screen& s) {
     if (s.def->menu_bar.empty()) return;
-    auto* bar = new QWidget(s.frame);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setProperty("kitBarStrip", true);
+    auto* bar = new BarStrip(s.frame);
     s.menu_bar = bar;
     const QFont bold = qt_font(FONT_DIALOG_BOLD);
     const QFontMetrics fm(bold);
     int x = 2;
     for (size_t i = 0; i < s.def->menu_bar.size(); ++i) {
         const MenuItem& item = s.def->menu_bar[i];
-        auto* b = new QPushButton(qs(item.text), bar);
-        b->setProperty("kitBar", true);
+        auto* b = new BarButton(qs(item.text), bar);
         b->setFocusPolicy(Qt::NoFocus);
         b->setFont(bold);
         const int w = fm.horizontalAdvance(strip_prefix(qs(item.text))) + 16;
@@ -123,7 +163,7 @@ void build_menu_bar(Screen& s) {
         x += w + 2;
         Screen* sp = &s;
         // The popup (or the command) once Qt has finished with the tap.
-        QObject::connect(b, &QPushButton::clicked, b,
+        QObject::connect(b, &QAbstractButton::clicked, b,
                          [sp, i] { after_input(*sp, [i](Screen& screen) { menu_bar_tapped(screen, i); }); });
         s.menu_buttons.push_back(b);
     }

@@ -43,25 +43,6 @@ std::map<const QWidget*, Screen*> g_frames;
 unsigned g_next_serial = 0;
 QString g_title = QStringLiteral("Dosanova");
 
-const char* const kStyleSheet = R"(
-QPushButton { background: white; color: black; border: 1px solid black; border-radius: 3px; padding: 0px 2px; }
-QPushButton:pressed { background: rgb(0,0,100); color: white; }
-QPushButton:disabled { color: rgb(150,150,150); border-color: rgb(150,150,150); }
-QPushButton[kitMenu="true"] { border: none; border-radius: 0px; text-align: left; padding-left: 10px; background: white; }
-QPushButton[kitMenu="true"]:pressed { background: rgb(0,0,100); color: white; }
-QPushButton[kitBar="true"] { border: none; border-radius: 0px; background: transparent; padding: 0px 6px; font-weight: bold; }
-QPushButton[kitBar="true"]:pressed { background: rgb(0,0,100); color: white; }
-QWidget[kitBarStrip="true"] { background: rgb(226,230,238); border-top: 1px solid rgb(110,110,110); }
-QLineEdit { border: none; background: white; padding: 0px 1px; lineedit-password-character: 42; }
-QLineEdit[kitBorder="true"] { border: 1px solid black; }
-QLineEdit:disabled { color: rgb(110,110,110); }
-QPlainTextEdit { border: none; background: white; }
-QPlainTextEdit[kitBorder="true"] { border: 1px solid black; }
-QListWidget, QTreeWidget { border: none; background: white; outline: none; }
-QListWidget[kitBorder="true"], QTreeWidget[kitBorder="true"] { border: 1px solid black; }
-QLabel[kitBorder="true"] { border: 1px solid black; }
-)";
-
 // A press or a key press: the start of the person's next action.
 bool starts_input(QEvent::Type type) {
     switch (type) {
@@ -143,7 +124,6 @@ public:
         pal.setColor(QPalette::Window, Qt::white);
         setPalette(pal);
         setFont(qt_font(FONT_DIALOG));
-        setStyleSheet(QString::fromLatin1(kStyleSheet));
         setWindowTitle(g_title);
     }
 

@@ -6,7 +6,7 @@
 // The kit's files, each leaning only on those listed before it:
 //
 //   convert.cpp   fonts.cpp       plain types <-> Qt, the program's fonts
-//   app.cpp                       the application object
+//   app.cpp                       the application object and the controls' style sheet
 //   pictures.cpp  canvas.cpp      pictures by number, painting
 //   delivery.cpp                  on_command delivery (what input tells a screen
 //                                 once Qt is done with it), the quiet-focus guard
@@ -87,6 +87,15 @@ struct Screen {
 // The application object, made on first use (with an empty command line
 // unless init_app() came first).
 QApplication* ensure_app();
+// The style sheet that gives buttons, edit boxes, lists and framed labels
+// their looks. Polishing with it costs a good part of a first screen's
+// start-up, and a screen of pictures with a menu bar (which the kit draws
+// itself), the main screen, looks the same without it: so it is set on the
+// device window when the first control that it styles is made visible or is
+// shown. styled_by_sheet: every kind of control but a picture without a
+// border. use_style_sheet does nothing once the sheet is set.
+bool styled_by_sheet(ControlKind kind, unsigned style);
+void use_style_sheet(QWidget* device);
 
 // ---- pictures.cpp ----
 // A picture drawn for a device pixel ratio; a null image for unknown numbers.
