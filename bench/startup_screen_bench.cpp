@@ -24,6 +24,14 @@
 // is the figure; "drawn" shows that nothing is put off from before the map
 // to before the first paint.
 //
+// Both programs run inside a session of their own, as on a desktop: the
+// bench starts a session bus (dbus-daemon) beside its X server and names it
+// in DBUS_SESSION_BUS_ADDRESS. Without one, the first connection Qt makes
+// (its accessibility bridge asks the session bus for the AT-SPI bus) has
+// libdbus start an autolaunch helper and wait for it, a cost no desktop
+// session pays, and one that lands before the map of a window with texts
+// but after the map of an empty one.
+//
 // Each run gets a fresh data folder holding only "Dosanova.ini" with
 // peer_port = 0, so that the receive server listens on a free port rather
 // than on the one a running Dosanova holds. The program is killed once it
@@ -114,7 +122,7 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
 // `extra`.
 std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
     static const char* const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "QT_SCALE_FACTOR=",
-                                          "DOSANOVA_"};
+                                          "DOSANOVA_", "DBUS_SESSION_BUS_ADDRESS="};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const bool drop = std::any_of(std::begin(dropped), std::end(dropped),
@@ -124,6 +132,49 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
+
+// A session bus of the bench's own; its address, or an error.
+class SessionBus {
+public:
+    SessionBus() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            error_ = "no pipe";
+            return;
+        }
+        const int write_end = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+        ::close(fds[1]);
+        daemon_ = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=3"}, child_environment({}),
+                        write_end);
+        ::close(write_end);
+        if (daemon_ < 0) {
+            ::close(fds[0]);
+            error_ = "dbus-daemon cannot be started (scripts/setup installs it)";
+            return;
+        }
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(PATIENCE_MS);
+        for (;;) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, ms_left(deadline)) <= 0) break;
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            address_ += c;
+        }
+        ::close(fds[0]);
+        if (address_.empty()) error_ = "dbus-daemon did not say its address";
+    }
+    ~SessionBus() { stop_process(daemon_); }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    const std::string& error() const { return error_; }
+    const std::string& address() const { return address_; }
+
+private:
+    pid_t daemon_ = -1;
+    std::string address_;
+    std::string error_;
+};
 
 // What one start showed: milliseconds from exec to the window's map and to
 // the first drawing into it; `error` says what went wrong instead.
@@ -313,8 +364,14 @@ void BM_StartupToVisibleWindow(benchmark::State& state) {
         state.SkipWithError(display.error().c_str());
         return;
     }
+    SessionBus bus;
+    if (!bus.error().empty()) {
+        state.SkipWithError(bus.error().c_str());
+        return;
+    }
     const std::vector<std::string> env =
-        child_environment({"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb", "DOSANOVA_REMINDER=/bin/true"});
+        child_environment({"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb", "DOSANOVA_REMINDER=/bin/true",
+                           "DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
     const std::string bin = bin_dir();
     const std::vector<std::string> empty_window{bin + "/startup_empty_window"};
     auto run_empty = [&] { return display.run(empty_window, env); };
