@@ -1,7 +1,5 @@
 #include "schedule/item_draft.h"
 
-#include <cstdlib>
-
 #include "log/log_file.h"
 #include "platform/file_io.h"
 #include "schedule/next_alarm.h"
@@ -22,6 +20,10 @@ constexpr std::string_view SCHEDULE_FIELDS[] = {
 
 // The next due moment: the day, the time and the postponement.
 constexpr std::string_view NEXT_DUE_FIELDS[] = {"next_due_day", "next_due_time", "due_offset"};
+
+static_assert(fields_named(ITEM_FIELDS, SETTLED_FIELDS));
+static_assert(fields_named(ITEM_FIELDS, SCHEDULE_FIELDS));
+static_assert(fields_named(ITEM_FIELDS, NEXT_DUE_FIELDS));
 
 double scheduled_moment(const ItemRecord& item) {
     return static_cast<double>(item.next_due_day) + item.next_due_time;

@@ -80,6 +80,18 @@ const Field<R>* field_named(const Field<R> (&table)[N], std::string_view name) {
     return nullptr;
 }
 
+// Whether every name in `names` names a field of the table: lists of field
+// names are checked with it where they are written down.
+template <class R, size_t N>
+constexpr bool fields_named(const Field<R> (&table)[N], std::span<const std::string_view> names) {
+    for (std::string_view name : names) {
+        bool found = false;
+        for (const Field<R>& f : table) found = found || name == std::string_view(f.name);
+        if (!found) return false;
+    }
+    return true;
+}
+
 // Whether a and b are equal in every field whose name is in `names`.
 template <class R, size_t N>
 bool fields_equal(const Field<R> (&table)[N], const R& a, const R& b, std::span<const std::string_view> names) {
