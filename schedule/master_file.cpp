@@ -45,6 +45,11 @@ int master_count() {
     return count;
 }
 
+int master_ensure() {
+    const std::string path = master_path();
+    return record_file_create(path) || file_exists(path);
+}
+
 int master_append(const ItemRecord& item) {
     auto file = record_file_open_or_create(master_path());
     if (!file) return 0;

@@ -44,6 +44,10 @@ FileRead master_load(Items& items);
 // Number of records (0 when the file is missing).
 int master_count();
 
+// Creates an empty file when there is none, as the lists do before they are
+// filled. 1 when the file exists afterwards.
+int master_ensure();
+
 // Appends the item; creates the file when missing. The new record number,
 // or 0 when it could not be written.
 [[nodiscard]] int master_append(const ItemRecord& item);

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/data_dir.h"
-#include "platform/file_io.h"
 #include "schedule/item.h"
 #include "schedule/master_file.h"
-#include "store/record_file.h"
 
 namespace dnv {
 
@@ -20,11 +17,6 @@ int fill_item_rows(int kind, std::vector<DayEntry>& rows) {
     std::stable_sort(found.begin(), found.end(), [](const DayEntry& a, const DayEntry& b) { return a.name < b.name; });
     rows = std::move(found);
     return 1;
-}
-
-int ensure_master_file() {
-    const std::string path = data_path(MASTER_FILE);
-    return record_file_create(path) || file_exists(path);
 }
 
 std::string item_row_text(int position, const DayEntry& row) { return std::to_string(position) + ". " + row.name; }

@@ -21,10 +21,6 @@ constexpr int KIND_MEDICATION = 1;
 // untouched).
 int fill_item_rows(int kind, std::vector<DayEntry>& rows);
 
-// Creates an empty master file when there is none, as the lists do before
-// they are filled. 1 when the file exists afterwards.
-int ensure_master_file();
-
 // "k. name": the row's 1-based position in the list and the item's name
 // (8-bit text).
 std::string item_row_text(int position, const DayEntry& row);

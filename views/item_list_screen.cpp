@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/variant_time.h"
 #include "schedule/item.h"
+#include "schedule/master_file.h"
 #include "views/day_list.h"
 #include "views/item_list.h"
 
@@ -88,7 +89,7 @@ int fill_item_list(kit::Screen& s, int id, int kind) {
         s, id,
         [kind](std::vector<DayEntry>& rows) {
             // A file that cannot be created reads as missing: an empty list.
-            ensure_master_file();
+            master_ensure();
             return fill_item_rows(kind, rows);
         },
         item_row_text);

@@ -60,9 +60,9 @@ TEST_F(ItemListTest, AMissingMasterFileIsAnEmptyListAndIsCreatedOnDemand) {
     EXPECT_EQ(fill_item_rows(KIND_MEDICATION, rows), 1);
     EXPECT_TRUE(rows.empty());
     EXPECT_FALSE(file_exists(data_path(MASTER_FILE)));
-    EXPECT_EQ(ensure_master_file(), 1);
+    EXPECT_EQ(master_ensure(), 1);
     EXPECT_EQ(master_count(), 0);
-    EXPECT_EQ(ensure_master_file(), 1) << "an existing file is left as it is";
+    EXPECT_EQ(master_ensure(), 1) << "an existing file is left as it is";
 }
 
 TEST_F(ItemListTest, AnUnreadableMasterFileLeavesTheRowsAlone) {
