@@ -359,6 +359,9 @@ TEST_F(TimedStartTest, ASecondRequestMovesTheWaiterToItsMoment) {
         for (long long moment : c.moments) {
             at = moment == LAST ? LAST : moment_in(moment);
             ASSERT_EQ(timed_start_request(program, at), 1);
+            // Moved into the past, the waiter runs the program at once and
+            // may be gone already; who ran it, and when, is checked below.
+            if (moment < 0) continue;
             const TimedStartState state = pending();
             if (pid == 0) pid = state.pid;
             ASSERT_GT(pid, 0);

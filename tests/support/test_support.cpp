@@ -29,8 +29,10 @@ extern char** environ;
 
 namespace {
 // Under LeakSanitizer (make sanitize): fontconfig keeps a cache it never
-// frees at exit; that is the library's, not ours.
-constexpr const char* LEAK_SUPPRESSIONS = "leak:libfontconfig.so\n";
+// frees at exit, and libdbus the shared state of the accessibility bus's
+// connection that Qt opens on a real X server; those are the libraries',
+// not ours.
+constexpr const char* LEAK_SUPPRESSIONS = "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }  // namespace
 
 // Every test binary links this file, so the suppression is said once here.
