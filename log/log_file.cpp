@@ -26,6 +26,9 @@ std::int32_t relinked_index(std::int32_t index, int k) {
 constexpr size_t ITEM_INDEX_FIELD =
     field_index(std::span<const Field<LogEntry>>(LOG_FIELDS), &LogEntry::item_index);
 static_assert(LOG_FIELDS[ITEM_INDEX_FIELD].type == FieldType::INT32);
+// The last field: in a record that holds every field, its four bytes end
+// where the fields end, so one walk over the fields finds both.
+static_assert(ITEM_INDEX_FIELD + 1 == std::size(LOG_FIELDS));
 
 // The change the re-link makes to one record of `length` bytes: the record
 // as it reads, with its item number renumbered, built again. A record our
@@ -46,7 +49,7 @@ bool relink_patch(const std::uint8_t* record, size_t length, int k, RecordPatch&
         patch.bytes = record_bytes(LOG_FIELDS, e);
         return true;
     }
-    const size_t at = field_offset(fields, ITEM_INDEX_FIELD, record, length);
+    const size_t at = rebuilt - 4;
     const std::int32_t index = static_cast<std::int32_t>(load_be32(record + at));
     const std::int32_t relinked = relinked_index(index, k);
     if (relinked == index && rebuilt == length) return false;
@@ -81,9 +84,9 @@ FileRead log_scan_newest_first(const std::function<void(int, const LogEntry&, si
     if (!content) return FileRead::UNREADABLE;
     LogEntry e;
     for (int n = record_file_count(*file); n >= 1; --n) {
-        const Bytes record = record_file_read(*file, n);
+        const std::span<const std::uint8_t> record = record_file_view(*file, n);
         if (record.empty()) continue;  // a damaged record is skipped
-        record_read(LOG_FIELDS, record, e);
+        record_read(LOG_FIELDS, record.data(), record.size(), e);
         visit(n, e, content->size());
     }
     // A file opened for reading: closing it changes nothing on disk.

@@ -92,10 +92,15 @@ int record_file_count(const RecordFile& file) {
 }
 
 Bytes record_file_read(const RecordFile& file, int n) {
+    const std::span<const std::uint8_t> record = record_file_view(file, n);
+    return Bytes(record.begin(), record.end());
+}
+
+std::span<const std::uint8_t> record_file_view(const RecordFile& file, int n) {
     const Bytes* content = record_file_content(file);
     std::uint32_t offset = 0, end = 0;
     if (!content || !locate(*content, n, offset, end) || end == offset) return {};
-    return Bytes(content->begin() + offset, content->begin() + end);
+    return {content->data() + offset, end - offset};
 }
 
 size_t record_file_length(const RecordFile& file, int n) {

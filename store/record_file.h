@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "store/field_codec.h"
@@ -91,6 +92,10 @@ int record_file_count(const RecordFile& file);
 // The bytes of record n (1-based); empty when n is out of range, the record
 // has no bytes, or its list entry is damaged.
 Bytes record_file_read(const RecordFile& file, int n);
+
+// The same bytes seen where they lie in the file's content, without a copy:
+// valid while the handle is open and nothing is written through it.
+std::span<const std::uint8_t> record_file_view(const RecordFile& file, int n);
 
 // Byte length of record n without reading it; 0 where record_file_read
 // would give nothing.

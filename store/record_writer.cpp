@@ -21,9 +21,12 @@ std::uint8_t* entry_at(Bytes& content, size_t k0) {  // k0 is 0-based
 int rewrite(RecordFile& file, bool needs_valid_layout,
             const std::function<int(Bytes&, const std::vector<RecordSpan>&)>& change) {
     if (file.fd < 0 || file.mode != OPEN_READ_WRITE) return 0;
-    const Bytes* current = record_file_content(file);
-    if (!current) return 0;
-    Bytes content = *current;
+    if (!record_file_content(file)) return 0;
+    // The change works on the file's own bytes rather than a copy: whatever
+    // is not written is read again from the file, which is then unchanged.
+    Bytes content = std::move(file.content);
+    file.content.clear();
+    file.loaded = false;
     std::vector<RecordSpan> spans;
     if (!record_layout_parse(content, spans) && needs_valid_layout) return 0;
     const int result = change(content, spans);
@@ -122,9 +125,23 @@ int record_file_replace_many(RecordFile& file, const std::vector<std::pair<int, 
             replacement[static_cast<size_t>(n) - 1] = &bytes;
         }
         if (count == 0) return 1;
+        bool same_lengths = true;
+        size_t size = content.size();
+        for (const auto& [n, bytes] : records) {
+            const RecordSpan& span = spans[static_cast<size_t>(n) - 1];
+            same_lengths = same_lengths && bytes.size() == span.end - span.offset;
+            size = size - (span.end - span.offset) + bytes.size();
+        }
+        if (same_lengths) {
+            // Every record keeps its place: the new bytes go over the old.
+            for (const auto& [n, bytes] : records)
+                std::copy(bytes.begin(), bytes.end(), content.begin() + spans[static_cast<size_t>(n) - 1].offset);
+            return 1;
+        }
         // The header, the list and anything before record 1 stay in place;
         // the records follow back to back, each as replaced or as it was.
         Bytes out(content.begin(), content.begin() + spans[0].offset);
+        out.reserve(size);
         for (size_t k = 0; k < count; ++k) {
             store_be32(entry_at(out, k), static_cast<std::uint32_t>(out.size()));
             if (replacement[k])

@@ -143,9 +143,9 @@ int record_each(const RecordFile& file, const Field<R> (&table)[N], Visit&& visi
     const int count = record_file_count(file);
     R value{};
     for (int n = 1; n <= count; ++n) {
-        const Bytes record = record_file_read(file, n);
+        const std::span<const std::uint8_t> record = record_file_view(file, n);
         if (record.empty()) continue;
-        record_read(table, record, value);
+        record_read(table, record.data(), record.size(), value);
         visit(n, value);
     }
     return 1;

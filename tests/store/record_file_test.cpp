@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{"record 0", {{"one"}}, 0, 0, {}}));
 
 // Replacing many records in one rebuild gives the bytes of replacing them
-// one by one, for random files and random sets of records.
+// one by one, for random files and random sets of records; every other
+// round each new record has its old one's length (written over in place).
 TEST_F(RecordFileTest, ReplacingManyEqualsReplacingEachInTurn) {
     std::mt19937 rng(20261215);
     const std::string twin = path("DNVTwin.pdb");
@@ -202,8 +203,10 @@ TEST_F(RecordFileTest, ReplacingManyEqualsReplacingEachInTurn) {
             start.push_back({std::string(rng() % 9, static_cast<char>('a' + k)) + (rng() % 2 ? "\x1A" : ""),
                              static_cast<std::uint32_t>(rng() % 3)});
         std::vector<std::pair<int, Bytes>> changes;
-        for (int n = 1; n <= count; ++n)
-            if (rng() % 2) changes.push_back({n, Bytes(rng() % 12, static_cast<std::uint8_t>('A' + n))});
+        for (int n = 1; n <= count; ++n) {
+            const size_t length = round % 2 ? start[static_cast<size_t>(n) - 1].data.size() : rng() % 12;
+            if (rng() % 2) changes.push_back({n, Bytes(length, static_cast<std::uint8_t>('A' + n))});
+        }
         std::shuffle(changes.begin(), changes.end(), rng);
         test::write_bytes(file_path(), container(start));
         test::write_bytes(twin, container(start));
@@ -229,6 +232,9 @@ TEST_F(RecordFileTest, ReplacingManyRefusesBadRecordNumbersWhole) {
              {{1, Bytes{'x'}}, {3, Bytes{'y'}}}, {{0, Bytes{'x'}}}, {{2, Bytes{'x'}}, {2, Bytes{'y'}}}}) {
         auto f = record_file_open(file_path(), OPEN_READ_WRITE);
         EXPECT_EQ(record_file_replace_many(*f, bad), 0);
+        // The handle still reads the records as they are.
+        EXPECT_EQ(record_file_read(*f, 1), (Bytes{'o', 'n', 'e'}));
+        EXPECT_EQ(record_file_count(*f), 2);
         record_file_close(f);
         EXPECT_EQ(bytes(), before);
     }
