@@ -22,6 +22,8 @@ namespace {
 
 constexpr char REQUEST[] = "front\n";
 constexpr size_t REQUEST_LENGTH = sizeof REQUEST - 1;
+constexpr char CHECK_REQUEST[] = "check\n";
+static_assert(sizeof CHECK_REQUEST - 1 <= REQUEST_LENGTH);
 // How long the running instance waits for the request line of a connection.
 constexpr int REQUEST_WAIT_MS = 500;
 // Pause between connection attempts while the running instance starts up.
@@ -131,6 +133,13 @@ int listen_on(const std::string& dir, const std::string& name) {
     return fd;
 }
 
+// Whether the process at the other end of connection `fd` is this one.
+bool from_this_process(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == ::getpid();
+}
+
 }  // namespace
 
 SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance,
@@ -157,7 +166,8 @@ SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInsta
     return INSTANCE_FIRST;
 }
 
-int single_instance_serve(SingleInstance& instance) {
+int single_instance_serve(SingleInstance& instance, int* checks) {
+    if (checks) *checks = 0;
     if (instance.listen_fd < 0) return 0;
     int front = 0;
     for (;;) {
@@ -167,10 +177,15 @@ int single_instance_serve(SingleInstance& instance) {
             break;  // EAGAIN: none left; anything else: try again on the next wake-up
         }
         std::string line;
-        if (read_line(c, line, REQUEST_LENGTH, monotonic_ms() + REQUEST_WAIT_MS) && line == REQUEST) {
-            ++instance.served;
-            ++front;
-            send_all(c, "front " + std::to_string(instance.served) + "\n");
+        if (read_line(c, line, REQUEST_LENGTH, monotonic_ms() + REQUEST_WAIT_MS)) {
+            if (line == REQUEST) {
+                ++instance.served;
+                ++front;
+                send_all(c, "front " + std::to_string(instance.served) + "\n");
+            } else if (line == CHECK_REQUEST && checks && !from_this_process(c)) {
+                // The running instance's own writes ask it nothing.
+                ++*checks;
+            }
         }
         ::close(c);
     }
@@ -225,6 +240,23 @@ int single_instance_notify(const std::string& dir, int* served, int wait_ms, con
     }
     ::close(fd);
     return ok;
+}
+
+int single_instance_ask_check(const std::string& dir, const std::string& name) {
+    Address a;
+    if (!make_address(dir, name, a)) {
+        close_address(a);
+        return 0;
+    }
+    // Never waits: no instance listening, or one too busy to take the
+    // connection now, is simply not asked.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.length) == 0;
+    close_address(a);
+    const bool sent = connected && ::send(fd, CHECK_REQUEST, sizeof CHECK_REQUEST - 1, MSG_NOSIGNAL) ==
+                                       static_cast<ssize_t>(sizeof CHECK_REQUEST - 1);
+    if (fd >= 0) ::close(fd);
+    return sent ? 1 : 0;
 }
 
 }  // namespace dnv

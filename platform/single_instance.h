@@ -22,6 +22,8 @@
 // the running instance has served, this one included). The running instance
 // answers from single_instance_serve(), called by its event loop whenever
 // the listening socket is readable, and then brings its window to the front.
+// A writer that changed what the running instance shows may instead send
+// "check\n" and hang up at once; that asks for no answer.
 //
 // A data directory whose socket path would not fit a socket address (108
 // bytes) is reached through /proc/self/fd/<directory descriptor>/.
@@ -62,9 +64,11 @@ SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInsta
                                              const std::string& name = SINGLE_INSTANCE_NAME);
 
 // Answers every connection waiting on the listening socket. Returns how
-// many of them asked for the front (the caller then raises its window).
-// Connections that send anything else are closed unanswered.
-int single_instance_serve(SingleInstance& instance);
+// many of them asked for the front (the caller then raises its window);
+// `checks`, when given, gets how many other processes asked it to look at
+// its files again (single_instance_ask_check). Connections that send
+// anything else are closed unanswered.
+int single_instance_serve(SingleInstance& instance, int* checks = nullptr);
 
 // Stops listening, removes the socket file and drops the lock. Safe to call
 // on an instance that was never acquired or is already released.
@@ -75,5 +79,11 @@ void single_instance_release(SingleInstance& instance);
 // instance answered within `wait_ms` milliseconds.
 int single_instance_notify(const std::string& dir, int* served = nullptr, int wait_ms = 3000,
                            const std::string& name = SINGLE_INSTANCE_NAME);
+
+// Tells the instance running on `dir` under `name`, if one does, that its
+// files changed ("check\n"), without waiting for it or for an answer: for a
+// writer that settles what the instance shows. A request from the instance's
+// own process is not counted. 1 when the request was sent.
+int single_instance_ask_check(const std::string& dir, const std::string& name);
 
 }  // namespace dnv

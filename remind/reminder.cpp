@@ -139,10 +139,13 @@ ListedAnswer answer_listed(std::vector<Alarm>& listed, const Alarm& dose, AlarmA
     return out;
 }
 
-ReminderStep reminder_answer(Reminder& r, const Alarm& dose, AlarmAnswer answer) {
+namespace {
+
+ReminderStep answer_step(Reminder& r, const Alarm& dose, AlarmAnswer answer, AnswerEnd* end) {
     const Alarm asked = dose;
     const std::vector<Alarm> before = r.ringing;
     const ListedAnswer a = answer_listed(r.ringing, asked, answer);
+    if (end) *end = a.end;
     if (!a.message.empty())
         remind_log_event("answer failed records=" + std::to_string(asked.record) + " answer=" +
                          alarm_answer_key(answer) + ": " + failure_words(a.end));
@@ -153,11 +156,14 @@ ReminderStep reminder_answer(Reminder& r, const Alarm& dose, AlarmAnswer answer)
     return s;
 }
 
+}  // namespace
+
+ReminderStep reminder_answer(Reminder& r, const Alarm& dose, AlarmAnswer answer) {
+    return answer_step(r, dose, answer, nullptr);
+}
+
 ReminderStep reminder_notice_action(Reminder& r, std::uint32_t id, const std::string& key) {
     if (id == 0 || id != r.notice) return {};
-    // The desktop takes an answered notification away: what is left comes
-    // in a new one rather than replacing one that is going.
-    r.notice = 0;
     NoticeAnswer a;
     const bool known = notice_answer_of(key, a);
     const bool pin = pin_set();
@@ -167,9 +173,26 @@ ReminderStep reminder_notice_action(Reminder& r, std::uint32_t id, const std::st
         s.bring_up = true;
         return s;
     }
-    ReminderStep s = reminder_answer(r, r.ringing.front(), answer_of(a));
+    // The answered notification goes, whether the desktop takes it away
+    // itself or keeps it until told; what is left comes in a new one
+    // rather than replacing one that may be going.
+    r.notice = 0;
+    const Alarm dose = r.ringing.front();
+    AnswerEnd end = AnswerEnd::GONE;
+    ReminderStep s = answer_step(r, dose, answer_of(a), &end);
+    s.withdraw = id;
     s.bring_up = !s.message.empty();
+    if (end == AnswerEnd::GONE) {
+        remind_log_event("answer=" + key + " records=" + std::to_string(dose.record) + " already settled");
+        s.note = already_answered_note(dose.item);
+    }
     return s;
+}
+
+std::string already_answered_note(const ItemRecord& item) {
+    const std::string what = item.is_medication != 0 ? "dose" : "to-do";
+    return "Already answered\n" + cp1252_to_utf8(item.name) + ": this " + what +
+           " was answered elsewhere. Nothing was changed.";
 }
 
 void reminder_notice_closed(Reminder& r, std::uint32_t id) {

@@ -35,7 +35,9 @@
 //
 //   reminder_begin          the first tick found doses ringing
 //   reminder_window_shown   the window shows them (after the PIN, if any)
-//   reminder_check          the check that was due at next_check
+//   reminder_check          the check that was due at next_check, or one
+//                           asked for by another process that changed the
+//                           items (every hand-off asks: schedule_next_alarm)
 //   reminder_check_now      a later start of the reminder asks for a check
 //   reminder_answer         an answer to one listed dose (the window's buttons)
 //   reminder_notice_action  an answer from the desktop notification
@@ -79,10 +81,6 @@ namespace dnv {
 // and a check that failed is tried again.
 constexpr Instant LONGEST_WAIT_SECONDS = 60;
 
-// One reminder per data folder: a later start asks the running one to
-// check at once and ends ("DNVRemindMutex.lock", "DNVRemindMutex.sock").
-constexpr const char* REMINDER_INSTANCE_NAME = "DNVRemindMutex";
-
 // What the reminder holds between its events.
 struct Reminder {
     std::vector<Alarm> ringing;  // the doses listed and ringing, due order
@@ -100,6 +98,8 @@ struct ReminderStep {
     bool ring = false;         // the alarm sound plays for `ringing`
     bool schedule = false;     // the next check moves to next_check (none when 0)
     bool open_window = false;  // the alarm window opens (again): begin and window closed only
+    std::uint32_t withdraw = 0;  // a notification to close (one that was answered), 0 for none
+    std::string note;            // a short notification of its own ("" for none): summary, "\n", body
 };
 
 // What a start recorded.
@@ -155,10 +155,18 @@ ReminderStep reminder_answer(Reminder& r, const Alarm& dose, AlarmAnswer answer)
 // The desktop answered notification `id` with action `key`. An answer to
 // another notification is ignored. A known answer acts on the first listed
 // dose as reminder_answer; one that fails brings the window up with its
-// message. The notification clicked itself (an unknown key), or any answer
-// while a PIN is set, only brings the window up (the log says an answer
-// waits for the PIN).
+// message. The answered notification is withdrawn (a desktop that keeps
+// notifications until told would otherwise show buttons that do nothing)
+// and what is left rings on in a new one. A dose that was settled
+// elsewhere meanwhile is not answered again; a short note says so. The
+// notification clicked itself (an unknown key), or any answer while a PIN
+// is set, only brings the window up (the log says an answer waits for the
+// PIN).
 ReminderStep reminder_notice_action(Reminder& r, std::uint32_t id, const std::string& key);
+
+// The note for an answer to a dose already settled elsewhere: summary and
+// body joined by "\n" (the body names the item).
+std::string already_answered_note(const ItemRecord& item);
 
 // Notification `id` went away (dismissed, expired, closed by the desktop).
 void reminder_notice_closed(Reminder& r, std::uint32_t id);

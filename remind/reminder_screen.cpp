@@ -27,6 +27,8 @@ namespace kit = dnv::kit;
 // The installed menu entry, for the desktop to show our icon and name.
 constexpr const char* DESKTOP_ENTRY = "dosanova";
 constexpr const char* WINDOW_TITLE = "Dosanova Alarm";
+// How long a short note (not an alarm) stays on the desktop.
+constexpr int NOTE_EXPIRE_MS = 8000;
 
 // The running reminder: the controller's state and the timer of its next
 // check.
@@ -92,7 +94,25 @@ void tell(const std::string& message) {
     });
 }
 
+// A short notification of its own, beside the alarm's: normal urgency,
+// gone after a few seconds, no answers.
+void send_note(const std::string& note) {
+    const size_t cut = note.find('\n');
+    DesktopNotice n;
+    n.icon = "dosanova";
+    n.summary = note.substr(0, cut);
+    n.body = cut == std::string::npos ? std::string() : note.substr(cut + 1);
+    n.urgency = NOTICE_NORMAL;
+    n.desktop_entry = DESKTOP_ENTRY;
+    n.expire_ms = NOTE_EXPIRE_MS;
+    std::uint32_t id = 0;
+    // A note that cannot be shown changes nothing: the dose is settled.
+    (void)desktop_notice_send(n, id);
+}
+
 void carry_out(const ReminderStep& step) {
+    if (step.withdraw) desktop_notice_close(step.withdraw);
+    if (!step.note.empty()) send_note(step.note);
     if (!step.message.empty())
         tell(step.message);
     else if (step.refresh)
@@ -123,8 +143,11 @@ void reminder_show(const AlarmTick& first, const char* program, SingleInstance* 
     int watch = 0;
     if (guard && guard->listen_fd >= 0) {
         watch = kit::watch_fd(guard->listen_fd, [guard] {
-            if (single_instance_serve(*guard) == 0) return;
-            carry_out(reminder_check_now(g.r));
+            int checks = 0;
+            if (single_instance_serve(*guard, &checks) > 0)
+                carry_out(reminder_check_now(g.r));  // a later start of the reminder
+            else if (checks > 0)
+                carry_out(reminder_check(g.r, now_instant()));  // the items changed elsewhere
         });
     }
 

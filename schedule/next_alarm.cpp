@@ -7,6 +7,7 @@
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
 #include "platform/folder.h"
+#include "platform/single_instance.h"
 #include "platform/timed_start.h"
 #include "schedule/master_file.h"
 
@@ -87,7 +88,9 @@ std::string reminder_program_path() {
     return executable_dir() + "/" + REMINDER_PROGRAM;
 }
 
-AlarmChoice schedule_next_alarm() {
+namespace {
+
+AlarmChoice hand_off() {
     AlarmChoice choice;
     // A folder that cannot be written could take neither the hand-off file
     // nor the record of the pending start: change nothing rather than half.
@@ -125,6 +128,16 @@ AlarmChoice schedule_next_alarm() {
         // it would wake the reminder for a record "Access.pdb" no longer names.
         choice.outcome = timed_start_cancel() ? HandOff::NOT_SCHEDULED : HandOff::NOT_CANCELLED;
     }
+    return choice;
+}
+
+}  // namespace
+
+AlarmChoice schedule_next_alarm() {
+    const AlarmChoice choice = hand_off();
+    // Whatever the hand-off's outcome, the items may have changed under a
+    // running reminder.
+    (void)single_instance_ask_check(data_dir(), REMINDER_INSTANCE_NAME);
     return choice;
 }
 

@@ -72,9 +72,16 @@ int choose_next_alarm(AlarmChoice& choice);
 // more than MIN_LEAD ahead.
 Instant alarm_wake_instant(VariantTime due, Instant now);
 
+// One reminder per data folder: a later start asks the running one to
+// check at once and ends ("DNVRemindMutex.lock", "DNVRemindMutex.sock").
+constexpr const char* REMINDER_INSTANCE_NAME = "DNVRemindMutex";
+
 // Chooses the next alarm as of the program's clock, writes "Access.pdb" and
 // requests (or cancels) the reminder's timed start, all under the store
-// lock. Returns the choice with its outcome.
+// lock. Then, as every change to the items ends here, a reminder running on
+// the data folder is told to look at them again (without waiting for it):
+// a dose settled by the program, `dnv` or the receiver leaves its alarm
+// window and notification at once. Returns the choice with its outcome.
 AlarmChoice schedule_next_alarm();
 
 // A line for people saying how a hand-off ended ("the reminder starts at

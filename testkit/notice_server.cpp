@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -164,6 +165,7 @@ struct NoticeServer::Impl : QDBusVirtualObject {
     std::vector<ReceivedNotice> notices;
     std::set<std::uint32_t> open;
     std::vector<std::uint32_t> close_calls;
+    std::atomic<bool> keep_answered{false};
     std::uint32_t last_id = 0;
 
     QString introspect(const QString&) const override {
@@ -292,8 +294,10 @@ std::vector<std::uint32_t> NoticeServer::close_calls() const {
 void NoticeServer::invoke_action(std::uint32_t id, const std::string& key) {
     impl_->emit_signal(QStringLiteral("ActionInvoked"),
                        {QVariant::fromValue(static_cast<uint>(id)), QString::fromStdString(key)});
-    close(id, 2);
+    if (!impl_->keep_answered) close(id, 2);
 }
+
+void NoticeServer::keep_answered(bool keep) { impl_->keep_answered = keep; }
 
 void NoticeServer::close(std::uint32_t id, std::uint32_t reason) {
     {

@@ -80,8 +80,13 @@ public:
 
     // What the desktop does when the person clicks an action's button: the
     // ActionInvoked signal, then (the notification going away)
-    // NotificationClosed with reason 2.
+    // NotificationClosed with reason 2, unless the server keeps answered
+    // notifications.
     void invoke_action(std::uint32_t id, const std::string& key);
+    // A server that keeps a notification whose action was invoked until it
+    // is told to close it (CloseNotification), as dunst does with critical
+    // notifications; by default it takes them away as most desktops do.
+    void keep_answered(bool keep);
     // NotificationClosed with a reason (1 expired, 2 dismissed, ...).
     void close(std::uint32_t id, std::uint32_t reason);
 

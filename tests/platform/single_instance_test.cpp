@@ -220,5 +220,28 @@ TEST_F(SingleInstanceTest, OtherConnectionsAreNotCountedNorAnswered) {
     }
 }
 
+// A writer tells the running instance that its files changed: counted
+// when it comes from another process, never from the instance's own (its
+// own writes would make it look again and again), and never answered. With
+// nobody running the request is simply not sent, at once.
+TEST_F(SingleInstanceTest, AskingToCheckIsCountedFromOtherProcessesOnly) {
+    const std::string name = "DNVRemindMutex";
+    EXPECT_EQ(single_instance_ask_check(dir_, name), 0) << "nobody runs";
+    ASSERT_EQ(single_instance_acquire(dir_, mine_, name), INSTANCE_FIRST);
+
+    EXPECT_EQ(single_instance_ask_check(dir_, name), 1);
+    int checks = -1;
+    EXPECT_EQ(single_instance_serve(mine_, &checks), 0);
+    EXPECT_EQ(checks, 0) << "the instance's own request";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(single_instance_ask_check(dir_, name) == 1 ? 0 : 1);
+    EXPECT_EQ(wait_child(child), 0);
+    EXPECT_EQ(single_instance_serve(mine_, &checks), 0) << "no front request";
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(mine_.served, 0);
+}
+
 }  // namespace
 }  // namespace dnv

@@ -6,6 +6,8 @@
 // suspended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,14 +70,18 @@ TEST_F(RemindProgramTest, TheNotificationsAnswersSettleEachDoseAndTheProgramEnds
     EXPECT_EQ(first.actions, (std::vector<std::pair<std::string, std::string>>{
                                  {"taken", "Taken"}, {"wait-15", "Wait 15 min"}, {"not-taken", "Not taken"}}));
 
-    // Taken: the first dose is settled, the next one gets its notification.
+    // Taken: the first dose is settled, the next one gets its notification,
+    // and the answered one is withdrawn (the desktop keeps it until told).
     server().invoke_action(first.id, "taken");
     ASSERT_TRUE(test::wait_until([&] { return notices().size() >= 2; }));
     const kit::ReceivedNotice second = notices().back();
     EXPECT_NE(second.summary.find("Zinc"), std::string::npos) << second.summary;
+    EXPECT_TRUE(test::wait_until([&] { return server().open_ids() == std::vector<std::uint32_t>{second.id}; }))
+        << server().open_ids().size() << " on the desktop";
     server().invoke_action(second.id, "not-taken");
 
     EXPECT_EQ(wait_end(), 0) << "nothing rings any more";
+    EXPECT_TRUE(server().open_ids().empty()) << "no answered notification stays behind";
     const std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name + entries[0].status, "Aspirin 81mgY");
@@ -300,6 +306,74 @@ TEST_F(RemindProgramTest, ADoseTakenInTheProgramLeavesTheRingingAlarm) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name + entries[0].status, "Aspirin 81mgY");
     EXPECT_EQ(entries[1].name + entries[1].status, "ZincY");
+}
+
+// The only ringing dose is taken with `dnv take`: the next alarm is
+// tomorrow's, so no reminder is started, yet the running one hears that
+// the items changed and withdraws its alarm at once (its clock stands
+// still: without that it would wait for a repeat that never comes).
+TEST_F(RemindProgramTest, ADoseTakenElsewhereWithdrawsItsAlarmAtOnce) {
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+
+    test::Background& reminder = start();
+    ASSERT_TRUE(wait_notices(1));
+    test::Background take(test::bin_dir() + "/dnv", {"take", "1", "--yes"},
+                          {"DOSANOVA_DATA_DIR=" + dir(), "DOSANOVA_NOW=2026-03-01 12:00",
+                           std::string("DOSANOVA_REMINDER=") + std::getenv("DOSANOVA_REMINDER"),
+                           "LSAN_OPTIONS=" + test::leak_sanitizer_options()});
+    ASSERT_EQ(take.wait_end(test::PATIENCE_MS), 0) << take.err();
+
+    EXPECT_EQ(wait_end_of(reminder), 0) << reminder.err();
+    EXPECT_TRUE(server().open_ids().empty()) << "the notification of the taken dose stays";
+    EXPECT_EQ(server().close_calls(), std::vector<std::uint32_t>{notices().front().id});
+    const std::vector<LogEntry> entries = log();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name + entries[0].status, "Aspirin 81mgY");
+}
+
+// The dose was settled by a writer that told the reminder nothing (here
+// the test itself): "Taken" on its notification logs nothing again, the
+// notification goes, and a short note says why.
+TEST_F(RemindProgramTest, AnAnswerToADoseSettledElsewhereIsNotLoggedAgainAndSaysSo) {
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+    EXPECT_GT(master_append(daily("Zinc", tod(12, 0))), 0);
+
+    test::Background& reminder = start();
+    ASSERT_TRUE(wait_notices(1));
+    const kit::ReceivedNotice alarm = notices().back();
+    ASSERT_NE(alarm.summary.find("Aspirin 81mg"), std::string::npos) << alarm.summary;
+    ASSERT_EQ(master_update(1, [](ItemRecord& it) {
+                  it.next_due_day += 1;
+                  return true;
+              }),
+              1);
+
+    server().invoke_action(alarm.id, "taken");
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() >= 3; })) << reminder.err();
+    std::vector<kit::ReceivedNotice> sent = notices();
+    sent.erase(sent.begin());  // the alarm itself
+    const auto note = std::find_if(sent.begin(), sent.end(), [](const kit::ReceivedNotice& n) {
+        return n.summary == "Already answered";
+    });
+    ASSERT_NE(note, sent.end());
+    EXPECT_NE(note->body.find("Aspirin 81mg"), std::string::npos) << note->body;
+    EXPECT_TRUE(note->actions.empty());
+    EXPECT_EQ(note->hints["urgency"], "1");
+    const auto zinc = std::find_if(sent.begin(), sent.end(), [](const kit::ReceivedNotice& n) {
+        return n.summary.find("Zinc") != std::string::npos;
+    });
+    ASSERT_NE(zinc, sent.end()) << "what is left rings on";
+    EXPECT_TRUE(test::wait_until([&] {
+        const std::vector<std::uint32_t> open = server().open_ids();
+        return std::find(open.begin(), open.end(), alarm.id) == open.end();
+    })) << "the answered notification is withdrawn";
+    EXPECT_EQ(log_entry_count(), 0) << "nothing logged for a dose settled elsewhere";
+
+    server().invoke_action(zinc->id, "taken");
+    EXPECT_EQ(wait_end_of(reminder), 0) << reminder.err();
+    const std::vector<LogEntry> entries = log();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name + entries[0].status, "ZincY");
 }
 
 // Without a display nothing can be shown: the dose stays pending and the

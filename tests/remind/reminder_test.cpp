@@ -402,7 +402,12 @@ TEST_F(ReminderTest, ANotificationAnswerActsOnTheFirstDoseUnlessThePinIsAsked) {
         EXPECT_EQ(s.bring_up, c.bring_up);
         EXPECT_EQ(s.notify, c.notify);
         EXPECT_EQ(!s.message.empty(), c.message) << s.message;
-        EXPECT_EQ(r.notice, c.id == 7 ? 0u : 7u) << "an answered notification is taken away by the desktop";
+        // A dose answered from the notification: it is withdrawn (a desktop
+        // may keep it until told), and what is left comes in a new one.
+        const bool answered = c.id == 7 && !c.pin && std::string(c.key) != "default";
+        EXPECT_EQ(s.withdraw, answered ? 7u : 0u);
+        EXPECT_EQ(r.notice, answered ? 0u : 7u);
+        EXPECT_TRUE(s.note.empty()) << s.note;
         EXPECT_EQ(test::read_log_entries().size(), static_cast<size_t>(c.entries));
         if (*c.log_line) {
             EXPECT_TRUE(logged(c.log_line)) << remind_log();
@@ -411,6 +416,30 @@ TEST_F(ReminderTest, ANotificationAnswerActsOnTheFirstDoseUnlessThePinIsAsked) {
             EXPECT_EQ(test::read_log_entries()[0].name, "Aspirin");
         }
     }
+}
+
+// The dose the notification answers was settled elsewhere (a writer that
+// asked the reminder nothing): nothing is logged again, the notification
+// is withdrawn, and a note says why nothing happened.
+TEST_F(ReminderTest, ANotificationAnswerToADoseSettledElsewhereLogsNothingAndSaysSo) {
+    add(daily("Aspirin", tod(11, 55)));
+    add(daily("Zinc", tod(12, 0)));
+    Reminder r = begun();
+    r.notice = 7;
+    ASSERT_EQ(master_update(1, [](ItemRecord& it) {
+                  it.next_due_day += 1;
+                  return true;
+              }),
+              1);
+
+    const ReminderStep s = reminder_notice_action(r, 7, "taken");
+    EXPECT_EQ(test::read_log_entries().size(), 0u);
+    EXPECT_EQ(records(r.ringing), "2");
+    EXPECT_EQ(s.withdraw, 7u);
+    EXPECT_TRUE(s.notify) << "Zinc rings on in a new notification";
+    EXPECT_TRUE(s.message.empty()) << s.message;
+    EXPECT_EQ(s.note, "Already answered\nAspirin: this dose was answered elsewhere. Nothing was changed.");
+    EXPECT_TRUE(logged("answer=taken records=1 already settled")) << remind_log();
 }
 
 TEST_F(ReminderTest, AClosedNotificationIsForgottenAndAnotherIsIgnored) {

@@ -4,7 +4,8 @@
 // dbus-daemon of the test's own: DBUS_SESSION_BUS_ADDRESS names it while the
 // test runs, so no notification reaches the machine's desktop) and a
 // notification server on it that records what it is sent and answers as
-// the person would (testkit/notice_server.h). A machine without dbus-daemon
+// the person would (testkit/notice_server.h), keeping every notification
+// until it is told to close it, as dunst does. A machine without dbus-daemon
 // skips the test.
 //
 //   class MyTest : public test::RemindSessionTest {};      // in-process screens
@@ -68,6 +69,8 @@ protected:
         bus_ = std::make_unique<kit::PrivateSessionBus>();
         if (!bus_->running()) GTEST_SKIP() << bus_->error();
         server_ = std::make_unique<kit::NoticeServer>();
+        // As dunst does: an answered notification stays until it is closed.
+        server_->keep_answered(true);
         ASSERT_TRUE(server_->start(bus_->address()));
     }
     void TearDown() override {
