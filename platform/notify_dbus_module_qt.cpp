@@ -218,6 +218,9 @@ int send_notice(const DesktopNotice& notice, std::uint32_t& id) {
     if (!notice.desktop_entry.empty())
         hints.insert(QStringLiteral("desktop-entry"), QString::fromStdString(notice.desktop_entry));
     if (notice.suppress_sound) hints.insert(QStringLiteral("suppress-sound"), true);
+    if (!notice.category.empty()) hints.insert(QStringLiteral("category"), QString::fromStdString(notice.category));
+    if (notice.resident && capabilities.contains(QStringLiteral("persistence")))
+        hints.insert(QStringLiteral("resident"), true);
     QString body = QString::fromStdString(notice.body);
     if (capabilities.contains(QStringLiteral("body-markup"))) body = escape_markup(body);
 

@@ -58,7 +58,9 @@ struct DesktopNotice {
     std::vector<NoticeAction> actions;
     NoticeUrgency urgency = NOTICE_NORMAL;
     std::string desktop_entry;  // the program's .desktop file without ".desktop"; "" for none
-    bool suppress_sound = false;  // the program plays its own sound
+    bool suppress_sound = false;  // the program plays its own sound, or none is wanted
+    std::string category;       // the "category" hint ("x-vendor.kind" for one of our own); "" for none
+    bool resident = false;      // stays after an action is invoked, where the service can ("persistence")
     int expire_ms = -1;         // -1: the desktop's choice, 0: never
     std::uint32_t replaces_id = 0;  // a notification of ours to update in place; 0 for a new one
 };

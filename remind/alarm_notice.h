@@ -1,5 +1,6 @@
 // The words of the desktop notification that goes with an alarm: what is
-// due, when, and the three answers it offers.
+// due, when, and the three answers it offers; a click on the notification
+// itself brings the alarm window up.
 //
 // The notification answers the first dose of the alarm (the one the alarm
 // window shows); the others due with it are named after it and are
@@ -31,6 +32,15 @@ inline constexpr NoticeChoice NOTICE_CHOICES[] = {
     {NOTICE_WAIT_15, "wait-15", "Wait 15 min"},
     {NOTICE_NOT_TAKEN, "not-taken", "Not taken"},
 };
+
+// The action a click on the notification itself invokes: it brings the
+// alarm window up on the dose. Its label is shown by few desktops.
+constexpr const char* NOTICE_OPEN_KEY = "default";
+constexpr const char* NOTICE_OPEN_LABEL = "Open";
+
+// The hint "category" of an alarm: the standard list has no kind for a
+// reminder, so one of our own.
+constexpr const char* NOTICE_CATEGORY = "x-dosanova.dose";
 
 // The answer an action key names: true and the answer, or false for a key
 // that is none of ours.

@@ -245,6 +245,7 @@ RingSound reminder_ring_sound(const std::vector<Alarm>& ringing, const std::func
     const std::string head = "ring records=" + record_list(ringing) + " sound=";
     if (alarm_sound_muted(p, now_variant())) {
         remind_log_event(head + "muted");
+        out.muted = true;
         return out;
     }
     if (!audio_output || !audio_output()) {

@@ -196,7 +196,8 @@ AlarmNotice reminder_notice_words(const Reminder& r);
 // what was done ("ring records=1,4 sound=Alarm1.wav", "sound=muted",
 // "sound=none: no audio output", "sound=none: NAME cannot be read").
 struct RingSound {
-    bool play = false;  // pcm holds the samples to play
+    bool play = false;   // pcm holds the samples to play
+    bool muted = false;  // the alarm mute holds: no sound is wanted
     WavPcm pcm;
 };
 RingSound reminder_ring_sound(const std::vector<Alarm>& ringing, const std::function<bool()>& audio_output,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/app.h"
@@ -41,8 +42,11 @@ Running g;
 void carry_out(const ReminderStep& step);
 
 // The notification says what rings now (first the dose its answers act
-// on), or goes away when nothing does.
-void update_notice() {
+// on), or goes away when nothing does. `silent`: the desktop plays no
+// sound of its own for it (the reminder plays its own, the mute holds, or
+// nothing rings now); otherwise the desktop's sound stands in for one the
+// reminder cannot play.
+void update_notice(bool silent) {
     if (g.r.ringing.empty()) {
         if (g.r.notice) desktop_notice_close(g.r.notice);
         g.r.notice = 0;
@@ -53,24 +57,35 @@ void update_notice() {
     n.icon = "dosanova";
     n.summary = words.summary;
     n.body = words.body;
+    n.actions.push_back({NOTICE_OPEN_KEY, NOTICE_OPEN_LABEL});
     for (const NoticeChoice& c : NOTICE_CHOICES) n.actions.push_back({c.key, c.label});
     n.urgency = NOTICE_CRITICAL;
     n.desktop_entry = DESKTOP_ENTRY;
-    n.suppress_sound = true;
+    n.category = NOTICE_CATEGORY;
+    n.resident = true;  // withdrawn by the reminder once its dose is settled
+    n.suppress_sound = silent;
     n.expire_ms = 0;
     n.replaces_id = g.r.notice;
     std::uint32_t id = 0;
     g.r.notice = desktop_notice_send(n, id) == 1 ? id : 0;
 }
 
-// Rings once the event loop runs, for the doses that ring at that moment.
-void ring_soon() {
-    kit::call_later(0, [] {
-        if (g.r.ringing.empty()) return;
-        const RingSound sound = reminder_ring_sound(
-            g.r.ringing, [] { return audio_output_available(); }, SOUND_PLAY_LIMIT_MS);
-        if (sound.play) play_sound(sound.pcm);
-    });
+// Rings for the doses that ring now: the sound is chosen (and the choice
+// logged) at once and plays once the event loop runs, the window and the
+// notification being out by then. Answers whether the desktop must stay
+// silent: the reminder plays its own sound or the mute holds; otherwise the
+// desktop's own sound stands in for one the reminder cannot play.
+bool ring() {
+    if (g.r.ringing.empty()) return true;
+    RingSound sound = reminder_ring_sound(
+        g.r.ringing, [] { return audio_output_available(); }, SOUND_PLAY_LIMIT_MS);
+    if (sound.play) {
+        kit::call_later(0, [pcm = std::move(sound.pcm)] {
+            // Answered meanwhile: nothing is left to ring for.
+            if (!g.r.ringing.empty()) (void)play_sound(pcm);  // the log said what was chosen
+        });
+    }
+    return sound.play || sound.muted;
 }
 
 void schedule_check() {
@@ -118,8 +133,8 @@ void carry_out(const ReminderStep& step) {
     else if (step.refresh)
         alarm_screen_refresh(g.r.ringing);
     if (step.bring_up) kit::bring_to_front();
-    if (step.notify) update_notice();
-    if (step.ring) ring_soon();
+    const bool silent = step.ring ? ring() : true;
+    if (step.notify) update_notice(silent);
     if (step.schedule) schedule_check();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +232,37 @@ TEST_F(NotifyDbusTest, BodyIsPlainTextOnEveryDesktop) {
         ASSERT_EQ(desktop.notices().size(), 1u);
         EXPECT_EQ(desktop.notices()[0].summary, "B&O");
         EXPECT_EQ(desktop.notices()[0].body, c.received);
+    }
+}
+
+// The category goes as given; "resident" (kept after an action) only to a
+// desktop that says it can keep notifications ("persistence").
+TEST_F(NotifyDbusTest, ResidentOnlyWhereTheDesktopKeepsNotifications) {
+    struct Case {
+        std::vector<std::string> capabilities;
+        bool resident;
+    };
+    const std::vector<Case> cases = {
+        {{"actions", "body", "persistence"}, true},
+        {{"actions", "body"}, false},
+    };
+    for (const Case& c : cases) {
+        kit::PrivateSessionBus own_bus;
+        if (!own_bus.running()) GTEST_SKIP() << own_bus.error();
+        kit::NoticeServer desktop(c.capabilities);
+        ASSERT_TRUE(desktop.start(own_bus.address()));
+        DesktopNotice n = plain("Dose due");
+        n.category = "x-dosanova.dose";
+        n.resident = true;
+        send(n);
+        ASSERT_EQ(desktop.notices().size(), 1u);
+        std::map<std::string, std::string> hints = desktop.notices()[0].hints;
+        EXPECT_EQ(hints["category"], "x-dosanova.dose");
+        EXPECT_EQ(hints.count("resident"), c.resident ? 1u : 0u);
+        if (c.resident) {
+            EXPECT_EQ(hints["resident"], "true");
+        }
+        EXPECT_EQ(hints.count("suppress-sound"), 0u) << "only when asked for";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,8 +68,15 @@ TEST_F(RemindProgramTest, TheNotificationsAnswersSettleEachDoseAndTheProgramEnds
     const kit::ReceivedNotice first = notices().back();
     EXPECT_NE(first.summary.find("Aspirin 81mg"), std::string::npos) << first.summary;
     EXPECT_NE(first.body.find("Also due: Zinc"), std::string::npos) << first.body;
-    EXPECT_EQ(first.actions, (std::vector<std::pair<std::string, std::string>>{
-                                 {"taken", "Taken"}, {"wait-15", "Wait 15 min"}, {"not-taken", "Not taken"}}));
+    EXPECT_EQ(first.actions, (std::vector<std::pair<std::string, std::string>>{{"default", "Open"},
+                                                                                {"taken", "Taken"},
+                                                                                {"wait-15", "Wait 15 min"},
+                                                                                {"not-taken", "Not taken"}}));
+    std::map<std::string, std::string> hints = first.hints;
+    EXPECT_EQ(hints["category"], "x-dosanova.dose");
+    EXPECT_EQ(hints["resident"], "true") << "the desktop keeps it until the reminder withdraws it";
+    EXPECT_EQ(hints["desktop-entry"], "dosanova");
+    EXPECT_EQ(hints["urgency"], "2");
 
     // Taken: the first dose is settled, the next one gets its notification,
     // and the answered one is withdrawn (the desktop keeps it until told).
@@ -214,6 +222,12 @@ TEST_F(RemindProgramTest, TheAlarmMuteSilencesTheSoundButNotTheAlarm) {
         ASSERT_TRUE(test::wait_until([&] { return notices().size() == seen + 1; })) << "the alarm shows";
         ASSERT_TRUE(test::wait_until([&] { return logged("ring records=1 sound="); })) << remind_log();
         EXPECT_EQ(logged("sound=muted"), c.muted) << remind_log();
+        // The desktop stays silent while the reminder plays its own sound
+        // or the mute holds; where the reminder cannot play one (no audio
+        // output here, say) the desktop's sound stands in.
+        const bool reminder_plays = !logged("sound=muted") && !logged("sound=none");
+        std::map<std::string, std::string> hints = notices().back().hints;
+        EXPECT_EQ(hints.count("suppress-sound"), c.muted || reminder_plays ? 1u : 0u) << remind_log();
         server().invoke_action(notices().back().id, "taken");
         EXPECT_EQ(wait_end(), 0);
     }

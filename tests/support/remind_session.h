@@ -68,7 +68,8 @@ protected:
         ScreenTest::SetUp();
         bus_ = std::make_unique<kit::PrivateSessionBus>();
         if (!bus_->running()) GTEST_SKIP() << bus_->error();
-        server_ = std::make_unique<kit::NoticeServer>();
+        server_ = std::make_unique<kit::NoticeServer>(
+            std::vector<std::string>{"actions", "body", "body-markup", "persistence"});
         // As dunst does: an answered notification stays until it is closed.
         server_->keep_answered(true);
         ASSERT_TRUE(server_->start(bus_->address()));
