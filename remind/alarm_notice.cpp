@@ -91,6 +91,7 @@ AlarmNotice alarm_notice(const std::vector<NoticeDose>& doses, bool pin_set, Var
         notice.summary = locked_summary(doses);
         if (!at.empty()) notice.body = "Due at " + at + "\n";
         notice.body += "Enter your PIN in the Dosanova window to see it.";
+        notice.answers = false;
         return notice;
     }
 

@@ -60,7 +60,9 @@ NoticeDose notice_dose(const ItemRecord& item, VariantTime due);
 
 struct AlarmNotice {
     std::string summary;
-    std::string body;  // lines joined by "\n"
+    std::string body;     // lines joined by "\n"
+    bool answers = true;  // it offers the answers; with a PIN set only "Open":
+                          // an answer is given in the window, after the PIN
 };
 
 // The most doses named after the first; the rest are counted.

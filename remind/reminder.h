@@ -52,7 +52,9 @@
 // dose that could not be logged (or whose item could not be read or
 // written) stays listed and goes on ringing at its repeats. With a PIN set,
 // an answer from the notification only brings the window up, which asks for
-// the PIN; the log says the answer waits for it.
+// the PIN; the log says the answer waits for it. (With a PIN set the
+// notification offers no answers, only "Open": an answer given where the
+// PIN is not asked could not be applied.)
 //
 // A tick that cannot read the master file or write what it settled
 // (alarm_tick answers 0) keeps the listed doses as they are, and the

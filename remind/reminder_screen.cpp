@@ -58,7 +58,8 @@ void update_notice(bool silent) {
     n.summary = words.summary;
     n.body = words.body;
     n.actions.push_back({NOTICE_OPEN_KEY, NOTICE_OPEN_LABEL});
-    for (const NoticeChoice& c : NOTICE_CHOICES) n.actions.push_back({c.key, c.label});
+    if (words.answers)
+        for (const NoticeChoice& c : NOTICE_CHOICES) n.actions.push_back({c.key, c.label});
     n.urgency = NOTICE_CRITICAL;
     n.desktop_entry = DESKTOP_ENTRY;
     n.category = NOTICE_CATEGORY;

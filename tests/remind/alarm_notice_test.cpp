@@ -60,6 +60,7 @@ TEST(AlarmNoticeTest, WordsForEachKindOfAlarm) {
         const AlarmNotice n = alarm_notice(c.doses, c.pin, NOW);
         EXPECT_EQ(n.summary, c.summary);
         EXPECT_EQ(n.body, c.body);
+        EXPECT_EQ(n.answers, !c.pin) << "behind a PIN the answers are given in the window";
     }
 }
 

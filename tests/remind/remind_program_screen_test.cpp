@@ -125,7 +125,11 @@ TEST_F(RemindProgramTest, ANotificationAnswerThatCannotBeLoggedLeavesTheDoseRing
     EXPECT_EQ(stored(1).next_due_day, MAR1 + 1);
 }
 
-TEST_F(RemindProgramTest, WithAPinTheNotificationNamesNothingAndItsAnswersWaitForThePin) {
+// With a PIN set the notification names nothing and offers no answer that
+// could not be applied without the PIN: only "Open", which brings up the
+// window that asks for it. (An answer from an older notification still
+// only brings the window up.)
+TEST_F(RemindProgramTest, WithAPinTheNotificationNamesNothingAndOnlyOpensTheWindow) {
     Preferences p;
     p.pin = "1234";
     ASSERT_EQ(prefs_save(p), 1);
@@ -136,9 +140,12 @@ TEST_F(RemindProgramTest, WithAPinTheNotificationNamesNothingAndItsAnswersWaitFo
     const kit::ReceivedNotice notice = notices().back();
     EXPECT_EQ(notice.summary, "A dose is due");
     EXPECT_EQ((notice.summary + notice.body).find("Aspirin"), std::string::npos);
+    EXPECT_EQ(notice.actions, (std::vector<std::pair<std::string, std::string>>{{"default", "Open"}}));
+    server().invoke_action(notice.id, "default");
     server().invoke_action(notice.id, "taken");
     ASSERT_TRUE(test::wait_until([&] { return logged("answer=taken waits for the PIN"); })) << remind_log();
-    EXPECT_EQ(log_entry_count(), 0) << "the answer waits for the PIN";
+    EXPECT_EQ(log_entry_count(), 0) << "nothing is answered without the PIN";
+    EXPECT_EQ(server().open_ids(), std::vector<std::uint32_t>{notice.id}) << "the dose still rings";
     EXPECT_EQ(wait_end(0), -1) << "still asking for the PIN";
 }
 
