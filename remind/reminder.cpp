@@ -225,6 +225,19 @@ int reminder_leave(const Reminder& r) {
     return ok ? 1 : 0;
 }
 
+int reminder_hold_start(const Reminder& r) {
+    if (r.ringing.empty() || r.next_check == 0) return 1;
+    if (timed_start_request(reminder_program_path(), r.next_check) == 1) return 1;
+    remind_log_event("records=" + record_list(r.ringing) + " cannot request the next start at " +
+                     format_instant(r.next_check));
+    return 0;
+}
+
+int reminder_end_asked(const Reminder& r, const std::string& signal_name) {
+    remind_log_event("ended by " + signal_name);
+    return reminder_leave(r);
+}
+
 int reminder_wait_ms(const Reminder& r) {
     if (r.next_check == 0) return -1;
     const Instant wait = std::clamp<Instant>(r.next_check - now_instant(), 0, LONGEST_WAIT_SECONDS);

@@ -184,6 +184,18 @@ ReminderStep reminder_window_closed(Reminder& r, bool all_answered);
 // 1 when nothing is left or the start was requested, 0 when it could not be.
 int reminder_leave(const Reminder& r);
 
+// Before a ring, the next start is made pending at next_check (the next
+// repeat or give-up), so that doses still ringing ring again whatever ends
+// this reminder before then: a kill, a crash, the display going away. A
+// later start while this one runs only asks it to check. 1 when nothing
+// rings or the start is pending, 0 when it could not be requested (logged).
+int reminder_hold_start(const Reminder& r);
+
+// The reminder was asked to end (SIGTERM, SIGHUP: `signal_name`): the log
+// says so, and the doses still ringing get their start as reminder_leave
+// gives it. 1 as reminder_leave.
+int reminder_end_asked(const Reminder& r, const std::string& signal_name);
+
 // Milliseconds until the next check, capped at LONGEST_WAIT_SECONDS; -1
 // when none is planned.
 int reminder_wait_ms(const Reminder& r);

@@ -12,6 +12,7 @@
 #include "kit/modal.h"
 #include "kit/message_box.h"
 #include "platform/data_dir.h"
+#include "platform/end_signals.h"
 #include "platform/notify_dbus_qt.h"
 #include "platform/sound_qt.h"
 #include "remind/alarm_notice.h"
@@ -134,6 +135,8 @@ void carry_out(const ReminderStep& step) {
     else if (step.refresh)
         alarm_screen_refresh(g.r.ringing);
     if (step.bring_up) kit::bring_to_front();
+    // Whatever ends this reminder from now on, what rings rings again.
+    if (step.ring || step.schedule) (void)reminder_hold_start(g.r);  // a failure is logged
     const bool silent = step.ring ? ring() : true;
     if (step.notify) update_notice(silent);
     if (step.schedule) schedule_check();
@@ -149,13 +152,26 @@ void on_notice(const NoticeEvent& e) {
 
 }  // namespace
 
-void reminder_show(const AlarmTick& first, const char* program, SingleInstance* guard) {
+// Asked to end (a shutdown, a logout, `kill`): the notification goes, the
+// doses still ringing keep their next start, and the process ends at once
+// (its files are whole: nothing is written outside the store's replaces).
+void end_asked(int end_fd) {
+    const int sig = end_signal_read(end_fd);
+    if (sig == 0) return;
+    if (g.r.notice) desktop_notice_close(g.r.notice);
+    g.r.notice = 0;
+    (void)reminder_end_asked(g.r, end_signal_name(sig));  // a failed request is logged
+    end_process_now(128 + sig);
+}
+
+void reminder_show(const AlarmTick& first, const char* program, SingleInstance* guard, int end_fd) {
     static int qt_argc = 1;
     static char* qt_argv[] = {const_cast<char*>(program), nullptr};
     kit::init_app(qt_argc, qt_argv);
     kit::set_window_title(WINDOW_TITLE);
     g = Running{};
     set_desktop_notice_handler(on_notice);
+    const int end_watch = end_fd >= 0 ? kit::watch_fd(end_fd, [end_fd] { end_asked(end_fd); }) : 0;
     int watch = 0;
     if (guard && guard->listen_fd >= 0) {
         watch = kit::watch_fd(guard->listen_fd, [guard] {
@@ -181,6 +197,7 @@ void reminder_show(const AlarmTick& first, const char* program, SingleInstance* 
     if (g.call) kit::cancel_call(g.call);
     g.call = 0;
     if (watch) kit::unwatch_fd(watch);
+    if (end_watch) kit::unwatch_fd(end_watch);
     if (g.r.notice) desktop_notice_close(g.r.notice);
     g.r.notice = 0;
     set_desktop_notice_handler({});
@@ -203,6 +220,10 @@ int reminder_main(const char* program) {
         }
     }
 
+    // SIGTERM and SIGHUP become events of the loop, taken before any thread
+    // exists (every thread inherits the blocked signals).
+    const int end_fd = end_signals_watch();
+
     // One reminder at a time: a running one checks at once instead.
     SingleInstance guard;
     if (!reminder_take_guard(guard)) return status;
@@ -223,7 +244,7 @@ int reminder_main(const char* program) {
         reminder_leave(r);
         return 1;
     }
-    reminder_show(first, program, &guard);
+    reminder_show(first, program, &guard, end_fd);
     return status;
 }
 

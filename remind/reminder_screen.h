@@ -29,14 +29,19 @@ namespace dnv {
 // `program` is the name the reminder was started by (for the GUI's command
 // line). The exit status: 0, or 1 when the start had no record number, its
 // log could not be written, the master file could not be read, or there is
-// no display for doses that ring.
+// no display for doses that ring; 128 + the signal when SIGTERM or SIGHUP
+// ended it.
 int reminder_main(const char* program);
 
 // Shows what rings (`first`, a tick's result with doses ringing) until
 // every dose is answered, the window is closed or the PIN cancelled,
 // ringing, notifying and checking as it goes; then leaves (reminder_leave).
 // `guard` is the single-instance guard whose socket asks for a check
-// (nullptr for none). Starts the GUI if needed.
-void reminder_show(const AlarmTick& first, const char* program, SingleInstance* guard);
+// (nullptr for none); `end_fd` the descriptor of end_signals_watch, on
+// which a SIGTERM or SIGHUP withdraws the notification, leaves the next
+// start pending and ends the process (-1 for none). Before each ring the
+// next start is made pending (reminder_hold_start). Starts the GUI if
+// needed.
+void reminder_show(const AlarmTick& first, const char* program, SingleInstance* guard, int end_fd = -1);
 
 }  // namespace dnv

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,7 +20,10 @@
 #include "log/log_entry.h"
 #include "log/log_file.h"
 #include "log/log_fixture.h"
+#include "platform/clock.h"
+#include "platform/notify_dbus_qt.h"
 #include "platform/timed_start.h"
+#include "platform/variant_time.h"
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
 #include "schedule/item.h"
@@ -395,6 +400,128 @@ TEST_F(RemindProgramTest, AnAnswerToADoseSettledElsewhereIsNotLoggedAgainAndSays
     const std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name + entries[0].status, "ZincY");
+}
+
+// Whatever ends a ringing reminder, its dose rings again at the next
+// repeat: that start is pending before the first ring begins. SIGTERM and
+// SIGHUP (a shutdown, a logout) also withdraw the notification, whose
+// buttons would do nothing once the reminder is gone; a kill cannot, and
+// leaves the start all the same. The day lies ahead of the real clock, so
+// the start stays pending while the test looks.
+class EndedReminderTest : public RemindProgramTest {
+protected:
+    static constexpr int YEAR = 2036;
+    static int day() { return day_from_civil(YEAR, 3, 1); }
+    // Aspirin due at 12:00 on that day, nothing else, no log.
+    void one_dose_due() {
+        for (const char* f : {MASTER_FILE, LOG_FILE, ALARM_FILE, "DNVRemind.log"}) std::remove(path(f).c_str());
+        ItemRecord it = daily("Aspirin 81mg", tod(12, 0));
+        it.next_due_day = day();
+        EXPECT_GT(master_append(it), 0);
+    }
+    static Instant repeat() {
+        Instant at = 0;
+        EXPECT_EQ(local_moment_to_epoch(day() + tod(12, 10), at), 1);
+        return at;
+    }
+    // The timed start holds the repeat, for the test's harmless reminder.
+    static bool repeat_pending() {
+        TimedStartState state;
+        return timed_start_pending(state) == 1 && state.pending && state.at == repeat() &&
+               state.program == std::getenv("DOSANOVA_REMINDER");
+    }
+    static bool still_ringing() {
+        std::vector<PendingAlarm> alarms;
+        return alarm_file_load(alarms) == 1 && alarms.size() == 1 && alarms[0].item_index == 1;
+    }
+    bool shown(std::uint32_t id) {
+        const std::vector<std::uint32_t> open = server().open_ids();
+        return std::find(open.begin(), open.end(), id) != open.end();
+    }
+};
+
+TEST_F(EndedReminderTest, BySignalTheDoseRingsAgainAtItsNextRepeat) {
+    struct Case {
+        const char* what;
+        int sig;
+        int status;  // -1: ended by the signal itself
+        bool withdrawn;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"SIGTERM (a shutdown, kill)", SIGTERM, 128 + SIGTERM, true, "ended by SIGTERM"},
+        {"SIGHUP (the session ends)", SIGHUP, 128 + SIGHUP, true, "ended by SIGHUP"},
+        {"SIGKILL (a crash)", SIGKILL, -1, false, ""},
+    };
+    const std::string now = std::to_string(YEAR) + "-03-01 12:00";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        one_dose_due();
+        const size_t seen = notices().size();
+        test::Background& reminder = start(now.c_str());
+        ASSERT_TRUE(test::wait_until([&] { return notices().size() == seen + 1; })) << reminder.err();
+        const std::uint32_t id = notices().back().id;
+        EXPECT_TRUE(test::wait_until(repeat_pending)) << "pending before the ring";
+
+        ASSERT_EQ(::kill(reminder.pid(), c.sig), 0);
+        ASSERT_TRUE(test::wait_until([&] { return !reminder.running(); }));
+        EXPECT_EQ(reminder.wait_end(0), c.status) << reminder.err();
+        EXPECT_TRUE(repeat_pending());
+        EXPECT_TRUE(still_ringing());
+        EXPECT_EQ(shown(id), !c.withdrawn);
+        if (*c.logged) {
+            EXPECT_TRUE(logged(c.logged)) << remind_log();
+        }
+        EXPECT_TRUE(logged("unanswered records=1") == c.withdrawn) << remind_log();
+        EXPECT_EQ(log_entry_count(), 0);
+        EXPECT_EQ(timed_start_cancel(), 1);
+        if (shown(id)) server().close(id, NOTICE_DISMISSED);
+    }
+}
+
+// The X server goes away under the alarm window (Qt ends the program): the
+// start made before the ring is still there.
+TEST_F(EndedReminderTest, WhenTheDisplayGoesTheDoseRingsAgainAtItsNextRepeat) {
+    one_dose_due();
+    const std::string now = std::to_string(YEAR) + "-03-01 12:00";
+    test::Background* reminder = nullptr;
+    {
+        kit::PrivateXDisplay x;
+        if (!x.running()) GTEST_SKIP() << x.error();
+        reminder = &start(now.c_str(), 1, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.name(), "WAYLAND_DISPLAY="});
+        ASSERT_TRUE(wait_notices(1)) << reminder->err();
+        EXPECT_TRUE(test::wait_until(repeat_pending));
+    }
+    ASSERT_TRUE(test::wait_until([&] { return !reminder->running(); })) << "the program outlived its display";
+    EXPECT_TRUE(repeat_pending());
+    EXPECT_TRUE(still_ringing());
+    EXPECT_EQ(timed_start_cancel(), 1);
+}
+
+// A reminder that left no start pending (an older one, or a start that was
+// lost): the program's start-up sets it up again from what is due; the
+// dose, overdue, rings as soon as the timed start allows.
+TEST_F(EndedReminderTest, TheProgramsStartSetsUpAStartThatWasLost) {
+    one_dose_due();
+    const std::string ini = "peer_port = 0\n";
+    test::write_bytes(path("Dosanova.ini"), Bytes(ini.begin(), ini.end()));
+    TimedStartState state;
+    ASSERT_EQ(timed_start_pending(state), 1);
+    ASSERT_FALSE(state.pending);
+
+    const std::string now = std::to_string(YEAR) + "-03-01 12:05";
+    test::Background program(test::bin_dir() + "/dosanova", {"--data-dir", dir(), "--now", now},
+                             {"QT_QPA_PLATFORM=offscreen", "LSAN_OPTIONS=" + test::leak_sanitizer_options()});
+    ASSERT_TRUE(program.started());
+    Instant at = 0;
+    ASSERT_EQ(local_moment_to_epoch(day() + tod(12, 5), at), 1);
+    EXPECT_TRUE(test::wait_until([&] {
+        return timed_start_pending(state) == 1 && state.pending && state.at == at + MIN_LEAD_SECONDS;
+    })) << program.err();
+    EXPECT_EQ(state.program, std::getenv("DOSANOVA_REMINDER"));
+    EXPECT_TRUE(program.running()) << program.err();
+    program.stop();
+    EXPECT_EQ(timed_start_cancel(), 1);
 }
 
 // Without a display nothing can be shown: the dose stays pending and the

@@ -206,7 +206,7 @@ std::vector<std::string> program_environment(const std::vector<std::string>& env
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = name.rfind("DOSANOVA_", 0) == 0;
+        bool replaced = name.rfind("DOSANOVA_", 0) == 0 && name != "DOSANOVA_REMINDER";
         for (const std::string& add : env) replaced = replaced || add.rfind(name + "=", 0) == 0;
         if (!replaced) environment.push_back(entry);
     }

@@ -98,7 +98,9 @@ int in_unprivileged_child(const std::function<int()>& fn);
 std::vector<std::string> unprivileged_prefix();
 
 // The environment a program started by a test gets: ours less every
-// DOSANOVA_* setting and every name `env` sets, then `env` ("NAME=value").
+// DOSANOVA_* setting but the harmless reminder (DOSANOVA_REMINDER: what the
+// program hands its alarms to) and less every name `env` sets, then `env`
+// ("NAME=value").
 std::vector<std::string> program_environment(const std::vector<std::string>& env);
 
 // How long a program run by a test may take before it is killed.
