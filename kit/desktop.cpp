@@ -79,6 +79,11 @@ void bring_to_front() {
         dev->setWindowState((dev->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     dev->raise();
     dev->activateWindow();
+    // A window manager that keeps the focus where it is (focus-stealing
+    // prevention) marks the window as wanting attention instead; Qt takes
+    // the mark away once the window is active, and sets none on a window
+    // that already is.
+    QApplication::alert(dev, 0);
 }
 
 }  // namespace dnv::kit
