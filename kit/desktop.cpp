@@ -79,10 +79,11 @@ void bring_to_front() {
         dev->setWindowState((dev->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     dev->raise();
     dev->activateWindow();
-    // A window manager that keeps the focus where it is (focus-stealing
-    // prevention) marks the window as wanting attention instead; Qt takes
-    // the mark away once the window is active, and sets none on a window
-    // that already is.
+    // Until it is active the window asks for attention (Qt takes the mark
+    // away once it is, and sets none on a window that already is). On X11
+    // Qt counts its own request for the focus as the focus given, and so
+    // takes the mark away at once; there a window manager that refuses the
+    // request marks the window itself.
     QApplication::alert(dev, 0);
 }
 
