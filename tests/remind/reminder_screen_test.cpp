@@ -3,7 +3,8 @@
 // answer that cannot be logged, given by the window's button or by the
 // notification, is said in a message box over the window and leaves the
 // dose listed and the item as it was; once the log can be written the
-// answer goes through and the reminder ends.
+// answer goes through and the reminder ends. On a real X server (Xvfb), a
+// repeat ring brings the window up from under another program's window.
 #include "remind/reminder_screen.h"
 
 #include <gtest/gtest.h>
