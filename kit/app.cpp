@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
@@ -103,6 +104,15 @@ bool styled_by_sheet(ControlKind kind, unsigned style) { return kind != ControlK
 
 void use_style_sheet(QWidget* device) {
     if (device->styleSheet().isEmpty()) device->setStyleSheet(QString::fromLatin1(kStyleSheet));
+}
+
+void set_desktop_name(const std::string& name) {
+    // Qt's X11 windows take their class from the application name (the
+    // instance stays the executable's name); Wayland's application id and
+    // the entry that docks match come from the desktop file name.
+    const QString q = QString::fromStdString(name);
+    QCoreApplication::setApplicationName(q);
+    QGuiApplication::setDesktopFileName(q);
 }
 
 bool set_scale(double factor) {

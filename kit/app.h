@@ -2,6 +2,8 @@
 // line, at the scale the person asked for.
 #pragma once
 
+#include <string>
+
 namespace dnv::kit {
 
 // Scale factor of the device window on the desktop (--scale); it multiplies
@@ -14,5 +16,12 @@ bool set_scale(double factor);
 // from it). Optional: the first screen starts it with an empty command line.
 // Check gui_available() (kit/display.h) first: without a display Qt aborts.
 void init_app(int& argc, char** argv);
+
+// Names the program on the desktop: its windows' class (WM_CLASS on X11,
+// the application id on Wayland) becomes `name`, and they belong to the
+// menu entry `name`.desktop, whose name and icon docks and task switchers
+// show for them. For a second program that shows windows of the first one
+// (the reminder of "dosanova"). Call before init_app() or the first screen.
+void set_desktop_name(const std::string& name);
 
 }  // namespace dnv::kit

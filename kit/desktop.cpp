@@ -79,6 +79,12 @@ void bring_to_front() {
         dev->setWindowState((dev->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     dev->raise();
     dev->activateWindow();
+    // Until it is active the window asks for attention (Qt takes the mark
+    // away once it is, and sets none on a window that already is). On X11
+    // Qt counts its own request for the focus as the focus given, and so
+    // takes the mark away at once; there a window manager that refuses the
+    // request marks the window itself.
+    QApplication::alert(dev, 0);
 }
 
 }  // namespace dnv::kit

@@ -27,8 +27,10 @@ int call_later(int ms, std::function<void()> fn);
 void cancel_call(int call);
 
 // Brings the device window to the front of the desktop: restores it when
-// minimised, raises it and asks for the keyboard focus. Does nothing while
-// no screen is open (the window then shows with the next screen).
+// minimised, raises it, asks for the keyboard focus and, until it has it,
+// for attention (urgent), for a window manager that will not hand the
+// focus over. Does nothing while no screen is open (the window then shows
+// with the next screen).
 void bring_to_front();
 
 }  // namespace dnv::kit

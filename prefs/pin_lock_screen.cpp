@@ -8,7 +8,7 @@
 //
 // Keypad layout (a box across the screen; controls in dialog units):
 //
-//   title bar "Enter PIN"
+//   title bar "Enter PIN" (or the caller's caption)
 //              [ ****** 1056 ]
 //        [ 1 ]   [ 2 ]   [ 3 ]        1002 1003 1004
 //        [ 4 ]   [ 5 ]   [ 6 ]        1005 1006 1007
@@ -120,12 +120,13 @@ std::vector<Key> keys() {
     return out;
 }
 
-int run_keypad(const std::string& pin) {
+int run_keypad(const std::string& pin, const std::string& caption) {
     Keypad k;
     k.pin = pin;
     kit::ScreenDef def;
     def.dialog = PIN_KEYPAD_DIALOG;
     def.name = "pin_keypad";
+    def.caption = caption;
     def.placement = kit::at(kit::px(0, 70, 240, 180));
     def.controls = {
         kit::edit(PIN_ENTRY, kit::du(33, 16, 71, 13), kit::PASSWORD | kit::CENTER | kit::BORDER, ENTRY_LIMIT)};
@@ -134,8 +135,8 @@ int run_keypad(const std::string& pin) {
         kit::set_focus(s, PIN_ENTRY);
         kit::lower_input_panel();
     };
-    def.on_paint = [](kit::Screen& s, kit::Canvas& c) {
-        kit::draw_title_bar(c, "Enter PIN");
+    def.on_paint = [&caption](kit::Screen& s, kit::Canvas& c) {
+        kit::draw_title_bar(c, caption);
         kit::draw_screen_frame(s, c);
     };
     def.on_command = [&k](kit::Screen& s, int id, int code) { keypad_command(k, s, id, code); };
@@ -146,7 +147,7 @@ int run_keypad(const std::string& pin) {
 
 }  // namespace
 
-int pin_lock() {
+int pin_lock(const std::string& caption) {
     std::string stored;
     if (!prefs_read_pin(stored)) return UNLOCKED;  // no preferences file: no lock
     if (!pin_is_set(stored)) return UNLOCKED;
@@ -162,9 +163,9 @@ int pin_lock() {
         const kit::Size size = kit::client_size(s);
         kit::fill_white(c, {0, 0, size.width, size.height});
     };
-    def.on_command = [&result, &pin](kit::Screen& s, int id, int) {
+    def.on_command = [&result, &pin, &caption](kit::Screen& s, int id, int) {
         if (id != OPEN_KEYPAD) return;
-        result = run_keypad(pin);
+        result = run_keypad(pin, caption);
         kit::end_screen(s, result);
     };
     def.on_close_request = [](kit::Screen&) {};  // only the keypad decides

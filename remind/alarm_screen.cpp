@@ -66,17 +66,35 @@ std::string dose_words(const ItemRecord& item) {
     return cp1252_to_utf8(words);
 }
 
+// A "With:" or "For:" value that says something: not blank, and not the
+// "?" an entry leaves when nothing was chosen.
+bool says_something(const std::string& stored) {
+    const std::string value = trimmed(stored);
+    return !value.empty() && value != "?";
+}
+
+// One line of the chosen dose ("With:", "For:"): its caption and value,
+// shown only when the value says something.
+void show_line(kit::Screen& s, int id, bool medication, const std::string& stored) {
+    const bool shows = medication && says_something(stored);
+    kit::set_text(s, id, shows ? shown(stored) : "");
+    kit::show_control(s, id - 100, shows);
+    kit::show_control(s, id, shows);
+}
+
 void show_chosen(kit::Screen& s, AlarmWindow& w) {
     if (w.alarms.empty()) return;
     const Alarm& a = w.alarms[static_cast<size_t>(w.chosen)];
     const bool medication = a.item.is_medication != 0;
     kit::set_text(s, ALARM_NAME, shown(a.item.name));
     kit::set_text(s, ALARM_DOSE, medication ? dose_words(a.item) : "");
-    kit::set_text(s, ALARM_WITH, medication ? shown(a.item.take_with) : "");
-    kit::set_text(s, ALARM_FOR, medication ? shown(a.item.purpose) : "");
+    show_line(s, ALARM_WITH, medication, a.item.take_with);
+    show_line(s, ALARM_FOR, medication, a.item.purpose);
     kit::set_text(s, ALARM_DUE, "Due " + due_words(a.due));
-    for (int id : {ALARM_WITH - 100, ALARM_FOR - 100, ALARM_WITH, ALARM_FOR, ALARM_DETAILS})
-        kit::show_control(s, id, medication);
+    kit::show_control(s, ALARM_DETAILS, medication && !blank(a.item.directions));
+    // A to-do is done or not; the answers are the same.
+    kit::set_text(s, ALARM_TAKEN, medication ? ALARM_TAKEN_CAPTION : ALARM_DONE_CAPTION);
+    kit::set_text(s, ALARM_NOT_TAKEN, medication ? ALARM_NOT_TAKEN_CAPTION : ALARM_NOT_DONE_CAPTION);
 }
 
 void fill_list(kit::Screen& s, AlarmWindow& w) {
@@ -149,11 +167,12 @@ void answer(AlarmWindow& w, AlarmAnswer a) {
     kit::restore_cursor(before);
 }
 
+// Offered only for a dose with directions.
 void show_details(const AlarmWindow& w) {
     if (w.alarms.empty()) return;
     const ItemRecord& item = w.alarms[static_cast<size_t>(w.chosen)].item;
-    const std::string text = blank(item.directions) ? ALARM_NO_DIRECTIONS : shown(item.directions);
-    kit::message_box(text, ALARM_DIRECTIONS_CAPTION, kit::MB_OK, kit::ICON_INFORMATION);
+    if (blank(item.directions)) return;
+    kit::message_box(shown(item.directions), ALARM_DIRECTIONS_CAPTION, kit::MB_OK, kit::ICON_INFORMATION);
 }
 
 void command(kit::Screen& s, AlarmWindow& w, int id, int code) {
@@ -190,8 +209,8 @@ std::vector<kit::ControlDef> controls() {
         kit::label(ALARM_FOR, "", kit::px(48, 166, 188, 16), kit::NO_PREFIX),
         kit::label(ALARM_DUE, "", kit::px(8, 188, 140, 16), kit::NO_PREFIX),
         kit::button(ALARM_DETAILS, "Details", kit::px(166, 186, 70, 20)),
-        kit::button(ALARM_TAKEN, "Taken", kit::px(4, 228, 114, 28)),
-        kit::button(ALARM_NOT_TAKEN, "Not taken", kit::px(122, 228, 114, 28)),
+        kit::button(ALARM_TAKEN, ALARM_TAKEN_CAPTION, kit::px(4, 228, 114, 28)),
+        kit::button(ALARM_NOT_TAKEN, ALARM_NOT_TAKEN_CAPTION, kit::px(122, 228, 114, 28)),
         kit::button(ALARM_WAIT_15, "Wait 15 min", kit::px(4, 262, 114, 28)),
         kit::button(ALARM_WAIT_30, "Wait 30 min", kit::px(122, 262, 114, 28)),
     };
@@ -201,7 +220,7 @@ std::vector<kit::ControlDef> controls() {
 
 AlarmScreenEnd alarm_screen(const std::vector<Alarm>& alarms, const AlarmWindowHooks& hooks) {
     if (alarms.empty()) return ALARM_ALL_ANSWERED;
-    if (pin_lock() == 0) return ALARM_PIN_CANCELLED;
+    if (pin_lock(ALARM_PIN_CAPTION) == 0) return ALARM_PIN_CANCELLED;
     AlarmWindow w;
     w.alarms = alarms;
     w.hooks = &hooks;

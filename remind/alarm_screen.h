@@ -2,13 +2,17 @@
 //
 // The list at the top names each ringing dose with its due time, in due
 // order; the dose chosen there (the first at the start) is shown below it:
-// its name, what to take ("Take 1 Pill"), "With:" and "For:", and a
-// "Details" button that shows the directions; a to-do shows its text. The
-// four answers "Taken", "Not taken", "Wait 15 min" and "Wait 30 min" answer
-// the chosen dose; the window closes once the list is empty.
+// its name, what to take ("Take 1 Pill"), "With:" and "For:" (each only
+// when it names something: not blank, not "?"), and a "Details" button
+// that shows the directions (only when there are some); a to-do shows its
+// text. The four answers "Taken", "Not taken", "Wait 15 min" and "Wait 30
+// min" answer the chosen dose; for a to-do the first two read "Done" and
+// "Not done" and answer the same. The window closes once the list is empty.
 //
 // With a PIN set, the PIN lock (prefs/pin_lock_screen.h) runs before the
-// window shows anything; a cancelled lock leaves every dose unanswered.
+// window shows anything, its keypad titled ALARM_PIN_CAPTION so that it is
+// not taken for the program's start-up lock; a cancelled lock leaves every
+// dose unanswered.
 //
 // Run by the reminder (remind/reminder_screen.h), the window answers
 // through its hooks: the reminder's controller answers the dose, whichever
@@ -40,15 +44,22 @@ constexpr int ALARM_WITH = 1204;       // after "With:"
 constexpr int ALARM_FOR = 1205;        // after "For:"
 constexpr int ALARM_DUE = 1206;        // "Due 8:00 PM"
 constexpr int ALARM_DETAILS = 1207;    // "Details": the directions in a message box
-constexpr int ALARM_TAKEN = 1208;      // "Taken"
-constexpr int ALARM_NOT_TAKEN = 1209;  // "Not taken"
+constexpr int ALARM_TAKEN = 1208;      // "Taken" ("Done" for a to-do)
+constexpr int ALARM_NOT_TAKEN = 1209;  // "Not taken" ("Not done" for a to-do)
 constexpr int ALARM_WAIT_15 = 1210;    // "Wait 15 min"
 constexpr int ALARM_WAIT_30 = 1211;    // "Wait 30 min"
 
-// The caption of the directions' message box and its text when the item
-// has none.
+// The first two answers' captions, for a medication and for a to-do.
+constexpr const char* ALARM_TAKEN_CAPTION = "Taken";
+constexpr const char* ALARM_NOT_TAKEN_CAPTION = "Not taken";
+constexpr const char* ALARM_DONE_CAPTION = "Done";
+constexpr const char* ALARM_NOT_DONE_CAPTION = "Not done";
+
+// The title of the PIN keypad asked before the window.
+constexpr const char* ALARM_PIN_CAPTION = "A dose is due \u2014 enter your PIN";
+
+// The caption of the directions' message box.
 constexpr const char* ALARM_DIRECTIONS_CAPTION = "Directions";
-constexpr const char* ALARM_NO_DIRECTIONS = "No directions.";
 // The caption of the message box that says an answer was not written.
 constexpr const char* ALARM_MESSAGE_CAPTION = "Alarm";
 

@@ -1,14 +1,18 @@
 // The alarm window in the screenshot tour: two medications and a to-do
-// that came due together, the first one chosen, and its directions.
+// that came due together, the first one chosen, and its directions; the
+// PIN asked before it.
 #include "remind/remind_tour.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "kit/message_box.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
+#include "prefs/pin_lock_screen.h"
+#include "prefs/preferences.h"
 #include "remind/alarm_file.h"
 #include "remind/alarm_screen.h"
 #include "remind/alarm_state.h"
@@ -47,7 +51,7 @@ std::vector<Alarm> sample_alarms() {
     metformin.dose_text = "\xBD";
     metformin.dose_unit = "Tablet";
     metformin.take_with = "Water";
-    metformin.purpose = "Diabetes";
+    metformin.purpose = "?";  // nothing chosen: the line is left out
     (void)master_append(metformin);
     ItemRecord sugar = due_item("Check blood sugar", 0);
     sugar.is_medication = 0;
@@ -71,10 +75,31 @@ void register_remind_tour() {
     });
     kit::tour_add_scripted("alarm-details", [](kit::Driver& d) {
         const std::vector<Alarm> alarms = sample_alarms();
-        d.on(ALARM_DIALOG).press(ALARM_DETAILS).pick(ALARM_LIST, 2).shot("alarm-todo").end(kit::END_TOUR);
+        d.on(ALARM_DIALOG)
+            .press(ALARM_DETAILS)
+            .pick(ALARM_LIST, 1)
+            .shot("alarm-no-directions")
+            .pick(ALARM_LIST, 2)
+            .shot("alarm-todo")
+            .end(kit::END_TOUR);
         d.on(kit::MESSAGE_BOX).shot("alarm-details").press(kit::ID_OK);
         alarm_screen(alarms);
         clean_up();
+    });
+    // With a PIN set, the keypad before the window says why it asks.
+    kit::tour_add_scripted("alarm-pin", [](kit::Driver& d) {
+        Preferences p;
+        prefs_load(p);
+        const std::string before = p.pin;
+        p.pin = "2468";
+        (void)prefs_save(p);  // the tour's own folder
+        const std::vector<Alarm> alarms = sample_alarms();
+        d.on(PIN_BACKGROUND_DIALOG);
+        d.on(PIN_KEYPAD_DIALOG).press(pin_digit_key('1')).shot("alarm-pin").press(PIN_CANCEL);
+        alarm_screen(alarms);
+        clean_up();
+        p.pin = before;
+        (void)prefs_save(p);
     });
 }
 

@@ -134,7 +134,9 @@ void carry_out(const ReminderStep& step) {
         tell(step.message);
     else if (step.refresh)
         alarm_screen_refresh(g.r.ringing);
-    if (step.bring_up) kit::bring_to_front();
+    // Every ring, the repeats as much as the first, brings the window (or
+    // the PIN asked before it) up from under whatever covers it.
+    if (step.bring_up || step.ring) kit::bring_to_front();
     // Whatever ends this reminder from now on, what rings rings again.
     if (step.ring || step.schedule) (void)reminder_hold_start(g.r);  // a failure is logged
     const bool silent = step.ring ? ring() : true;

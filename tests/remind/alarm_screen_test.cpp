@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit_fixture.h"
@@ -126,10 +127,7 @@ TEST_F(AlarmScreenTest, TheChosenDoseShowsWhatToTakeAndItsDirections) {
         .pick(ALARM_LIST, 1)
         .read(ALARM_NAME, "to-do name")
         .read(ALARM_DOSE, "to-do dose")
-        .pick(ALARM_LIST, 2)
-        .press(ALARM_DETAILS)
         .end(kit::END_CLOSED);
-    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     EXPECT_EQ(alarm_screen(ringing()), ALARM_WINDOW_CLOSED);
 
@@ -141,9 +139,107 @@ TEST_F(AlarmScreenTest, TheChosenDoseShowsWhatToTakeAndItsDirections) {
     EXPECT_EQ(driver.value("due"), "Due 11:00 AM");
     EXPECT_EQ(driver.value("to-do name"), "Walk the dog");
     EXPECT_EQ(driver.value("to-do dose"), "");
-    EXPECT_EQ(message_boxes(),
-              (std::vector<std::string>{"Directions: Swallow whole. Do not crush.", "Directions: No directions."}));
+    EXPECT_EQ(message_boxes(), std::vector<std::string>{"Directions: Swallow whole. Do not crush."});
     EXPECT_EQ(log_entry_count(), 0) << "looking answers nothing";
+}
+
+// What the window says of the chosen dose, line by line as a person reads
+// it: every shown label and button of the dose's part, caption and value
+// joined ("With: Water"), in the window's order.
+std::string shown_words(const kit::Screen& s) {
+    const std::pair<int, int> lines[] = {
+        {ALARM_WITH - 100, ALARM_WITH}, {ALARM_FOR - 100, ALARM_FOR}, {0, ALARM_DETAILS},
+        {0, ALARM_TAKEN},               {0, ALARM_NOT_TAKEN},
+    };
+    std::string out = kit::text(s, ALARM_DOSE);
+    for (const auto& [caption, value] : lines) {
+        const bool caption_shown = caption != 0 && kit::control_shown(s, caption);
+        if (!caption_shown && !kit::control_shown(s, value)) continue;
+        out += " | ";
+        if (caption_shown) out += kit::text(s, caption) + " ";
+        if (kit::control_shown(s, value)) out += kit::text(s, value);
+    }
+    return out;
+}
+
+TEST_F(AlarmScreenTest, OnlyLinesThatSaySomethingAreShownAndAToDoIsDoneOrNot) {
+    struct Case {
+        const char* what;
+        bool medication;
+        const char* with;
+        const char* purpose;
+        const char* directions;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"everything filled in", true, "Water", "B/P", "Swallow whole.",
+         "Take 1 Pill | With: Water | For: B/P | Details | Taken | Not taken"},
+        {"blank with, unknown purpose, no directions", true, "", "?", "",
+         "Take 1 Pill | Taken | Not taken"},
+        {"spaces only and a padded question mark", true, "   ", " ? ", "  ",
+         "Take 1 Pill | Taken | Not taken"},
+        {"only a purpose", true, "?", "Heart", "", "Take 1 Pill | For: Heart | Taken | Not taken"},
+        {"only directions", true, "", "", "Shake well.", "Take 1 Pill | Details | Taken | Not taken"},
+        {"a to-do with leftover fields", false, "Water", "B/P", "Walk briskly.", " | Done | Not done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {MASTER_FILE, LOG_FILE, ALARM_FILE}) std::remove(path(f).c_str());
+        ItemRecord it = daily("Aspirin 81mg", tod(12, 0));
+        it.is_medication = c.medication ? 1 : 0;
+        it.take_with = c.with;
+        it.purpose = c.purpose;
+        it.directions = c.directions;
+        add(it);
+        std::string seen;
+        driver.on(ALARM_DIALOG)
+            .wait_for(
+                [&seen] {
+                    seen = shown_words(*kit::top_screen());
+                    return true;
+                },
+                "looking at the window")
+            .end(kit::END_CLOSED);
+        EXPECT_EQ(alarm_screen(ringing()), ALARM_WINDOW_CLOSED);
+        EXPECT_EQ(seen, c.shown);
+    }
+}
+
+// The captions follow the chosen item in a list of both kinds; a to-do's
+// "Done" and "Not done" write what "Taken" and "Not taken" write for it.
+TEST_F(AlarmScreenTest, AToDosDoneAndNotDoneAnswerAsTakenAndNotTaken) {
+    ItemRecord walk = daily("Walk the dog", tod(11, 30));
+    walk.is_medication = 0;
+    add(walk);
+    add(daily("Aspirin 81mg", tod(11, 45)));
+    ItemRecord water = daily("Water the plants", tod(12, 0));
+    water.is_medication = 0;
+    add(water);
+
+    driver.on(ALARM_DIALOG)
+        .read(ALARM_TAKEN, "to-do yes")
+        .read(ALARM_NOT_TAKEN, "to-do no")
+        .pick(ALARM_LIST, 1)
+        .read(ALARM_TAKEN, "dose yes")
+        .read(ALARM_NOT_TAKEN, "dose no")
+        .press(ALARM_TAKEN)
+        .read(ALARM_NAME, "left first")
+        .press(ALARM_TAKEN)
+        .read(ALARM_NAME, "left last")
+        .read(ALARM_TAKEN, "last yes")
+        .press(ALARM_NOT_TAKEN);
+    EXPECT_EQ(alarm_screen(ringing()), ALARM_ALL_ANSWERED);
+
+    EXPECT_EQ(driver.value("to-do yes") + "/" + driver.value("to-do no"), "Done/Not done");
+    EXPECT_EQ(driver.value("dose yes") + "/" + driver.value("dose no"), "Taken/Not taken");
+    EXPECT_EQ(driver.value("left first"), "Water the plants") << "the one now in the answered one's place";
+    EXPECT_EQ(driver.value("left last"), "Walk the dog");
+    EXPECT_EQ(driver.value("last yes"), "Done");
+    std::vector<std::string> written;
+    for (const LogEntry& e : log()) written.push_back(e.name + e.status);
+    EXPECT_EQ(written, (std::vector<std::string>{"Aspirin 81mgY", "Water the plantsY", "Walk the dogN"}));
+    EXPECT_EQ(stored(1).next_due_day, MAR1 + 1);
+    EXPECT_EQ(stored(3).next_due_day, MAR1 + 1);
 }
 
 TEST_F(AlarmScreenTest, TwoDosesDueTogetherAreAnsweredOneByOne) {
@@ -219,6 +315,11 @@ TEST_F(AlarmScreenTest, APinIsAskedBeforeAnythingIsShown) {
 
     EXPECT_EQ(dialogs(), (std::vector<int>{PIN_BACKGROUND_DIALOG, PIN_KEYPAD_DIALOG, PIN_BACKGROUND_DIALOG,
                                            PIN_KEYPAD_DIALOG, ALARM_DIALOG}));
+    // The keypad says why it asks, so it is not taken for the start-up lock.
+    std::vector<std::string> keypads;
+    for (const kit::Opening& o : driver.openings())
+        if (o.dialog == PIN_KEYPAD_DIALOG) keypads.push_back(o.caption);
+    EXPECT_EQ(keypads, std::vector<std::string>(2, "A dose is due \u2014 enter your PIN"));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "support/test_support.h"
 #include "testkit/notice_server.h"
 #include "testkit/x_display.h"
+#include "x_windows.h"
 
 namespace dnv {
 namespace {
@@ -548,6 +549,39 @@ TEST_F(RemindProgramTest, OnARealXDisplayTheAlarmIsShownAndAnswered) {
     const std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name + entries[0].status, "Aspirin 81mgN");
+}
+
+// The value of `key` in the [Desktop Entry] of an entry file; "" when absent.
+std::string entry_value(const std::string& file, const std::string& key) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
+// A dock names a window by the desktop entry its class belongs to: the
+// alarm window's class is the program's, the one its menu entry
+// (dosanova.desktop) claims.
+TEST_F(RemindProgramTest, OnARealXDisplayTheAlarmWindowCarriesTheProgramsClass) {
+    kit::PrivateXDisplay x;
+    if (!x.running()) GTEST_SKIP() << x.error();
+    test::XWindows windows(x.name());
+    ASSERT_TRUE(windows.connected());
+    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+
+    test::Background& reminder =
+        start("2026-03-01 12:00", 1, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.name(), "WAYLAND_DISPLAY="});
+    uint32_t alarm = 0;
+    ASSERT_TRUE(test::wait_until([&] { return (alarm = windows.find("Dosanova Alarm")) != 0; })) << reminder.err();
+    const auto [instance, cls] = windows.wm_class(alarm);
+    const std::string entry = std::string(DNV_SOURCE_DIR) + "/desktop/dosanova.desktop.in";
+    EXPECT_EQ(cls, "dosanova") << "instance " << instance;
+    EXPECT_EQ(entry_value(entry, "StartupWMClass"), cls);
+    EXPECT_EQ(std::filesystem::path(entry).stem().stem().string(), cls) << "the entry's own name, for Wayland";
+
+    ASSERT_TRUE(test::wait_until([&] { return !notices().empty(); }));
+    server().invoke_action(notices().back().id, "taken");
+    EXPECT_EQ(wait_end(), 0);
 }
 
 }  // namespace

@@ -3,19 +3,23 @@
 // answer that cannot be logged, given by the window's button or by the
 // notification, is said in a message box over the window and leaves the
 // dose listed and the item as it was; once the log can be written the
-// answer goes through and the reminder ends.
+// answer goes through and the reminder ends. On a real X server (Xvfb), a
+// repeat ring brings the window up from under another program's window.
 #include "remind/reminder_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/desktop.h"
 #include "kit/message_box.h"
 #include "kit/modal.h"
+#include "platform/clock.h"
 #include "log/log_entry.h"
 #include "log/log_file.h"
 #include "log/log_fixture.h"
@@ -28,6 +32,8 @@
 #include "support/remind_session.h"
 #include "support/test_support.h"
 #include "testkit/driver.h"
+#include "testkit/x_display.h"
+#include "x_windows.h"
 
 namespace dnv {
 namespace {
@@ -118,6 +124,149 @@ TEST_F(ReminderScreenTest, AnAnswerThatCannotBeLoggedIsSaidAndTheDoseStaysListed
     ASSERT_EQ(master_read(1, after), 1);
     EXPECT_EQ(after.next_due_day, MAR1 + 1);
     EXPECT_EQ(after.pill_count, 29.0f);
+}
+
+// The tests of the window system, run by the one below in processes of
+// their own on an X server of their own; skipped anywhere else.
+class ReminderOnXTest : public ReminderScreenTest {
+protected:
+    static bool on_x() {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        const char* display = std::getenv("DISPLAY");
+        return platform && std::string(platform) == "xcb" && display && *display;
+    }
+    static void SetUpTestSuite() { start_suite(false); }
+    static void TearDownTestSuite() { x_.reset(); }
+    // The X connection, made (and, with `window_manager`, standing in for a
+    // window manager) before this process's application object connects.
+    static void start_suite(bool window_manager) {
+        if (on_x()) {
+            x_ = std::make_unique<test::XWindows>(std::getenv("DISPLAY"));
+            if (window_manager && x_->connected()) x_->act_as_window_manager();
+        }
+        ReminderScreenTest::SetUpTestSuite();
+    }
+    void SetUp() override {
+        if (!on_x()) GTEST_SKIP() << "runs on the X server of ReminderScreenTest.OnARealXServer*";
+        ReminderScreenTest::SetUp();
+        ASSERT_TRUE(x_ && x_->connected());
+    }
+    // How many times the dose rang, as the reminder's log says.
+    size_t rings() const {
+        size_t n = 0;
+        const std::string log = remind_log();
+        for (size_t at = log.find("ring records=1 "); at != std::string::npos; at = log.find("ring records=1 ", at + 1))
+            ++n;
+        return n;
+    }
+    // Where the alarm window stands: "on top" or "covered", "focused" or
+    // "the cover focused", and ", urgent" when it asks for attention.
+    std::string where(uint32_t alarm, uint32_t cover) {
+        const uint32_t top = x_->top(), focus = x_->focus();
+        return std::string(top == alarm ? "on top" : top == cover ? "covered" : "under another") + ", " +
+               (focus == alarm ? "focused" : focus == cover ? "the cover focused" : "focus elsewhere") +
+               (x_->urgent(alarm) ? ", urgent" : "");
+    }
+
+    // The dose rings at 12:00; the window shows, then another window is laid
+    // over it and takes the focus (the window manager, if any, refusing
+    // the alarm window's later requests for it); the clock reaches the
+    // first repeat at 12:10 and the dose rings again. Waits (within the
+    // driver's watchdog) until where() reads `expected`, then answers.
+    struct Seen {
+        std::string before;  // where() just before the repeat
+        std::string after;   // where() last seen after it
+        size_t rings_before = 0;
+        int refused_before = 0;  // focus requests the window manager refused by then
+    };
+    Seen repeat_ring_under_a_cover(const std::string& expected) {
+        EXPECT_EQ(master_append(aspirin()), 1);
+        const AlarmTick first = first_tick();  // 12:00: it rings, and again at 12:10
+        EXPECT_FALSE(first.ringing.empty());
+        // A second before the repeat: the reminder checks every second
+        // until the clock reaches it.
+        set_fixed_now(MAR1 + tod(12, 9) + 59.0 / 86400.0);
+
+        Seen seen;
+        uint32_t alarm = 0, cover = 0;
+        driver.on(ALARM_DIALOG)
+            .wait_for([&] { return (alarm = x_->find("Dosanova Alarm")) != 0 && x_->top() == alarm; },
+                      "the alarm window on the display")
+            .wait_for(
+                [&] {
+                    if (!cover) {
+                        x_->refuse_focus();
+                        cover = x_->cover();
+                    }
+                    return x_->top() == cover && x_->focus() == cover;
+                },
+                "another window over it, with the focus")
+            .wait_for(
+                [&] {
+                    seen.rings_before = rings();
+                    seen.refused_before = x_->refused();
+                    seen.before = where(alarm, cover);
+                    set_fixed_now(MAR1 + tod(12, 10));
+                    return true;
+                },
+                "the clock at the repeat")
+            .wait_for([&] { return rings() > seen.rings_before; }, "the repeat ringing")
+            .wait_for(
+                [&] {
+                    seen.after = where(alarm, cover);
+                    return seen.after == expected;
+                },
+                "the alarm window: " + expected)
+            .press(ALARM_TAKEN);
+        reminder_show(first, "remind_screen_tests", nullptr);
+        EXPECT_EQ(rings(), 2u) << remind_log();
+        EXPECT_EQ(test::read_log_entries().size(), 1u) << "answered once the window was up";
+        return seen;
+    }
+
+    static inline std::unique_ptr<test::XWindows> x_;
+};
+
+// No window manager stands between: the repeat ring raises the window to
+// the top of the stacking order.
+TEST_F(ReminderOnXTest, ARepeatRingBringsTheCoveredWindowToTheTop) {
+    const Seen seen = repeat_ring_under_a_cover("on top, the cover focused");
+    EXPECT_EQ(seen.rings_before, 1u) << "only the first ring before the repeat";
+    EXPECT_EQ(seen.before, "covered, the cover focused");
+    EXPECT_EQ(seen.after, "on top, the cover focused");
+}
+
+// A window manager that gave the new window the focus but refuses later
+// requests for it (focus-stealing prevention): the repeat ring still
+// raises the window and asks the window manager for the focus, which is
+// how such a window manager comes to mark it as wanting attention.
+class ReminderUnderAWindowManagerTest : public ReminderOnXTest {
+protected:
+    static void SetUpTestSuite() { start_suite(true); }
+};
+
+TEST_F(ReminderUnderAWindowManagerTest, ARepeatRingRaisesTheWindowAndAsksForTheFocus) {
+    const Seen seen = repeat_ring_under_a_cover("on top, the cover focused");
+    EXPECT_EQ(seen.rings_before, 1u) << "only the first ring before the repeat";
+    EXPECT_EQ(seen.before, "covered, the cover focused");
+    EXPECT_EQ(seen.after, "on top, the cover focused");
+    EXPECT_EQ(seen.refused_before, 0) << "nothing asked for the focus while covered";
+    EXPECT_GT(x_->refused(), seen.refused_before) << "the repeat asked for the focus";
+}
+
+// The tests above, each suite in a process of its own on a real X server
+// (Xvfb) of its own: Qt learns what a window manager supports once.
+TEST_F(ReminderScreenTest, OnARealXServerTheWindowSystemTests) {
+    for (const char* suite : {"ReminderOnXTest", "ReminderUnderAWindowManagerTest"}) {
+        SCOPED_TRACE(suite);
+        kit::PrivateXDisplay x;
+        if (!x.running()) GTEST_SKIP() << x.error();
+        const std::vector<std::string> command = kit::rerun_on_display(x, std::string(suite) + ".*", 120);
+        const test::ProgramRun run =
+            test::run_program(command[0], {command.begin() + 1, command.end()}, {}, 150000);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("[  PASSED  ] 1 test."), std::string::npos) << run.out;
+    }
 }
 
 }  // namespace

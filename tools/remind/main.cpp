@@ -2,14 +2,20 @@
 // the next alarm. What it does is remind/reminder.h (the controller) and
 // remind/reminder_screen.h (its window, notification, sound and timers);
 // here are only its options: the data folder from --data-dir (or
-// DOSANOVA_DATA_DIR) and the clock from --now (or DOSANOVA_NOW).
+// DOSANOVA_DATA_DIR) and the clock from --now (or DOSANOVA_NOW), and its
+// name on the desktop.
 #include <cstdio>
 #include <string>
 
+#include "kit/app.h"
 #include "platform/start_options.h"
 #include "remind/reminder_screen.h"
 
 namespace {
+
+// The desktop shows the reminder's windows as the program's own: the menu
+// entry dosanova.desktop, whose StartupWMClass is this class.
+constexpr const char* DESKTOP_NAME = "dosanova";
 
 constexpr const char* USAGE = "usage: dosanova-remind [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]";
 
@@ -40,5 +46,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     dnv::apply_start_options(opts);
+    dnv::kit::set_desktop_name(DESKTOP_NAME);
     return dnv::reminder_main(argc > 0 && argv[0] ? argv[0] : "dosanova-remind");
 }
