@@ -1,5 +1,6 @@
 // The beam commands: confirm_beam, then the payload's sending
-// (ir/beam_payload.h) through the progress screen.
+// (ir/beam_payload.h) through the progress screen. The first confirmation
+// of each also says when receiving is off, and why (ir/receive_state.h).
 #include "ir/beam_commands_screen.h"
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "ir/beam_payload.h"
 #include "ir/beam_progress_screen.h"
 #include "ir/confirm_beam_screen.h"
+#include "ir/receive_state.h"
 #include "kit/message_box.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
@@ -33,18 +35,18 @@ std::string shown_as_is(const std::string& text) {
 }  // namespace
 
 void share_dnv_info() {
-    if (!confirm_beam(SHARE_INFO_TITLE, SHARE_INFO_MESSAGE, BEAM_ACTION)) return;
+    if (!confirm_beam(SHARE_INFO_TITLE, SHARE_INFO_MESSAGE, BEAM_ACTION, receive_off_note())) return;
     if (!confirm_beam(SHARE_INFO_TITLE, shown_as_is(share_note_text()), CONFIRM_BEAM_NOTE_ACTION)) return;
     send_share_note(send_to_obex);
 }
 
 void beam_log() {
-    if (!confirm_beam(BEAM_LOG_TITLE, BEAM_LOG_MESSAGE, BEAM_ACTION)) return;
+    if (!confirm_beam(BEAM_LOG_TITLE, BEAM_LOG_MESSAGE, BEAM_ACTION, receive_off_note())) return;
     send_log_export(now_variant(), send_to_obex);
 }
 
 void beam_meds_and_todos() {
-    if (!confirm_beam(BEAM_ITEMS_TITLE, BEAM_ITEMS_MESSAGE, BEAM_ACTION)) return;
+    if (!confirm_beam(BEAM_ITEMS_TITLE, BEAM_ITEMS_MESSAGE, BEAM_ACTION, receive_off_note())) return;
     send_master_file(send_to_peer);
 }
 

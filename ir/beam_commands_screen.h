@@ -7,6 +7,9 @@
 //   "Beam Log" (main menu)         once                             OBEX, the log export
 //   "Beam Meds && ToDos" (main)    once                             peer, the master file
 //   "Beam" (an entry's Record)     no                               peer, "record.txt"
+//
+// While receiving is off, the first confirmation of the three main-menu
+// commands carries a note that says so and why (ir/receive_state.h).
 #pragma once
 
 #include "platform/file_io.h"

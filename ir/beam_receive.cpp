@@ -201,13 +201,14 @@ std::string receive_server_error_text(const LinkFailure& failure) {
 }
 
 int receive_server(Transport& transport, const ReceiveServerHooks& hooks, const std::atomic<bool>& stop, bool once) {
-    const auto report = [&](const LinkFailure& failure) {
+    const auto report = [&](const LinkFailure& failure, bool listening) {
+        if (hooks.failed) hooks.failed(failure, listening);
         if (hooks.error) hooks.error(RECEIVE_ERROR_CAPTION, receive_server_error_text(failure));
     };
     LinkFailure why;
     std::unique_ptr<Listener> listener = transport.listen(PEER_SERVICE, 2, why);
     if (!listener) {
-        report(why);
+        report(why, false);
         return 0;
     }
     if (hooks.listening) hooks.listening(listener->port());
@@ -215,7 +216,7 @@ int receive_server(Transport& transport, const ReceiveServerHooks& hooks, const 
         std::unique_ptr<Stream> stream = listener->accept(&stop);
         if (!stream) {
             if (stop || listener->failure().error == LinkError::CANCELLED) break;
-            report(listener->failure());
+            report(listener->failure(), true);
             listener->close();
             return 0;
         }

@@ -45,7 +45,7 @@ namespace dnv {
 // The largest packet this side takes, as its answer to CONNECT says.
 constexpr std::uint16_t RECEIVE_MAX_PACKET = 10246;
 
-// The caption of the receive server's failure box.
+// The caption of the receive server's terse failure text (`error` below).
 constexpr const char* RECEIVE_ERROR_CAPTION = "Error";
 
 enum class TransferResult {
@@ -89,19 +89,23 @@ TransferOutcome receive_transfer(Stream& stream, const ReceiveReport& report, co
 struct ReceiveServerHooks {
     std::function<void(int port)> listening;  // once, when it listens
     std::function<void(std::unique_ptr<Stream> stream)> serve;
-    // The failure box: caption RECEIVE_ERROR_CAPTION and a text such as
-    // "bind failed. Error: 98".
+    // The failure in terse words: caption RECEIVE_ERROR_CAPTION and a text
+    // such as "bind failed. Error: 98" (what `dnv receive` prints).
     std::function<void(const std::string& caption, const std::string& text)> error;
+    // The same failure as the link reported it, for words of one's own
+    // (ir/receive_state.h): `listening` false when it never listened,
+    // true when accepting failed later. Called before `error`.
+    std::function<void(const LinkFailure& failure, bool listening)> failed;
 };
 
 // Listens on the service "IRDNVServer" with a backlog of 2 and serves one
 // connection after another until `stop` is raised, or after the first one
 // with `once`. 1 when it stopped so; 0 when listening or accepting failed
-// (reported through `error`; the server is not restarted).
+// (reported through `failed` and `error`; the server is not restarted).
 int receive_server(Transport& transport, const ReceiveServerHooks& hooks, const std::atomic<bool>& stop,
                    bool once = false);
 
-// The failure box's text for a failed step: "<step> failed. Error: <code>".
+// The terse text of a failed step: "<step> failed. Error: <code>".
 std::string receive_server_error_text(const LinkFailure& failure);
 
 }  // namespace dnv

@@ -7,6 +7,7 @@
 #include "ir/ir_tour.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "ir/beam_receive.h"
 #include "ir/beam_send.h"
 #include "ir/confirm_beam_screen.h"
+#include "ir/receive_state.h"
 #include "kit/menus.h"
 #include "log/log_entry.h"
 #include "platform/data_dir.h"
@@ -147,6 +149,17 @@ void register_ir_tour() {
     kit::tour_add_scripted("beam-confirm-items", [](kit::Driver& d) {
         d.on(CONFIRM_BEAM_DIALOG).shot("beam-confirm-items").press(CONFIRM_BEAM_CANCEL);
         open_main_screen_for(CMD_BEAM_ITEMS, d);
+    });
+    kit::tour_add_scripted("beam-confirm-receiving-off", [](kit::Driver& d) {
+        // Another program holds the receive port.
+        LinkFailure taken;
+        taken.error = LinkError::FAILED;
+        taken.step = "bind";
+        taken.code = EADDRINUSE;
+        receive_status_set({ReceiveState::OFF, 0, receive_off_text(taken, {6650, "127.0.0.1", SETTINGS_FILE})});
+        d.on(CONFIRM_BEAM_DIALOG).shot("beam-confirm-receiving-off").press(CONFIRM_BEAM_CANCEL);
+        open_main_screen_for(CMD_BEAM_ITEMS, d);
+        receive_status_set({});
     });
     kit::tour_add_scripted("beam-progress-failed", [](kit::Driver& d) {
         // No device in range: searching, then failed.

@@ -94,12 +94,16 @@ int settings_read(const std::string& path, Settings& out, std::string& error) {
     return 0;
 }
 
+std::string settings_path() {
+    const char* env = std::getenv("DOSANOVA_CONFIG");
+    return env && *env ? env : data_path(SETTINGS_FILE);
+}
+
 const Settings& settings() {
     std::lock_guard lock(g_settings_mutex);
     if (!g_settings) {
         Settings s;
-        const char* env = std::getenv("DOSANOVA_CONFIG");
-        const std::string path = env && *env ? env : data_path(SETTINGS_FILE);
+        const std::string path = settings_path();
         std::string error;
         if (!settings_read(path, s, error)) {
             // A broken file must not stop reminders: defaults stand in, and

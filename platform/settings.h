@@ -10,6 +10,10 @@
 //   obex_port       = 650
 //   peer_port       = 6650          ; the program-to-program service
 //                                   ; (0: any free port the system gives)
+//                                   ; a port another program holds leaves
+//                                   ; receiving off, said in the beam
+//                                   ; screens; there is no moving to the
+//                                   ; next port, since a peer dials this one
 //   listen_address  = 127.0.0.1
 //
 // Keys may also stand outside any section.
@@ -39,6 +43,9 @@ int settings_read(const std::string& path, Settings& out, std::string& error);
 
 // The settings in force: read once from DOSANOVA_CONFIG or the data folder.
 const Settings& settings();
+// The file they are read from: DOSANOVA_CONFIG, else Dosanova.ini in the
+// data folder (whether it exists or not).
+std::string settings_path();
 // Forgets what was read, so the next settings() reads again (tests).
 void settings_reset();
 

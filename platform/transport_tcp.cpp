@@ -268,6 +268,19 @@ int resolve(const std::string& host, int port, bool passive, AddressList& out, L
 
 }  // namespace
 
+ListenRefusal listen_refusal(const LinkFailure& failure) {
+    if (failure.error == LinkError::NONE) return ListenRefusal::NONE;
+    if (failure.step == "resolve") return ListenRefusal::ADDRESS_UNKNOWN;
+    if (failure.step != "bind" && failure.step != "listen") return ListenRefusal::OTHER;
+    switch (failure.code) {
+        case EADDRINUSE: return ListenRefusal::PORT_IN_USE;
+        case EACCES:
+        case EPERM: return ListenRefusal::PORT_NOT_ALLOWED;
+        case EADDRNOTAVAIL: return ListenRefusal::ADDRESS_NOT_HERE;
+        default: return ListenRefusal::OTHER;
+    }
+}
+
 int parse_peer(const std::string& text, Device& out) {
     Device d;
     if (text.empty()) return 0;
@@ -398,6 +411,7 @@ std::unique_ptr<Listener> TcpTransport::listen(const std::string& service, int b
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0) {
         why = os_failure("bind", errno);
+        why.text = "cannot listen on " + address_label(a->ai_addr, a->ai_addrlen) + ": " + std::strerror(why.code);
         ::close(fd);
         return nullptr;
     }

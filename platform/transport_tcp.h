@@ -16,6 +16,10 @@
 // service or to its receive server, which lets two copies of the program
 // share one machine.
 //
+// A listen the system refuses says why in its failure (listen_refusal):
+// the port held by another program, a port below 1024 without the right to
+// it, an address that is not this machine's or names no host.
+//
 // Sockets are non-blocking underneath; every wait is a poll of at most
 // 50 ms at a time, after which the cancel flag and the time limit are
 // looked at again. Nothing is sent with SIGPIPE; Nagle's delay is off,
@@ -33,6 +37,19 @@ namespace dnv {
 // One entry of `peers`. 1 when it is "host", "host:port" or "[v6]:port"
 // with a port of 1 to 65535 (a bare IPv6 address is a host); 0 otherwise.
 int parse_peer(const std::string& text, Device& out);
+
+// Why listening failed, in the terms a person can act on.
+enum class ListenRefusal {
+    NONE,              // it did not fail
+    PORT_IN_USE,       // another program listens on the port
+    PORT_NOT_ALLOWED,  // the port is not this program's to take (below 1024, say)
+    ADDRESS_NOT_HERE,  // the listening address is not one of this machine's
+    ADDRESS_UNKNOWN,   // the listening address names no host
+    OTHER,             // anything else: the failure's own text says it
+};
+
+// What kept a listen() of TcpTransport from listening.
+ListenRefusal listen_refusal(const LinkFailure& failure);
 
 class TcpTransport : public Transport {
 public:

@@ -1,18 +1,21 @@
 // The receive server's thread: receive_server (ir/beam_receive.h) over the
 // link of the settings, each accepted connection handed to the
 // user-interface thread as a progress screen, which the server waits for
-// before it accepts the next.
+// before it accepts the next. Its state goes to ir/receive_state.h, where
+// the beam screens read it.
 #include "shell/receive_service.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "ir/beam_progress_screen.h"
 #include "ir/beam_receive.h"
-#include "kit/message_box.h"
+#include "ir/receive_state.h"
 #include "kit/worker.h"
+#include "platform/data_dir.h"
 #include "platform/settings.h"
 #include "platform/transport_tcp.h"
 
@@ -25,19 +28,39 @@ std::thread g_server;
 std::atomic<bool> g_stop{false};
 std::atomic<int> g_port{0};
 
-void serve(const Settings& link) {
+// Where the server listens, for the words when it cannot: the settings
+// file by its name when it is the data folder's own, else by its path.
+ReceivePlace place_of(const Settings& link) {
+    ReceivePlace place;
+    place.port = link.peer_port;
+    place.address = link.listen_address;
+    const std::string file = settings_path();
+    place.settings_file = file == data_path(SETTINGS_FILE) ? std::string(SETTINGS_FILE) : file;
+    return place;
+}
+
+void serve(const Settings& link, const ReceivePlace& place) {
     TcpTransport transport(link);
     ReceiveServerHooks hooks;
-    hooks.listening = [](int port) { g_port = port; };
+    hooks.listening = [](int port) {
+        g_port = port;
+        receive_status_set({ReceiveState::LISTENING, port, {}});
+    };
     // Both wait for the user-interface thread, and give up when the server
     // is being stopped before it came to them.
     hooks.serve = [](std::unique_ptr<Stream> stream) {
         kit::call_on_ui([&] { receive_progress(*stream); }, &g_stop);
     };
-    hooks.error = [](const std::string& caption, const std::string& text) {
-        kit::call_on_ui([&] { kit::message_box(text, caption, kit::MB_OK, kit::ICON_ERROR); }, &g_stop);
+    // No box: a second Dosanova on another data folder finds the port
+    // taken at every start, and a box would stand in its way each time.
+    // The beam screens carry the words; one line goes to standard error.
+    hooks.failed = [&place](const LinkFailure& failure, bool listening) {
+        const std::string why = receive_off_text(failure, place, listening);
+        receive_status_set({ReceiveState::OFF, 0, why});
+        std::fprintf(stderr, "dosanova: %s\n", why.c_str());
     };
     receive_server(transport, hooks, g_stop);
+    g_port = 0;
 }
 
 }  // namespace
@@ -46,7 +69,9 @@ int receive_service_start() {
     if (g_server.joinable()) return 0;
     g_stop = false;
     const Settings link = settings();  // read here, on the user-interface thread
-    g_server = std::thread([link] { serve(link); });
+    const ReceivePlace place = place_of(link);
+    receive_status_set({});
+    g_server = std::thread([link, place] { serve(link, place); });
     return 1;
 }
 
@@ -55,6 +80,7 @@ void receive_service_stop() {
     g_stop = true;
     g_server.join();
     g_port = 0;
+    receive_status_set({});
 }
 
 bool receive_service_running() { return g_server.joinable(); }

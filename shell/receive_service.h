@@ -4,9 +4,11 @@
 // connection (ir/beam_progress_screen.h), one after another.
 //
 // It listens where the installation's settings say (peer_port on
-// listen_address, platform/settings.h). When it cannot listen, the box
-// "bind failed. Error: <code>" (caption "Error") says so, and the program
-// goes on without it.
+// listen_address, platform/settings.h). When it cannot listen (the port
+// taken by another Dosanova, say) or accepting fails later, no box stands
+// in the way: the thread ends, the state in ir/receive_state.h says
+// receiving is off and why, which the beam commands' confirmations show,
+// and the same words go to standard error in one line.
 #pragma once
 
 namespace dnv {
@@ -18,7 +20,8 @@ int receive_service_start();
 // socket closed and the thread ended. Harmless when it does not run.
 void receive_service_stop();
 
-// Whether the server thread runs.
+// Whether the server thread was started and not yet stopped (it may have
+// ended already when it could not listen).
 bool receive_service_running();
 
 // The port it listens on once it listens (peer_port 0 lets the system

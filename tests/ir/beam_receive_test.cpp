@@ -12,6 +12,7 @@
 #include "ir/beam_payload.h"
 #include "ir/beam_send.h"
 #include "ir/obex_packet.h"
+#include "ir/receive_state.h"
 #include "log/log_entry.h"
 #include "platform/data_dir.h"
 #include "platform/transport_tcp.h"
@@ -410,12 +411,22 @@ TEST_F(BeamReceiveTest, TheServerRunsUntilStoppedAndSaysWhyItCannotStart) {
     s.peer_port = port;
     TcpTransport second(s);
     std::vector<std::string> boxes;
+    std::vector<LinkFailure> failures;
     ReceiveServerHooks hooks;
     hooks.error = [&](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); };
+    hooks.failed = [&](const LinkFailure& failure, bool listening) {
+        EXPECT_FALSE(listening) << "it never listened";
+        failures.push_back(failure);
+    };
     std::atomic<bool> never{false};
     EXPECT_EQ(receive_server(second, hooks, never), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Error: bind failed. Error: ", 0), 0u) << boxes[0];
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(listen_refusal(failures[0]), ListenRefusal::PORT_IN_USE) << failures[0].text;
+    EXPECT_EQ(receive_off_text(failures[0], {port, "127.0.0.1", SETTINGS_FILE}),
+              "Receiving is off: port " + std::to_string(port) +
+                  " is in use, likely by another Dosanova. Set a free peer_port in Dosanova.ini.");
 
     stop = true;
     finish();

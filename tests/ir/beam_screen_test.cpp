@@ -5,6 +5,9 @@
 // loopback: this one's receive server with its progress screen and the log
 // question, and another one's `dnv` on the other side.
 //
+// A second program on a receive port the first holds starts without a box
+// and says in its beam screens that receiving is off, and why.
+//
 // Real links throughout: a test OBEX receiver (tests/support/obex_server.h)
 // that records what arrives, `dnv beam` and `dnv receive` run as programs
 // of their own, or a sender written here that stops half-way.
@@ -32,6 +35,7 @@
 #include "ir/confirm_beam_screen.h"
 #include "ir/obex_packet.h"
 #include "ir/received_file.h"
+#include "ir/receive_state.h"
 #include "kit/menus.h"
 #include "kit/message_box.h"
 #include "log/log_entry.h"
@@ -42,6 +46,7 @@
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
 #include "platform/settings.h"
+#include "platform/single_instance.h"
 #include "platform/text.h"
 #include "platform/transport_tcp.h"
 #include "prefs/preferences.h"
@@ -55,6 +60,7 @@
 #include "support/obex_server.h"
 #include "support/screen_test.h"
 #include "support/test_support.h"
+#include "support/without_modules.h"
 #include "testkit/driver.h"
 #include "picks/pick_lists.h"
 #include "todo/todo_entry_screen.h"
@@ -68,6 +74,7 @@ namespace kit = dnv::kit;
 constexpr kit::Point RECORD_TAP{25, 10};
 // Bounds a broken run; not a measurement.
 constexpr auto PATIENCE = std::chrono::seconds(30);
+constexpr int PATIENCE_MS = 30000;
 
 Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -432,6 +439,65 @@ TEST_F(BeamScreenTest, CancelInTheMiddleStopsTheTransferAndLeavesNoFileBehind) {
     }
 }
 
+// While receiving is off, the first confirmation of each main-menu beam
+// command says so and why, in a box grown upward with its buttons still at
+// the bottom; while the server listens the box is as ever. Share's second
+// confirmation, the note itself, carries none.
+TEST_F(BeamScreenTest, WhileReceivingIsOffEachBeamCommandsConfirmationSaysWhy) {
+    const std::string why = "Receiving is off: port 6650 is in use, likely by another Dosanova. Set a free peer_port "
+                            "in Dosanova.ini.";
+    struct Case {
+        const char* name;
+        int command;
+        ReceiveStatus status;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"share, off", CMD_SHARE_INFO, {ReceiveState::OFF, 0, why}, true},
+        {"log, off", CMD_BEAM_LOG, {ReceiveState::OFF, 0, why}, true},
+        {"items, off", CMD_BEAM_ITEMS, {ReceiveState::OFF, 0, why}, true},
+        {"items, listening", CMD_BEAM_ITEMS, {ReceiveState::LISTENING, 6650, ""}, false},
+        {"items, not started", CMD_BEAM_ITEMS, {ReceiveState::NOT_STARTED, 0, ""}, false},
+    };
+    const kit::Rect usual = kit::du(0, 96, 140, 87);
+    const kit::Rect grown = kit::du(0, 56, 140, 127);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receive_status_set(c.status);
+        const size_t first = driver.openings().size();
+        const std::string note = std::string("note, ") + c.name;
+        kit::Script& box = driver.on(CONFIRM_BEAM_DIALOG);
+        if (c.noted) box.read(CONFIRM_BEAM_NOTE, note);
+        box.locate(CONFIRM_BEAM_CANCEL, "cancel").press(CONFIRM_BEAM_CANCEL);
+        from_main_menu(c.command);
+        const kit::Opening* confirmation = nullptr;
+        for (size_t i = first; i < driver.openings().size(); ++i)
+            if (driver.openings()[i].dialog == CONFIRM_BEAM_DIALOG) confirmation = &driver.openings()[i];
+        ASSERT_NE(confirmation, nullptr);
+        const kit::Rect box_rect = c.noted ? grown : usual;
+        EXPECT_EQ(confirmation->rect, box_rect);
+        // "Cancel" keeps its place at the bottom of the box.
+        EXPECT_EQ(driver.rect("cancel"), kit::du(78, 72 + (c.noted ? 40 : 0), 40, 12));
+        if (c.noted) {
+            EXPECT_EQ(driver.value(note), why);
+        }
+    }
+    // Without a note the control is not there to read.
+    receive_status_set({ReceiveState::LISTENING, 6650, ""});
+    driver.on(CONFIRM_BEAM_DIALOG).read(CONFIRM_BEAM_NOTE, "none").press(CONFIRM_BEAM_CANCEL);
+    from_main_menu(CMD_BEAM_LOG);
+    EXPECT_NE(take_failures().find(std::to_string(CONFIRM_BEAM_NOTE)), std::string::npos);
+
+    // Share's note, the second confirmation, shows no reason.
+    receive_status_set({ReceiveState::OFF, 0, why});
+    driver.on(CONFIRM_BEAM_DIALOG).read(CONFIRM_BEAM_NOTE, "first").press(CONFIRM_BEAM_ACTION);
+    driver.on(CONFIRM_BEAM_DIALOG).read(CONFIRM_BEAM_NOTE, "second").press(CONFIRM_BEAM_CANCEL);
+    from_main_menu(CMD_SHARE_INFO);
+    EXPECT_EQ(driver.value("first"), why);
+    EXPECT_NE(take_failures().find(std::to_string(CONFIRM_BEAM_NOTE)), std::string::npos);
+    receive_status_set({});
+}
+
 // ---- Two installations ----
 
 // Another installation: a data folder of its own, with its own settings.
@@ -646,6 +712,80 @@ TEST_F(TwoInstallationsTest, MedsAndToDosBeamedFromHereAreAddedThere) {
     expected.insert(expected.end(), mine.begin(), mine.end());
     EXPECT_TRUE(same_records(records_of(other.file(MASTER_FILE)), expected));
     EXPECT_EQ(records_of(path(MASTER_FILE)), mine);
+}
+
+// Polls until `done` holds or the patience has run out; its last answer.
+bool eventually(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Two programs on two data folders set to the same receive port: the first
+// takes the port and goes on receiving; the second starts as ever, without
+// a box in the way, says in one line on standard error that receiving is
+// off and why, and its beam commands' confirmations say the same. The
+// second is met twice: as the program `dosanova` itself, and as the
+// program's start-up run here, where the driver sees every screen.
+TEST_F(TwoInstallationsTest, ASecondDosanovaOnATakenPortStartsWithoutABoxAndSaysReceivingIsOff) {
+    const int port = free_port();
+    ASSERT_GT(port, 0);
+    const std::string ini = "peer_port = " + std::to_string(port) + "\n";
+    const std::string why = "Receiving is off: port " + std::to_string(port) +
+                            " is in use, likely by another Dosanova. Set a free peer_port in Dosanova.ini.";
+    const std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "DOSANOVA_REMINDER=/bin/true"};
+    const std::string program = test::bin_dir() + "/dosanova";
+
+    OtherInstallation first_folder;
+    test::write_bytes(first_folder.file(SETTINGS_FILE), text_bytes(ini));
+    test::Background first(program, {"--data-dir", first_folder.dir}, environment);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(eventually([port] { return listening_on(port); })) << first.err();
+
+    {
+        OtherInstallation second_folder;
+        test::write_bytes(second_folder.file(SETTINGS_FILE), text_bytes(ini));
+        test::Background second(program, {"--data-dir", second_folder.dir}, environment);
+        ASSERT_TRUE(second.started());
+        int served = 0;
+        EXPECT_EQ(single_instance_notify(second_folder.dir, &served, PATIENCE_MS), 1) << second.err();
+        EXPECT_TRUE(eventually([&] { return test::lines_with(second.err(), "Receiving") > 0; })) << second.err();
+        EXPECT_EQ(test::lines_with(second.err(), "dosanova: " + why), 1) << second.err();
+        EXPECT_EQ(test::lines_with(second.err(), "Receiving"), 1) << "said once:\n" << second.err();
+        EXPECT_TRUE(second.running()) << "it goes on without receiving";
+    }
+
+    // This folder the same: the start-up, then "Beam Meds && ToDos" once
+    // the server has given up, its confirmation read and cancelled, Exit.
+    // A box would open unscripted, a failure TearDown reports.
+    test::write_bytes(path(SETTINGS_FILE), text_bytes(ini));
+    settings_reset();
+    driver.on(MAIN_SCREEN_DIALOG)
+        .wait_for([] { return receive_status().state == ReceiveState::OFF; }, "receiving off")
+        .menu(CMD_BEAM_ITEMS)
+        .menu(CMD_EXIT);
+    driver.on(CONFIRM_BEAM_DIALOG).read(CONFIRM_BEAM_NOTE, "note").press(CONFIRM_BEAM_CANCEL);
+    EXPECT_EQ(run_shell({}), SHELL_EXITED);
+    EXPECT_EQ(driver.value("note"), why);
+    for (const kit::Opening& o : driver.openings()) EXPECT_NE(o.dialog, kit::MESSAGE_BOX) << o.caption << ": " << o.text;
+    EXPECT_EQ(dialogs(), (std::vector<int>{MAIN_SCREEN_DIALOG, kit::POPUP_MENU, CONFIRM_BEAM_DIALOG}));
+    EXPECT_EQ(receive_status().state, ReceiveState::NOT_STARTED) << "forgotten once the main screen has gone";
+
+    // The first still receives: what a third installation beams to the
+    // port is added to its medications.
+    OtherInstallation sender;
+    write_items_into(sender.dir, {item("Metformin 500mg", true)});
+    const std::vector<Bytes> sent = records_of(sender.file(MASTER_FILE));
+    const test::ProgramRun beam =
+        sender.dnv({"beam", sender.file(MASTER_FILE), "--peer", "--to", "127.0.0.1:" + std::to_string(port)});
+    EXPECT_EQ(beam.status, 0) << beam.out << beam.err;
+    EXPECT_TRUE(eventually([&] { return records_of(first_folder.file(MASTER_FILE)).size() == sent.size(); }));
+    EXPECT_TRUE(same_records(records_of(first_folder.file(MASTER_FILE)), sent));
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(test::lines_with(first.err(), "Receiving"), 0) << first.err();
 }
 
 }  // namespace

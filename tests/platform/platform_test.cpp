@@ -221,5 +221,42 @@ TEST(Settings, ReadsKeysAndReportsBadValues) {
     test::remove_tree(dir);
 }
 
+// The file the settings come from, which the program names when a setting
+// needs changing: DOSANOVA_CONFIG, else Dosanova.ini in the data folder.
+TEST(Settings, TheFileInForceIsTheConfiguredOneElseTheDataFolders) {
+    const char* old = std::getenv("DOSANOVA_CONFIG");
+    const std::string saved = old ? old : "";
+    const std::string dir = test::make_temp_dir();
+    const std::string mine = data_dir();
+    set_data_dir(dir);  // a data folder without a settings file
+    const std::string elsewhere = dir + "/site.ini";
+    std::ofstream(elsewhere) << "peer_port = 7123\n";
+    const struct {
+        const char* config;  // null: unset
+        std::string path;
+        int port;
+    } cases[] = {
+        {elsewhere.c_str(), elsewhere, 7123},
+        {"", data_path(SETTINGS_FILE), 6650},
+        {nullptr, data_path(SETTINGS_FILE), 6650},
+    };
+    for (const auto& c : cases) {
+        if (c.config)
+            ::setenv("DOSANOVA_CONFIG", c.config, 1);
+        else
+            ::unsetenv("DOSANOVA_CONFIG");
+        settings_reset();
+        EXPECT_EQ(settings_path(), c.path);
+        EXPECT_EQ(settings().peer_port, c.port) << c.path;
+    }
+    if (old)
+        ::setenv("DOSANOVA_CONFIG", saved.c_str(), 1);
+    else
+        ::unsetenv("DOSANOVA_CONFIG");
+    settings_reset();
+    set_data_dir(mine);
+    test::remove_tree(dir);
+}
+
 }  // namespace
 }  // namespace dnv

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <thread>
 
 #include "platform/file_io.h"
 #include "platform/transport_tcp.h"
+#include "support/test_support.h"
 
 namespace dnv {
 namespace {
@@ -190,6 +192,71 @@ TEST(TcpLink, ReportsWhatFailed) {
     EXPECT_EQ(why.step, "service");
     EXPECT_FALSE(transport.connect(Device{"no-such-host.invalid", 0}, "LSAP-SEL650", 2000, &cancel, why));
     EXPECT_EQ(why.step, "resolve");
+}
+
+// Each way a listen is refused is told apart, on real sockets: a port
+// another listener holds, a port below 1024 for a program without the right
+// to it, an address that is not this machine's, a name that is no host's.
+TEST(TcpLink, AListenThatIsRefusedSaysWhatStoodInTheWay) {
+    TcpTransport holder_transport(loopback());
+    LinkFailure why;
+    auto holder = holder_transport.listen(PEER_SERVICE, 2, why);
+    ASSERT_TRUE(holder) << why.text;
+    const int taken = holder->port();
+
+    struct Case {
+        const char* what;
+        std::string address;
+        int port;
+        ListenRefusal refusal;
+        std::string step;
+        std::string says;  // part of the failure's text
+    };
+    const Case cases[] = {
+        {"free", "127.0.0.1", 0, ListenRefusal::NONE, "", ""},
+        {"taken", "127.0.0.1", taken, ListenRefusal::PORT_IN_USE, "bind",
+         "cannot listen on 127.0.0.1:" + std::to_string(taken) + ": "},
+        // 192.0.2.1 is kept for documentation: no machine has it.
+        {"not here", "192.0.2.1", 0, ListenRefusal::ADDRESS_NOT_HERE, "bind", "cannot listen on 192.0.2.1:0: "},
+        {"no such host", "no-such-host.invalid", 0, ListenRefusal::ADDRESS_UNKNOWN, "resolve", "no-such-host.invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings s = loopback();
+        s.listen_address = c.address;
+        s.peer_port = c.port;
+        LinkFailure failure;
+        auto listener = TcpTransport(s).listen(PEER_SERVICE, 2, failure);
+        EXPECT_EQ(listener != nullptr, c.refusal == ListenRefusal::NONE) << failure.text;
+        EXPECT_EQ(listen_refusal(failure), c.refusal) << failure.text;
+        EXPECT_EQ(failure.step, c.step);
+        EXPECT_NE(failure.text.find(c.says), std::string::npos) << failure.text;
+    }
+
+    // A port below 1024 is the administrator's: a program without the right
+    // is refused it (as root the test looks from an unprivileged child),
+    // unless this machine gives such ports to everyone.
+    int first_free_port = 1024;
+    std::ifstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") >> first_free_port;
+    const int refusal = test::in_unprivileged_child([] {
+        Settings s = loopback();
+        s.peer_port = 650;
+        LinkFailure failure;
+        auto listener = TcpTransport(s).listen(PEER_SERVICE, 2, failure);
+        return static_cast<int>(listen_refusal(failure));
+    });
+    if (first_free_port > 650) {
+        EXPECT_EQ(refusal, static_cast<int>(ListenRefusal::PORT_NOT_ALLOWED));
+    }
+
+    // Failures of other steps are not a listen's refusal of an address.
+    for (const char* step : {"socket", "accept", "service"}) {
+        LinkFailure other;
+        other.error = LinkError::FAILED;
+        other.step = step;
+        other.code = EADDRINUSE;
+        EXPECT_EQ(listen_refusal(other), ListenRefusal::OTHER) << step;
+    }
 }
 
 TEST(TcpLink, ACancelStopsEveryWait) {
