@@ -1,6 +1,6 @@
 // The start-up: preferences and pick lists (made on a thread of their own
-// while the screens are built, with the reminder's start set up again when
-// none is pending), the PIN lock, the main screen, the orderly exit.
+// while the screens are built), the PIN lock, the reminder's start set up
+// again when none is pending, the main screen, the orderly exit.
 #include "shell/startup.h"
 
 #include <thread>
@@ -31,16 +31,21 @@ ShellEnd run_shell(const std::function<void()>& release_instance) {
         // the person's choices tries again and says when it cannot.
         (void)prefs_ensure_file();
         (void)ensure_pick_lists();
-        // A reminder that ended before its doses were answered (killed,
-        // crashed, its display gone) may have left no start pending: the
-        // start is set up again from what is due, which rings those doses
-        // at once. A pending start is left as it is.
-        TimedStartState pending;
-        if (timed_start_pending(pending) == 1 && !pending.pending) (void)schedule_next_alarm();  // no one to tell: the window is not up yet
     });
 
     // Nothing of the main screen exists before the PIN is accepted.
     if (!pin_lock()) return SHELL_PIN_CANCELLED;
+
+    // A reminder that ended before its doses were answered (killed,
+    // crashed, its display gone) may have left no start pending: the start
+    // is set up again from what is due, which rings those doses at once. A
+    // pending start is left as it is. On a thread of its own, as the data
+    // files are, joined when run_shell returns.
+    std::jthread reminder_start([] {
+        TimedStartState pending;
+        if (timed_start_pending(pending) == 1 && !pending.pending)
+            (void)schedule_next_alarm();  // no one to tell: its outcome shows in the next hand-off
+    });
 
     // Beamed files are taken only once the PIN has been given: a locked
     // program neither merges what comes nor asks whether a beamed log may
