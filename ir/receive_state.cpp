@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/data_dir.h"
+#include "platform/settings.h"
 #include "platform/transport_tcp.h"
 
 namespace dnv {
@@ -17,6 +19,15 @@ std::string sentence(std::string text) {
 }
 
 }  // namespace
+
+ReceivePlace receive_place(const Settings& link) {
+    ReceivePlace place;
+    place.port = link.peer_port;
+    place.address = link.listen_address;
+    const std::string file = settings_path();
+    place.settings_file = file == data_path(SETTINGS_FILE) ? std::string(SETTINGS_FILE) : file;
+    return place;
+}
 
 std::string receive_off_text(const LinkFailure& failure, const ReceivePlace& place, bool listening) {
     const std::string port = std::to_string(place.port);

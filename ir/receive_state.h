@@ -26,6 +26,7 @@
 
 #include <string>
 
+#include "platform/settings.h"
 #include "platform/transport.h"
 
 namespace dnv {
@@ -49,6 +50,11 @@ struct ReceivePlace {
     std::string address;
     std::string settings_file = "Dosanova.ini";
 };
+
+// Where the settings tell the server to listen, for the words when it
+// cannot: the settings file by its name when it is the data folder's own,
+// else by its path.
+ReceivePlace receive_place(const Settings& link);
 
 // The words for a server that could not listen (`listening` false) or that
 // stopped when accepting failed (`listening` true).

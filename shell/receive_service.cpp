@@ -28,16 +28,6 @@ std::thread g_server;
 std::atomic<bool> g_stop{false};
 std::atomic<int> g_port{0};
 
-// Where the server listens, for the words when it cannot: the settings
-// file by its name when it is the data folder's own, else by its path.
-ReceivePlace place_of(const Settings& link) {
-    ReceivePlace place;
-    place.port = link.peer_port;
-    place.address = link.listen_address;
-    const std::string file = settings_path();
-    place.settings_file = file == data_path(SETTINGS_FILE) ? std::string(SETTINGS_FILE) : file;
-    return place;
-}
 
 void serve(const Settings& link, const ReceivePlace& place) {
     TcpTransport transport(link);
@@ -69,7 +59,7 @@ int receive_service_start() {
     if (g_server.joinable()) return 0;
     g_stop = false;
     const Settings link = settings();  // read here, on the user-interface thread
-    const ReceivePlace place = place_of(link);
+    const ReceivePlace place = receive_place(link);
     receive_status_set({});
     g_server = std::thread([link, place] { serve(link, place); });
     return 1;

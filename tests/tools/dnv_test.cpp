@@ -694,6 +694,26 @@ int free_loopback_port() {
     return port;
 }
 
+// A port another program holds: `dnv receive` says so in one line a person
+// can act on (not the system's error number) and exits 1.
+TEST_F(DnvTest, ReceiveOnATakenPortSaysSoInWords) {
+    Settings held;
+    held.listen_address = "127.0.0.1";
+    held.peer_port = 0;
+    TcpTransport holder(held);
+    LinkFailure why;
+    auto listener = holder.listen(PEER_SERVICE, 2, why);
+    ASSERT_TRUE(listener) << why.text;
+    const int port = listener->port();
+    std::ofstream(path("Dosanova.ini")) << "[dosanova]\npeer_port = " << port << "\n";
+
+    const test::ProgramRun run = dnv({"receive", "--once"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "dnv: Receiving is off: port " + std::to_string(port) +
+                           " is in use, likely by another Dosanova. Set a free peer_port in Dosanova.ini.\n");
+}
+
 // `dnv receive --once` takes one beamed file, prints each status as the
 // progress screen shows it, and exits 0 only when the file was received;
 // a beamed log replaces the local one only with --replace-log.

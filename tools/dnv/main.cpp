@@ -33,6 +33,7 @@
 
 #include "emergency/emergency_info.h"
 #include "ir/beam_receive.h"
+#include "ir/receive_state.h"
 #include "ir/beam_send.h"
 #include "log/log_entry.h"
 #include "log/log_file.h"
@@ -710,8 +711,15 @@ int cmd_receive(const Args& args) {
     hooks.listening = [](int port) {
         std::cout << "listening on " << settings().listen_address << ":" << port << std::endl;
     };
-    hooks.error = [](const std::string& caption, const std::string& text) {
-        std::cerr << "dnv: " << caption << ": " << text << std::endl;
+    // A server that cannot listen says why in words a person can act on;
+    // any other failure in the server's own.
+    bool said = false;
+    hooks.failed = [&said](const LinkFailure& failure, bool listening) {
+        std::cerr << "dnv: " << receive_off_text(failure, receive_place(settings()), listening) << std::endl;
+        said = true;
+    };
+    hooks.error = [&said](const std::string& caption, const std::string& text) {
+        if (!said) std::cerr << "dnv: " << caption << ": " << text << std::endl;
     };
     hooks.serve = [&](std::unique_ptr<Stream> stream) {
         ReceiveReport report;
