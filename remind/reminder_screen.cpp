@@ -152,8 +152,6 @@ void on_notice(const NoticeEvent& e) {
     carry_out(reminder_notice_action(g.r, e.id, e.action_key));
 }
 
-}  // namespace
-
 // Asked to end (a shutdown, a logout, `kill`): the notification goes, the
 // doses still ringing keep their next start, and the process ends at once
 // (its files are whole: nothing is written outside the store's replaces).
@@ -165,6 +163,8 @@ void end_asked(int end_fd) {
     (void)reminder_end_asked(g.r, end_signal_name(sig));  // a failed request is logged
     end_process_now(128 + sig);
 }
+
+}  // namespace
 
 void reminder_show(const AlarmTick& first, const char* program, SingleInstance* guard, int end_fd) {
     static int qt_argc = 1;
