@@ -255,4 +255,17 @@ bool alarm_screen_refresh(const std::vector<Alarm>& ringing, const std::string& 
     return true;
 }
 
+bool alarm_screen_choose(const Alarm& dose) {
+    if (!g_open || !g_open->screen) return false;
+    AlarmWindow& w = *g_open;
+    for (size_t i = 0; i < w.alarms.size(); ++i) {
+        if (same_dose(w.alarms[i], dose)) {
+            w.chosen = static_cast<int>(i);
+            kit::post_command(*w.screen, REFRESHED);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace dnv

@@ -89,4 +89,9 @@ AlarmScreenEnd alarm_screen(const std::vector<Alarm>& alarms, const AlarmWindowH
 // window is open.
 bool alarm_screen_refresh(const std::vector<Alarm>& ringing, const std::string& message = "");
 
+// While the window is open: `dose`, when listed, becomes the chosen one
+// (what a click on the notification shows). False when no alarm window is
+// open or the dose is not listed.
+bool alarm_screen_choose(const Alarm& dose);
+
 }  // namespace dnv

@@ -171,6 +171,7 @@ ReminderStep reminder_notice_action(Reminder& r, std::uint32_t id, const std::st
     if (!known || pin || r.ringing.empty()) {
         ReminderStep s;
         s.bring_up = true;
+        s.choose_first = key == NOTICE_OPEN_KEY;
         return s;
     }
     // The answered notification goes, whether the desktop takes it away

@@ -102,6 +102,7 @@ struct ReminderStep {
     bool open_window = false;  // the alarm window opens (again): begin and window closed only
     std::uint32_t withdraw = 0;  // a notification to close (one that was answered), 0 for none
     std::string note;            // a short notification of its own ("" for none): summary, "\n", body
+    bool choose_first = false;   // the window shows the first listed dose (the notification's)
 };
 
 // What a start recorded.
@@ -161,9 +162,9 @@ ReminderStep reminder_answer(Reminder& r, const Alarm& dose, AlarmAnswer answer)
 // notifications until told would otherwise show buttons that do nothing)
 // and what is left rings on in a new one. A dose that was settled
 // elsewhere meanwhile is not answered again; a short note says so. The
-// notification clicked itself (an unknown key), or any answer while a PIN
-// is set, only brings the window up (the log says an answer waits for the
-// PIN).
+// notification clicked itself ("default") brings the window up on its
+// dose; an unknown key, or any answer while a PIN is set, only brings the
+// window up (the log says an answer waits for the PIN).
 ReminderStep reminder_notice_action(Reminder& r, std::uint32_t id, const std::string& key);
 
 // The note for an answer to a dose already settled elsewhere: summary and

@@ -136,6 +136,7 @@ void carry_out(const ReminderStep& step) {
         alarm_screen_refresh(g.r.ringing);
     // Every ring, the repeats as much as the first, brings the window (or
     // the PIN asked before it) up from under whatever covers it.
+    if (step.choose_first && !g.r.ringing.empty()) (void)alarm_screen_choose(g.r.ringing.front());  // shown once open
     if (step.bring_up || step.ring) kit::bring_to_front();
     // Whatever ends this reminder from now on, what rings rings again.
     if (step.ring || step.schedule) (void)reminder_hold_start(g.r);  // a failure is logged

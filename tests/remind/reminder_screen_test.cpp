@@ -126,6 +126,31 @@ TEST_F(ReminderScreenTest, AnAnswerThatCannotBeLoggedIsSaidAndTheDoseStaysListed
     EXPECT_EQ(after.pill_count, 29.0f);
 }
 
+// A click on the notification itself brings the window up on the dose the
+// notification names, whichever the person had chosen in the list.
+TEST_F(ReminderScreenTest, AClickOnTheNotificationShowsItsDose) {
+    ItemRecord zinc = aspirin();
+    zinc.name = "Zinc";
+    zinc.next_due_time = tod(12, 0);
+    ItemRecord early = aspirin();
+    early.next_due_time = tod(11, 55);
+    ASSERT_EQ(master_append(early), 1);
+    ASSERT_EQ(master_append(zinc), 2);
+    driver.on(ALARM_DIALOG)
+        .pick(ALARM_LIST, 1)
+        .wait_text(ALARM_NAME, "Zinc")
+        .wait_for(
+            [this] {
+                server().invoke_action(server().notices().back().id, "default");
+                return true;
+            },
+            "the notification clicked")
+        .wait_text(ALARM_NAME, "Aspirin 81mg")
+        .end(kit::END_CLOSED);
+    reminder_show(first_tick(), "remind_screen_tests", nullptr);
+    EXPECT_EQ(test::read_log_entries().size(), 0u) << "a click answers nothing";
+}
+
 // The tests of the window system, run by the one below in processes of
 // their own on an X server of their own; skipped anywhere else.
 class ReminderOnXTest : public ReminderScreenTest {
