@@ -133,35 +133,41 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
     return env;
 }
 
-// A session bus of the bench's own; its address, or an error.
-class SessionBus {
-public:
-    SessionBus() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            error_ = "no pipe";
-            return;
-        }
-        const int write_end = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
-        ::close(fds[1]);
-        daemon_ = spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=3"}, child_environment({}),
-                        write_end);
-        ::close(write_end);
-        if (daemon_ < 0) {
-            ::close(fds[0]);
-            error_ = "dbus-daemon cannot be started (scripts/setup installs it)";
-            return;
-        }
+// Starts a server (`words`) that says one line on its descriptor 3 once it
+// is ready (its address, its display number): the pid, or -1, and the line
+// without its end ("" when it said none within PATIENCE_MS).
+pid_t spawn_and_read_line(const std::vector<std::string>& words, std::string& line) {
+    line.clear();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    // Not descriptor 3 itself: the child's copy must lose close-on-exec.
+    const int write_end = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+    ::close(fds[1]);
+    const pid_t pid = spawn(words, child_environment({}), write_end);
+    ::close(write_end);
+    if (pid > 0) {
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(PATIENCE_MS);
         for (;;) {
             pollfd p{fds[0], POLLIN, 0};
             if (::poll(&p, 1, ms_left(deadline)) <= 0) break;
             char c = 0;
             if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            address_ += c;
+            line += c;
         }
-        ::close(fds[0]);
-        if (address_.empty()) error_ = "dbus-daemon did not say its address";
+    }
+    ::close(fds[0]);
+    return pid;
+}
+
+// A session bus of the bench's own; its address, or an error.
+class SessionBus {
+public:
+    SessionBus() {
+        daemon_ = spawn_and_read_line({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=3"}, address_);
+        if (daemon_ < 0)
+            error_ = "dbus-daemon cannot be started (scripts/setup installs it)";
+        else if (address_.empty())
+            error_ = "dbus-daemon did not say its address";
     }
     ~SessionBus() { stop_process(daemon_); }
     SessionBus(const SessionBus&) = delete;
@@ -188,32 +194,13 @@ struct Seen {
 class Display {
 public:
     Display() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            error_ = "no pipe";
-            return;
-        }
-        // Not descriptor 3 itself: the child's copy must lose close-on-exec.
-        const int write_end = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
-        ::close(fds[1]);
-        server_ = spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"},
-                        child_environment({}), write_end);
-        ::close(write_end);
+        std::string number;
+        server_ = spawn_and_read_line(
+            {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"}, number);
         if (server_ < 0) {
-            ::close(fds[0]);
             error_ = "Xvfb cannot be started (scripts/setup installs it)";
             return;
         }
-        std::string number;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(PATIENCE_MS);
-        for (;;) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, ms_left(deadline)) <= 0) break;
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
         if (number.empty()) {
             error_ = "Xvfb did not say its display";
             return;

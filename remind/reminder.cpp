@@ -228,7 +228,14 @@ int reminder_leave(const Reminder& r) {
 
 int reminder_hold_start(const Reminder& r) {
     if (r.ringing.empty() || r.next_check == 0) return 1;
-    if (timed_start_request(reminder_program_path(), r.next_check) == 1) return 1;
+    // A start already pending by then (this reminder's from an earlier
+    // check, or a hand-off's) covers it: no request on every check.
+    const std::string program = reminder_program_path();
+    TimedStartState pending;
+    if (timed_start_pending(pending) == 1 && pending.pending && pending.program == program &&
+        pending.at <= r.next_check)
+        return 1;
+    if (timed_start_request(program, r.next_check) == 1) return 1;
     remind_log_event("records=" + record_list(r.ringing) + " cannot request the next start at " +
                      format_instant(r.next_check));
     return 0;

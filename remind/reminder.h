@@ -186,9 +186,10 @@ ReminderStep reminder_window_closed(Reminder& r, bool all_answered);
 int reminder_leave(const Reminder& r);
 
 // Before a ring, the next start is made pending at next_check (the next
-// repeat or give-up), so that doses still ringing ring again whatever ends
-// this reminder before then: a kill, a crash, the display going away. A
-// later start while this one runs only asks it to check. 1 when nothing
+// repeat or give-up) unless one is pending by then already, so that doses
+// still ringing ring again whatever ends this reminder before then: a kill,
+// a crash, the display going away. A later start while this one runs only
+// asks it to check (and this one then makes its next start pending again). 1 when nothing
 // rings or the start is pending, 0 when it could not be requested (logged).
 int reminder_hold_start(const Reminder& r);
 
