@@ -3,14 +3,19 @@
 #include "kit/desktop.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
 #include <utility>
 
 #include "kit/qt_internal.h"
+#include "platform/window_attention.h"
 
 namespace dnv::kit {
 namespace {
@@ -19,6 +24,51 @@ std::map<int, QSocketNotifier*> g_watches;
 int g_next_watch = 0;
 std::map<int, QTimer*> g_calls;
 int g_next_call = 0;
+
+// How long a window manager has to hand the focus over before the window
+// asks for attention instead, and how often a window that asks looks
+// whether it has the focus now.
+constexpr int FOCUS_GRACE_MS = 300;
+constexpr int FOCUS_POLL_MS = 500;
+
+// The attention marks of the device window on X11: set when the window
+// has not got the focus a moment after asking for it, taken away once it
+// has. The X server's focus is looked at, not Qt's: Qt counts its own
+// request for the focus as the focus given.
+class AttentionWatch : public QObject {
+public:
+    explicit AttentionWatch(QWidget* dev) : QObject(dev), dev_(dev) {
+        poll_.setInterval(FOCUS_POLL_MS);
+        QObject::connect(&poll_, &QTimer::timeout, this, [this] {
+            if (dev_ && dev_->isVisible() && !x11_window_focused(window())) return;
+            // Asked again until both marks are gone: the window manager
+            // applies its part in its own time.
+            if (dev_ && x11_window_asks_attention(window())) {
+                (void)x11_window_attention(window(), false);
+                return;
+            }
+            poll_.stop();
+        });
+    }
+    // Asks for attention unless the window has the focus by then.
+    void ask() {
+        QTimer::singleShot(FOCUS_GRACE_MS, this, [this] {
+            if (!dev_ || !dev_->isVisible() || x11_window_focused(window())) return;
+            if (x11_window_attention(window(), true) == 1) poll_.start();
+        });
+    }
+
+private:
+    std::uint32_t window() const { return static_cast<std::uint32_t>(dev_->winId()); }
+    QPointer<QWidget> dev_;
+    QTimer poll_;
+};
+
+void ask_attention_x11(QWidget* dev) {
+    static QPointer<AttentionWatch> watch;
+    if (!watch) watch = new AttentionWatch(dev);
+    watch->ask();
+}
 
 }  // namespace
 
@@ -72,6 +122,23 @@ void cancel_call(int call) {
     g_calls.erase(it);
 }
 
+namespace {
+QEventLoop* g_events = nullptr;
+}  // namespace
+
+void run_events() {
+    (void)ensure_app();
+    QEventLoop loop;
+    QEventLoop* outer = g_events;
+    g_events = &loop;
+    loop.exec();
+    g_events = outer;
+}
+
+void quit_events() {
+    if (g_events) g_events->quit();
+}
+
 void bring_to_front() {
     QWidget* dev = device_window();
     if (!dev->isVisible()) return;
@@ -79,12 +146,14 @@ void bring_to_front() {
         dev->setWindowState((dev->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     dev->raise();
     dev->activateWindow();
-    // Until it is active the window asks for attention (Qt takes the mark
-    // away once it is, and sets none on a window that already is). On X11
-    // Qt counts its own request for the focus as the focus given, and so
-    // takes the mark away at once; there a window manager that refuses the
-    // request marks the window itself.
-    QApplication::alert(dev, 0);
+    // Until it is active the window asks for attention, for a window
+    // manager that refuses it the focus. Elsewhere Qt's own mark does (Qt
+    // takes it away once the window is active, and sets none on a window
+    // that already is).
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        ask_attention_x11(dev);
+    else
+        QApplication::alert(dev, 0);
 }
 
 }  // namespace dnv::kit

@@ -26,6 +26,13 @@ int call_later(int ms, std::function<void()> fn);
 // Cancels a call not yet made. Unknown ids (calls made) are ignored.
 void cancel_call(int call);
 
+// Runs the event loop with no screen open (calls, watched descriptors and
+// the desktop's answers go on) until quit_events() is called from one of
+// them. Starts the GUI if needed.
+void run_events();
+// Ends run_events(); nothing while it does not run.
+void quit_events();
+
 // Brings the device window to the front of the desktop: restores it when
 // minimised, raises it, asks for the keyboard focus and, until it has it,
 // for attention (urgent), for a window manager that will not hand the

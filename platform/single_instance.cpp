@@ -23,7 +23,8 @@ namespace {
 constexpr char REQUEST[] = "front\n";
 constexpr size_t REQUEST_LENGTH = sizeof REQUEST - 1;
 constexpr char CHECK_REQUEST[] = "check\n";
-static_assert(sizeof CHECK_REQUEST - 1 <= REQUEST_LENGTH);
+constexpr char LOG_REQUEST[] = "log\n";
+static_assert(sizeof CHECK_REQUEST - 1 <= REQUEST_LENGTH && sizeof LOG_REQUEST - 1 <= REQUEST_LENGTH);
 // How long the running instance waits for the request line of a connection.
 constexpr int REQUEST_WAIT_MS = 500;
 // Pause between connection attempts while the running instance starts up.
@@ -143,7 +144,7 @@ bool from_this_process(int fd) {
 }  // namespace
 
 SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance,
-                                             const std::string& name) {
+                                             const std::string& name, InstanceAsk ask) {
     single_instance_release(instance);
     instance.answered = false;
     const std::string lock_path = dir + "/" + name + ".lock";
@@ -155,7 +156,7 @@ SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInsta
         if (err == EINTR) continue;
         ::close(fd);
         if (err != EWOULDBLOCK) return INSTANCE_ERROR;
-        instance.answered = single_instance_notify(dir, nullptr, 3000, name) == 1;
+        instance.answered = single_instance_notify(dir, nullptr, 3000, name, ask) == 1;
         return INSTANCE_RUNNING;
     }
     instance.dir = dir;
@@ -166,8 +167,9 @@ SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInsta
     return INSTANCE_FIRST;
 }
 
-int single_instance_serve(SingleInstance& instance, int* checks) {
+int single_instance_serve(SingleInstance& instance, int* checks, int* logs) {
     if (checks) *checks = 0;
+    if (logs) *logs = 0;
     if (instance.listen_fd < 0) return 0;
     int front = 0;
     for (;;) {
@@ -178,9 +180,10 @@ int single_instance_serve(SingleInstance& instance, int* checks) {
         }
         std::string line;
         if (read_line(c, line, REQUEST_LENGTH, monotonic_ms() + REQUEST_WAIT_MS)) {
-            if (line == REQUEST) {
+            if (line == REQUEST || line == LOG_REQUEST) {
                 ++instance.served;
                 ++front;
+                if (line == LOG_REQUEST && logs) ++*logs;
                 send_all(c, "front " + std::to_string(instance.served) + "\n");
             } else if (line == CHECK_REQUEST && checks && !from_this_process(c)) {
                 // The running instance's own writes ask it nothing.
@@ -206,7 +209,8 @@ void single_instance_release(SingleInstance& instance) {
     }
 }
 
-int single_instance_notify(const std::string& dir, int* served, int wait_ms, const std::string& name) {
+int single_instance_notify(const std::string& dir, int* served, int wait_ms, const std::string& name,
+                           InstanceAsk ask) {
     const long long deadline = monotonic_ms() + (wait_ms > 0 ? wait_ms : 0);
     Address a;
     if (!make_address(dir, name, a)) {
@@ -230,7 +234,7 @@ int single_instance_notify(const std::string& dir, int* served, int wait_ms, con
     if (fd < 0) return 0;
     std::string line;
     int ok = 0;
-    if (send_all(fd, REQUEST) && read_line(fd, line, 32, deadline)) {
+    if (send_all(fd, ask == ASK_LOG ? LOG_REQUEST : REQUEST) && read_line(fd, line, 32, deadline)) {
         int count = 0;
         char tail = 0;
         if (std::sscanf(line.c_str(), "front %d%c", &count, &tail) == 2 && tail == '\n') {

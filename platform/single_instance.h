@@ -18,8 +18,9 @@
 //                        crash and is replaced.
 //
 // A later start finds the lock held, connects, sends the request line
-// "front\n" and waits briefly for the answer "front N\n" (N: the requests
-// the running instance has served, this one included). The running instance
+// "front\n" (or "log\n": come to the front and show the log) and waits
+// briefly for the answer "front N\n" (N: the requests the running instance
+// has served, this one included). The running instance
 // answers from single_instance_serve(), called by its event loop whenever
 // the listening socket is readable, and then brings its window to the front.
 // A writer that changed what the running instance shows may instead send
@@ -46,6 +47,12 @@ enum SingleInstanceResult : int {
     INSTANCE_RUNNING = 2,  // another instance runs; it was asked to come to the front
 };
 
+// What a later start asks of the running instance.
+enum InstanceAsk : int {
+    ASK_FRONT = 0,  // come to the front
+    ASK_LOG = 1,    // come to the front and show the log
+};
+
 struct SingleInstance {
     std::string dir;     // the data directory guarded
     std::string name = SINGLE_INSTANCE_NAME;  // the guard's file names, without ".lock"/".sock"
@@ -59,16 +66,19 @@ struct SingleInstance {
 // it, asks that one to come to the front (waiting at most about three
 // seconds for its answer) and reports INSTANCE_RUNNING. A process that holds
 // the lock but could not listen still counts as the running instance.
-// `name` names the guard (SINGLE_INSTANCE_NAME for the program).
+// `name` names the guard (SINGLE_INSTANCE_NAME for the program); `ask`
+// what the running one is asked.
 SingleInstanceResult single_instance_acquire(const std::string& dir, SingleInstance& instance,
-                                             const std::string& name = SINGLE_INSTANCE_NAME);
+                                             const std::string& name = SINGLE_INSTANCE_NAME,
+                                             InstanceAsk ask = ASK_FRONT);
 
 // Answers every connection waiting on the listening socket. Returns how
-// many of them asked for the front (the caller then raises its window);
-// `checks`, when given, gets how many other processes asked it to look at
-// its files again (single_instance_ask_check). Connections that send
-// anything else are closed unanswered.
-int single_instance_serve(SingleInstance& instance, int* checks = nullptr);
+// many of them asked for the front, the log's asks included (the caller
+// then raises its window); `checks`, when given, gets how many other
+// processes asked it to look at its files again
+// (single_instance_ask_check); `logs`, when given, how many asked for the
+// log. Connections that send anything else are closed unanswered.
+int single_instance_serve(SingleInstance& instance, int* checks = nullptr, int* logs = nullptr);
 
 // Stops listening, removes the socket file and drops the lock. Safe to call
 // on an instance that was never acquired or is already released.
@@ -78,7 +88,7 @@ void single_instance_release(SingleInstance& instance);
 // answered (its count of served requests in *served, if given), 0 when no
 // instance answered within `wait_ms` milliseconds.
 int single_instance_notify(const std::string& dir, int* served = nullptr, int wait_ms = 3000,
-                           const std::string& name = SINGLE_INSTANCE_NAME);
+                           const std::string& name = SINGLE_INSTANCE_NAME, InstanceAsk ask = ASK_FRONT);
 
 // Tells the instance running on `dir` under `name`, if one does, that its
 // files changed ("check\n"), without waiting for it or for an answer: for a

@@ -20,13 +20,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// "8:00 PM" today, "Sat 2/28/26 8:00 PM" on another day.
-std::string when(VariantTime due, VariantTime now) {
-    if (due == NO_TIME) return {};
-    if (std::floor(due) == std::floor(now)) return format_picture(due, "h:mm tt");
-    return format_picture(due, "ddd M/d/yy h:mm tt");
-}
-
 std::string plural(size_t n, const char* one, const char* many) {
     return n == 1 ? std::string(one) : std::to_string(n) + many;
 }
@@ -53,6 +46,12 @@ std::string also_due(const std::vector<NoticeDose>& doses) {
 }
 
 }  // namespace
+
+std::string notice_when(VariantTime due, VariantTime now) {
+    if (due == NO_TIME) return {};
+    if (std::floor(due) == std::floor(now)) return format_picture(due, "h:mm tt");
+    return format_picture(due, "ddd M/d/yy h:mm tt");
+}
 
 bool notice_answer_of(const std::string& key, NoticeAnswer& answer) {
     for (const NoticeChoice& c : NOTICE_CHOICES) {
@@ -85,7 +84,7 @@ AlarmNotice alarm_notice(const std::vector<NoticeDose>& doses, bool pin_set, Var
     AlarmNotice notice;
     if (doses.empty()) return notice;
     const NoticeDose& first = doses.front();
-    const std::string at = when(first.due, now);
+    const std::string at = notice_when(first.due, now);
 
     if (pin_set) {
         notice.summary = locked_summary(doses);

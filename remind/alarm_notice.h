@@ -54,6 +54,10 @@ struct NoticeDose {
     VariantTime due = NO_TIME;  // the moment it came due
 };
 
+// A due moment as the notifications say it: "8:00 PM" on `now`'s day,
+// "Sat 2/28/26 8:00 PM" on another; "" for none.
+std::string notice_when(VariantTime due, VariantTime now);
+
 // An item due at `due` (its name and dose words turned from the data
 // files' 8-bit text into UTF-8).
 NoticeDose notice_dose(const ItemRecord& item, VariantTime due);

@@ -1,6 +1,7 @@
 #include "remind/reminder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/data_dir.h"
@@ -19,6 +20,9 @@ namespace {
 
 // How often a start tries to reach a running reminder that is just ending.
 constexpr int GUARD_TRIES = 3;
+
+// The program beside the reminder.
+constexpr const char* MAIN_PROGRAM = "dosanova";
 
 bool pin_set() {
     std::string pin;
@@ -51,6 +55,15 @@ const char* failure_words(AnswerEnd end) {
     return "";
 }
 
+// Doses a tick logged missed join those the missed notification tells,
+// which is sent anew.
+void tell_missed(Reminder& r, const std::vector<Alarm>& missed, ReminderStep& s) {
+    if (missed.empty()) return;
+    r.missed.insert(r.missed.end(), missed.begin(), missed.end());
+    remind_log_event("missed records=" + record_list(missed) + " told");
+    s.tell_missed = true;
+}
+
 }  // namespace
 
 ReminderStart reminder_record_start() {
@@ -80,6 +93,7 @@ ReminderStep reminder_begin(Reminder& r, const AlarmTick& first) {
     r.ringing = first.ringing;
     r.next_check = first.next_check;
     ReminderStep s;
+    tell_missed(r, first.missed, s);
     s.notify = true;
     s.ring = first.ring_now;
     s.schedule = true;
@@ -117,6 +131,7 @@ ReminderStep reminder_check(Reminder& r, Instant due) {
     const bool changed = record_list(t.ringing) != record_list(r.ringing);
     r.ringing = t.ringing;
     r.next_check = t.next_check;
+    tell_missed(r, t.missed, s);
     s.refresh = true;
     s.notify = t.ring_now || changed;
     s.ring = t.ring_now;
@@ -163,6 +178,14 @@ ReminderStep reminder_answer(Reminder& r, const Alarm& dose, AlarmAnswer answer)
 }
 
 ReminderStep reminder_notice_action(Reminder& r, std::uint32_t id, const std::string& key) {
+    if (id != 0 && id == r.missed_notice) {
+        ReminderStep s;
+        s.open_log = true;
+        s.withdraw = id;
+        r.missed_notice = 0;
+        r.missed.clear();
+        return s;
+    }
     if (id == 0 || id != r.notice) return {};
     NoticeAnswer a;
     const bool known = notice_answer_of(key, a);
@@ -198,6 +221,25 @@ std::string already_answered_note(const ItemRecord& item) {
 
 void reminder_notice_closed(Reminder& r, std::uint32_t id) {
     if (id != 0 && id == r.notice) r.notice = 0;
+    if (id != 0 && id == r.missed_notice) {
+        r.missed_notice = 0;
+        r.missed.clear();
+    }
+}
+
+MissedNotice reminder_missed_words(const Reminder& r) {
+    std::vector<NoticeDose> doses;
+    // The scheduled moment, which the log shows, not one a wait moved it to.
+    for (const Alarm& a : r.missed)
+        doses.push_back(notice_dose(a.item, a.due_day != NO_DAY && a.due_time != NO_TIME ? a.due_day + a.due_time : a.due));
+    return missed_notice(doses, pin_set(), now_variant());
+}
+
+bool reminder_waits_for_missed(const Reminder& r) { return r.missed_notice != 0 && r.ringing.empty(); }
+
+std::string main_program_path() {
+    if (const char* env = std::getenv("DOSANOVA_PROGRAM"); env && *env) return env;
+    return executable_dir() + "/" + MAIN_PROGRAM;
 }
 
 ReminderStep reminder_window_closed(Reminder& r, bool all_answered) {
@@ -209,6 +251,7 @@ ReminderStep reminder_window_closed(Reminder& r, bool all_answered) {
     if (alarm_tick(t) != 1) return s;
     r.ringing = t.ringing;
     r.next_check = t.next_check;
+    tell_missed(r, t.missed, s);
     if (r.ringing.empty()) return s;
     s.notify = true;
     s.ring = t.ring_now;

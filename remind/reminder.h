@@ -44,6 +44,14 @@
 //   reminder_notice_closed  the notification went away
 //   reminder_window_closed  the window closed: all answered, or left
 //
+// Doses a tick logged missed (first seen beyond the grace window, or
+// unanswered at the give-up) are told in a notification of their own
+// (remind/missed_notice.h, normal urgency), which gathers every dose missed
+// while it is shown; a click on it opens the program on its log. While it
+// is shown the reminder stays, with nothing ringing, checking as it does
+// while ringing (a dose that comes due meanwhile opens the window), until
+// it is clicked or goes away.
+//
 // Both ways of answering end in one function, answer_listed (the window
 // used on its own answers through it too): it answers the dose with
 // alarm_answer and drops it from the list unless it is still due. An answer
@@ -75,6 +83,7 @@
 #include "platform/wav.h"
 #include "remind/alarm_notice.h"
 #include "remind/alarm_state.h"
+#include "remind/missed_notice.h"
 
 namespace dnv {
 
@@ -89,6 +98,8 @@ struct Reminder {
     std::uint32_t notice = 0;    // the desktop notification shown, 0 for none
     Instant next_check = 0;      // when to check again; 0: nothing ahead
     bool window_shown = false;   // the alarm window shows the list (after the PIN)
+    std::vector<Alarm> missed;   // doses logged missed and told in the shown missed notification
+    std::uint32_t missed_notice = 0;  // that notification, 0 for none
 };
 
 // What the screen side does after an event, in this order.
@@ -103,6 +114,8 @@ struct ReminderStep {
     std::uint32_t withdraw = 0;  // a notification to close (one that was answered), 0 for none
     std::string note;            // a short notification of its own ("" for none): summary, "\n", body
     bool choose_first = false;   // the window shows the first listed dose (the notification's)
+    bool tell_missed = false;    // the missed notification is sent anew for `missed`
+    bool open_log = false;       // the program is started on its log (main_program_path, "--log")
 };
 
 // What a start recorded.
@@ -155,7 +168,8 @@ ListedAnswer answer_listed(std::vector<Alarm>& listed, const Alarm& dose, AlarmA
 // a failure goes into the reminder's log.
 ReminderStep reminder_answer(Reminder& r, const Alarm& dose, AlarmAnswer answer);
 
-// The desktop answered notification `id` with action `key`. An answer to
+// The desktop answered notification `id` with action `key`. Any action of
+// the missed notification opens the log and withdraws it. An answer to
 // another notification is ignored. A known answer acts on the first listed
 // dose as reminder_answer; one that fails brings the window up with its
 // message. The answered notification is withdrawn (a desktop that keeps
@@ -172,7 +186,19 @@ ReminderStep reminder_notice_action(Reminder& r, std::uint32_t id, const std::st
 std::string already_answered_note(const ItemRecord& item);
 
 // Notification `id` went away (dismissed, expired, closed by the desktop).
+// The missed notification gone, what it told is not told again.
 void reminder_notice_closed(Reminder& r, std::uint32_t id);
+
+// The words of the missed notification for `r.missed`.
+MissedNotice reminder_missed_words(const Reminder& r);
+
+// Whether the reminder stays for the missed notification: one is shown
+// and nothing rings.
+bool reminder_waits_for_missed(const Reminder& r);
+
+// Full path of the program: DOSANOVA_PROGRAM when set (a harmless program
+// for tests), else dosanova beside this executable.
+std::string main_program_path();
 
 // The window closed: with every dose answered, a tick brings in what came
 // due meanwhile (open_window when something rings again); closed from the

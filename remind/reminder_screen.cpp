@@ -14,9 +14,11 @@
 #include "platform/data_dir.h"
 #include "platform/end_signals.h"
 #include "platform/notify_dbus_qt.h"
+#include "platform/program_start.h"
 #include "platform/sound_qt.h"
 #include "remind/alarm_notice.h"
 #include "remind/alarm_screen.h"
+#include "remind/missed_notice.h"
 #include "remind/remind_log.h"
 #include "remind/reminder.h"
 #include "schedule/master_file.h"
@@ -31,12 +33,15 @@ constexpr const char* DESKTOP_ENTRY = "dosanova";
 constexpr const char* WINDOW_TITLE = "Dosanova Alarm";
 // How long a short note (not an alarm) stays on the desktop.
 constexpr int NOTE_EXPIRE_MS = 8000;
+// The hint "category" of the notification that tells of missed doses.
+constexpr const char* MISSED_CATEGORY = "x-dosanova.missed";
 
 // The running reminder: the controller's state and the timer of its next
 // check.
 struct Running {
     Reminder r;
     int call = 0;  // the pending check, 0 for none
+    bool waiting = false;  // nothing rings; the missed notification is waited on (run_events)
 };
 Running g;
 
@@ -70,6 +75,32 @@ void update_notice(bool silent) {
     n.replaces_id = g.r.notice;
     std::uint32_t id = 0;
     g.r.notice = desktop_notice_send(n, id) == 1 ? id : 0;
+}
+
+// The notification of the doses logged missed, sent anew with all it tells
+// (replacing the one shown). It stays until the person sees it: normal
+// urgency, never expiring.
+void update_missed() {
+    const MissedNotice words = reminder_missed_words(g.r);
+    DesktopNotice n;
+    n.icon = "dosanova";
+    n.summary = words.summary;
+    n.body = words.body;
+    n.actions.push_back({MISSED_OPEN_KEY, MISSED_OPEN_LABEL});
+    n.urgency = NOTICE_NORMAL;
+    n.desktop_entry = DESKTOP_ENTRY;
+    n.category = MISSED_CATEGORY;
+    n.expire_ms = 0;
+    n.replaces_id = g.r.missed_notice;
+    std::uint32_t id = 0;
+    g.r.missed_notice = desktop_notice_send(n, id) == 1 ? id : 0;  // none shown: nothing to wait for
+}
+
+// The program, on its log (a running one is asked to show it).
+void open_log() {
+    std::string error;
+    if (start_program(main_program_path(), {"--log", "--data-dir", data_dir()}, error) != 1)
+        remind_log_event("the log cannot be opened: " + error);
 }
 
 // Rings for the doses that ring now: the sound is chosen (and the choice
@@ -129,6 +160,7 @@ void send_note(const std::string& note) {
 
 void carry_out(const ReminderStep& step) {
     if (step.withdraw) desktop_notice_close(step.withdraw);
+    if (step.open_log) open_log();
     if (!step.note.empty()) send_note(step.note);
     if (!step.message.empty())
         tell(step.message);
@@ -142,12 +174,16 @@ void carry_out(const ReminderStep& step) {
     if (step.ring || step.schedule) (void)reminder_hold_start(g.r);  // a failure is logged
     const bool silent = step.ring ? ring() : true;
     if (step.notify) update_notice(silent);
+    if (step.tell_missed) update_missed();
     if (step.schedule) schedule_check();
+    // Waiting on the missed notification: it went, or a dose rings now.
+    if (g.waiting && !reminder_waits_for_missed(g.r)) kit::quit_events();
 }
 
 void on_notice(const NoticeEvent& e) {
     if (e.kind == NoticeEvent::CLOSED) {
         reminder_notice_closed(g.r, e.id);
+        if (g.waiting && !reminder_waits_for_missed(g.r)) kit::quit_events();
         return;
     }
     carry_out(reminder_notice_action(g.r, e.id, e.action_key));
@@ -161,6 +197,8 @@ void end_asked(int end_fd) {
     if (sig == 0) return;
     if (g.r.notice) desktop_notice_close(g.r.notice);
     g.r.notice = 0;
+    if (g.r.missed_notice) desktop_notice_close(g.r.missed_notice);
+    g.r.missed_notice = 0;
     (void)reminder_end_asked(g.r, end_signal_name(sig));  // a failed request is logged
     end_process_now(128 + sig);
 }
@@ -191,10 +229,23 @@ void reminder_show(const AlarmTick& first, const char* program, SingleInstance* 
     hooks.answer = [](const Alarm& dose, AlarmAnswer a) { carry_out(reminder_answer(g.r, dose, a)); };
     ReminderStep step = reminder_begin(g.r, first);
     carry_out(step);
-    while (step.open_window) {
-        const AlarmScreenEnd end = alarm_screen(g.r.ringing, hooks);
-        step = reminder_window_closed(g.r, end == ALARM_ALL_ANSWERED);
-        carry_out(step);
+    for (;;) {
+        if (step.open_window) {
+            const AlarmScreenEnd end = alarm_screen(g.r.ringing, hooks);
+            step = reminder_window_closed(g.r, end == ALARM_ALL_ANSWERED);
+            carry_out(step);
+            continue;
+        }
+        if (!reminder_waits_for_missed(g.r)) break;
+        // Nothing rings: the missed notification waits for the person,
+        // the checks going on meanwhile; a dose that comes due opens the
+        // window.
+        schedule_check();
+        g.waiting = true;
+        kit::run_events();
+        g.waiting = false;
+        step = ReminderStep{};
+        step.open_window = !g.r.ringing.empty();
     }
 
     if (g.call) kit::cancel_call(g.call);
@@ -203,6 +254,10 @@ void reminder_show(const AlarmTick& first, const char* program, SingleInstance* 
     if (end_watch) kit::unwatch_fd(end_watch);
     if (g.r.notice) desktop_notice_close(g.r.notice);
     g.r.notice = 0;
+    // Ended with doses ringing (the window closed): a missed notification
+    // left behind would have no one to open the log.
+    if (g.r.missed_notice) desktop_notice_close(g.r.missed_notice);
+    g.r.missed_notice = 0;
     set_desktop_notice_handler({});
     reminder_leave(g.r);
 }
@@ -237,9 +292,11 @@ int reminder_main(const char* program) {
         std::fprintf(stderr, "dosanova-remind: cannot read %s\n", data_path(MASTER_FILE).c_str());
         return 1;
     }
-    if (first.ringing.empty()) return status;
+    if (first.ringing.empty() && first.missed.empty()) return status;
 
     if (std::string why; !kit::gui_available(&why)) {
+        // Doses logged missed are in the log; only ringing ones wait.
+        if (first.ringing.empty()) return status;
         std::fprintf(stderr, "dosanova-remind: %s; the alarms stay pending until a display is available\n",
                      why.c_str());
         Reminder r;

@@ -16,6 +16,9 @@
 // notification first brings the window up. The run ends when the window
 // closes with nothing left to show, after which the notification is taken
 // away and doses left unanswered ask the timed start for the next run.
+// While the notification of missed doses shows and nothing rings, the run
+// waits for it in the kit's event loop, checking on; a click on it starts
+// the program on its log.
 #pragma once
 
 #include "platform/single_instance.h"

@@ -125,6 +125,9 @@ void create_main_controls(MainScreen& st, kit::Screen& s) {
     const int index = mute_entry_index(preferences.mute_until, now_whole_minute());
     kit::list_select(s, MUTE_LIST, index);
     st.mute_text = MUTE_ENTRIES[static_cast<size_t>(index)];
+    // Opened once the main screen shows, so that the log's "Done" comes
+    // back to it.
+    if (st.log_first) kit::post_command(s, CMD_SHOW_LOG);
 }
 
 void pen_down(MainScreen& st, kit::Screen& s, kit::Point p) {
@@ -190,6 +193,11 @@ void main_command(MainScreen& st, kit::Screen& s, int id, int code) {
     }
     if (id == CMD_CLOSE && code == kit::SHORTCUT) {
         kit::end_screen(s, CMD_CLOSE);
+        return;
+    }
+    if (id == CMD_SHOW_LOG && code == kit::POSTED) {
+        // Posted while another screen opened over this one: not taken from it.
+        if (kit::top_screen() == &s) open_region(REGION_LOG);
         return;
     }
     if (code != kit::MENU_PICKED) return;
@@ -258,6 +266,13 @@ int run_main_screen(MainScreen& st) {
     def.on_command = [&](kit::Screen& s, int id, int code) { main_command(st, s, id, code); };
     def.on_close_request = [&](kit::Screen& s) { orderly_exit(st, s); };
     return kit::run_screen(def);
+}
+
+bool main_screen_show_log() {
+    kit::Screen* top = kit::top_screen();
+    if (!top || kit::screen_dialog(*top) != MAIN_SCREEN_DIALOG) return false;
+    kit::post_command(*top, CMD_SHOW_LOG);
+    return true;
 }
 
 }  // namespace dnv

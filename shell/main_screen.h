@@ -32,6 +32,7 @@ constexpr int CMD_ABOUT = 40010;
 constexpr int CMD_PREFERENCES = 40018;
 constexpr int CMD_TODAY = 40020;
 constexpr int CMD_EXIT = 40040;  // the orderly exit
+constexpr int CMD_SHOW_LOG = 40041;  // posted: the log list opens (asked by a later start)
 
 // The tap regions. A point is inside when left < x < right and
 // top < y < bottom (the edges belong to no region).
@@ -64,6 +65,7 @@ struct MainScreen {
     kit::Rect highlight;                // its rectangle (all zero when none)
     kit::Rect released;                 // the region released last
     kit::Cursor exit_cursor = kit::CURSOR_ARROW;  // the cursor before the orderly exit's wait cursor
+    bool log_first = false;             // the log list opens as soon as the screen shows
 };
 
 // Paints the main screen.
@@ -73,5 +75,10 @@ void paint_main_screen(kit::Canvas& c, const MainScreen& st);
 // and the cursor before it in st.exit_cursor) or Ctrl+Q (returns CMD_CLOSE).
 // The desktop window's close button asks for the orderly exit.
 int run_main_screen(MainScreen& st);
+
+// Opens the log list over the main screen, when the main screen is the one
+// shown; a person busy on another screen is not taken from it. True when
+// the log was asked to open.
+bool main_screen_show_log();
 
 }  // namespace dnv

@@ -18,6 +18,7 @@
 #include "platform/single_instance.h"
 #include "platform/start_options.h"
 #include "platform/variant_time.h"
+#include "shell/main_screen.h"
 #include "shell/startup.h"
 
 namespace dnv {
@@ -25,12 +26,14 @@ namespace {
 
 namespace kit = dnv::kit;
 
-constexpr const char* USAGE = "usage: dosanova [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]";
+constexpr const char* USAGE =
+    "usage: dosanova [--log] [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]";
 
 struct Options {
     std::optional<double> scale;
     StartOptions start;
     bool help = false;
+    bool log = false;  // opens on the log list (a running program is asked to)
 };
 
 // A factor from 0.5 to 8, the whole text a number.
@@ -49,6 +52,10 @@ int parse_options(int argc, char** argv, Options& opts, std::string& error) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             opts.help = true;
+            continue;
+        }
+        if (arg == "--log") {
+            opts.log = true;
             continue;
         }
         if (arg != "--scale" && arg != "--data-dir" && arg != "--now") {
@@ -105,7 +112,7 @@ int dosanova_main(int argc, char** argv) {
     // come to the front and ends.
     SingleInstance instance;
     const std::string dir = data_dir();
-    const int guard = single_instance_acquire(dir, instance);
+    const int guard = single_instance_acquire(dir, instance, SINGLE_INSTANCE_NAME, opts.log ? ASK_LOG : ASK_FRONT);
     if (guard == INSTANCE_RUNNING) return 0;
     if (guard == INSTANCE_ERROR)
         std::fprintf(stderr, "dosanova: cannot lock %s/%s; starting without the single-instance guard\n",
@@ -116,13 +123,15 @@ int dosanova_main(int argc, char** argv) {
     kit::init_app(qt_argc, qt_argv);
     kit::set_window_title("Dosanova");
     const int watch = kit::watch_fd(instance.listen_fd, [&instance] {
-        if (single_instance_serve(instance) > 0) kit::bring_to_front();
+        int logs = 0;
+        if (single_instance_serve(instance, nullptr, &logs) > 0) kit::bring_to_front();
+        if (logs > 0) (void)main_screen_show_log();
     });
 
     run_shell([&] {
         kit::unwatch_fd(watch);
         single_instance_release(instance);
-    });
+    }, opts.log);
     // Ctrl+Q and a cancelled PIN end without the orderly clean-up: the lock
     // and the socket go with the process.
     kit::unwatch_fd(watch);

@@ -16,7 +16,7 @@
 
 namespace dnv {
 
-ShellEnd run_shell(const std::function<void()>& release_instance) {
+ShellEnd run_shell(const std::function<void()>& release_instance, bool log_first) {
     // A first start makes the preferences and the pick lists files, and
     // every file the store writes waits for the disk. They are made on a
     // thread of their own while the screens are built rather than before
@@ -57,6 +57,7 @@ ShellEnd run_shell(const std::function<void()>& release_instance) {
     }
 
     MainScreen st;
+    st.log_first = log_first;
     const int end = run_main_screen(st);
     // The receive server stops in either case (its thread ended, its
     // sockets closed), so that no progress screen can open once the main

@@ -20,7 +20,7 @@ enum ShellEnd {
 // screen; the receive server stops when the main screen has closed, however
 // it closed. On the orderly exit ("Exit") it calls release_instance with
 // the wait cursor shown, then restores the cursor; Ctrl+Q skips that
-// clean-up.
-ShellEnd run_shell(const std::function<void()>& release_instance);
+// clean-up. `log_first`: the log list opens over the main screen at once.
+ShellEnd run_shell(const std::function<void()>& release_instance, bool log_first = false);
 
 }  // namespace dnv

@@ -243,5 +243,35 @@ TEST_F(SingleInstanceTest, AskingToCheckIsCountedFromOtherProcessesOnly) {
     EXPECT_EQ(mine_.served, 0);
 }
 
+// A later start may ask the running one to show the log: answered as a
+// request for the front (the asker ends as it does for one) and counted
+// apart, so the running program both comes up and opens its log.
+TEST_F(SingleInstanceTest, AskingForTheLogIsAFrontRequestCountedApart) {
+    ASSERT_EQ(single_instance_acquire(dir_, mine_), INSTANCE_FIRST);
+    struct Case {
+        InstanceAsk ask;
+        int logs;
+    };
+    for (const Case c : {Case{ASK_LOG, 1}, Case{ASK_FRONT, 0}}) {
+        SCOPED_TRACE(c.ask);
+        int answered = -1;
+        std::thread asker([&] {
+            SingleInstance second;
+            answered = single_instance_acquire(dir_, second, SINGLE_INSTANCE_NAME, c.ask) == INSTANCE_RUNNING &&
+                       second.answered;
+        });
+        int front = 0, logs = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
+        while (front == 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{mine_.listen_fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) front += single_instance_serve(mine_, nullptr, &logs);
+        }
+        asker.join();
+        EXPECT_EQ(front, 1);
+        EXPECT_EQ(logs, c.logs);
+        EXPECT_EQ(answered, 1);
+    }
+}
+
 }  // namespace
 }  // namespace dnv

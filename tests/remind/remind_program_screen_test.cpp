@@ -200,8 +200,16 @@ TEST_F(RemindProgramTest, AnAlarmUnansweredThreeTimesAcrossRestartsIsLoggedMisse
     EXPECT_EQ(pending[0].rings, 3);
 
     start("2026-03-01 12:30");
-    EXPECT_EQ(wait_end(), 0) << "nothing rings any more";
-    EXPECT_EQ(notices().size(), 3u) << "the missed dose is not shown again";
+    // Nothing rings any more: the dose is not shown again, but the person
+    // is told it was logged missed, and the reminder stays until that is
+    // seen.
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 4; })) << remind_log();
+    const kit::ReceivedNotice missed = notices().back();
+    EXPECT_EQ(missed.summary, "Missed dose: Aspirin 81mg");
+    EXPECT_EQ(missed.hints.at("urgency"), "1");
+    EXPECT_EQ(wait_end(300), -1) << "it waits while the notification shows";
+    server().close(missed.id, NOTICE_DISMISSED);
+    EXPECT_EQ(wait_end(), 0);
     const std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].status, 'M');
@@ -255,24 +263,67 @@ TEST_F(RemindProgramTest, AfterASuspendOneAlarmListsWhatCameDueAndTheLongOverdue
     EXPECT_GT(master_append(daily("Zinc", tod(11, 45))), 0);
 
     start("2026-03-01 12:00");
-    ASSERT_TRUE(test::wait_until([&] { return !notices().empty(); }));
-    const kit::ReceivedNotice notice = notices().back();
+    // Iron's miss is told in a notification of its own, beside the alarm's.
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 2; }));
+    const bool missed_first = notices()[0].summary.rfind("Missed", 0) == 0;
+    const kit::ReceivedNotice notice = notices()[missed_first ? 1 : 0];
+    const kit::ReceivedNotice missed = notices()[missed_first ? 0 : 1];
     EXPECT_NE(notice.summary.find("Aspirin 81mg"), std::string::npos) << notice.summary;
     EXPECT_NE(notice.body.find("Zinc"), std::string::npos) << notice.body;
     EXPECT_EQ((notice.summary + notice.body).find("Iron"), std::string::npos);
+    EXPECT_EQ(missed.summary, "Missed dose: Iron") << missed.body;
     EXPECT_TRUE(test::wait_until([&] { return logged("ring records=2,3 sound="); })) << remind_log();
     std::vector<LogEntry> entries = log();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name + entries[0].status, "IronM");
 
     server().invoke_action(notice.id, "taken");
-    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 2; }));
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 3; }));
     server().invoke_action(notices().back().id, "taken");
+    EXPECT_EQ(wait_end(300), -1) << "it waits while the missed notification shows";
+    server().close(missed.id, NOTICE_EXPIRED);
     EXPECT_EQ(wait_end(), 0);
     entries = log();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].name + entries[1].status, "Aspirin 81mgY");
     EXPECT_EQ(entries[2].name + entries[2].status, "ZincY");
+}
+
+// A dose first seen hours late is logged missed and told, with no alarm
+// window; a click on the notification starts the program on its log, the
+// notification is withdrawn, and the reminder, with nothing left to tell,
+// ends.
+TEST_F(RemindProgramTest, AClickOnTheMissedNotificationOpensTheLog) {
+    EXPECT_GT(master_append(daily("Iron", tod(9, 0))), 0);
+    const std::string opened = path("opened");
+    const std::string program = path("program.sh");
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << opened << ".part' && mv '" << opened << ".part' '"
+               << opened << "'\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    start("2026-03-01 12:00", 1, {"DOSANOVA_PROGRAM=" + program});
+    ASSERT_TRUE(test::wait_until([&] { return !notices().empty(); })) << remind_log();
+    const kit::ReceivedNotice missed = notices().back();
+    EXPECT_EQ(missed.summary, "Missed dose: Iron");
+    EXPECT_EQ(missed.body, "Due at 9:00 AM, logged as missed.\nOpen the log to see it.");
+    EXPECT_EQ(missed.actions, (std::vector<std::pair<std::string, std::string>>{{"default", "Open Log"}}));
+    EXPECT_EQ(missed.hints.at("urgency"), "1");
+    EXPECT_EQ(missed.hints.count("resident"), 0u);
+    EXPECT_EQ(missed.expire_ms, 0) << "it stays until the person sees it";
+    const std::vector<LogEntry> entries = log();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name + entries[0].status, "IronM");
+
+    server().invoke_action(missed.id, "default");
+    EXPECT_EQ(wait_end(), 0);
+    ASSERT_TRUE(test::wait_until([&] { return file_exists(opened); })) << remind_log();
+    const Bytes args = test::read_bytes(opened);
+    EXPECT_EQ(std::string(args.begin(), args.end()), "--log\n--data-dir\n" + dir() + "\n");
+    EXPECT_TRUE(server().open_ids().empty()) << "withdrawn once clicked";
+    EXPECT_EQ(notices().size(), 1u) << "no alarm for a dose logged missed";
 }
 
 // "Access.pdb" names record 2, deleted since the hand-off: record 1, due

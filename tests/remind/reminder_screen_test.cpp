@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -204,7 +206,7 @@ protected:
         size_t rings_before = 0;
         int refused_before = 0;  // focus requests the window manager refused by then
     };
-    Seen repeat_ring_under_a_cover(const std::string& expected) {
+    Seen repeat_ring_under_a_cover(const std::vector<std::string>& expected) {
         EXPECT_EQ(master_append(aspirin()), 1);
         const AlarmTick first = first_tick();  // 12:00: it rings, and again at 12:10
         EXPECT_FALSE(first.ringing.empty());
@@ -239,9 +241,16 @@ protected:
             .wait_for(
                 [&] {
                     seen.after = where(alarm, cover);
-                    return seen.after == expected;
+                    return std::find(expected.begin(), expected.end(), seen.after) != expected.end();
                 },
-                "the alarm window: " + expected)
+                "the alarm window: " + expected.front())
+            .wait_for(
+                [&] {
+                    // The person clicks it: given the focus, it asks no more.
+                    if (x_->focus() != alarm) x_->focus_on(alarm);
+                    return !x_->urgent(alarm);
+                },
+                "no attention asked once the window has the focus")
             .press(ALARM_TAKEN);
         reminder_show(first, "remind_screen_tests", nullptr);
         EXPECT_EQ(rings(), 2u) << remind_log();
@@ -253,28 +262,28 @@ protected:
 };
 
 // No window manager stands between: the repeat ring raises the window to
-// the top of the stacking order.
+// the top of the stacking order and takes the focus, or, where the X server
+// keeps the focus with the other window, asks for attention.
 TEST_F(ReminderOnXTest, ARepeatRingBringsTheCoveredWindowToTheTop) {
-    const Seen seen = repeat_ring_under_a_cover("on top, the cover focused");
+    const Seen seen = repeat_ring_under_a_cover({"on top, focused", "on top, the cover focused, urgent"});
     EXPECT_EQ(seen.rings_before, 1u) << "only the first ring before the repeat";
     EXPECT_EQ(seen.before, "covered, the cover focused");
-    EXPECT_EQ(seen.after, "on top, the cover focused");
 }
 
 // A window manager that gave the new window the focus but refuses later
 // requests for it (focus-stealing prevention): the repeat ring still
-// raises the window and asks the window manager for the focus, which is
-// how such a window manager comes to mark it as wanting attention.
+// raises the window and asks the window manager for the focus, and, refused,
+// marks itself as wanting attention, which the window manager shows.
 class ReminderUnderAWindowManagerTest : public ReminderOnXTest {
 protected:
     static void SetUpTestSuite() { start_suite(true); }
 };
 
 TEST_F(ReminderUnderAWindowManagerTest, ARepeatRingRaisesTheWindowAndAsksForTheFocus) {
-    const Seen seen = repeat_ring_under_a_cover("on top, the cover focused");
+    const Seen seen = repeat_ring_under_a_cover({"on top, the cover focused, urgent"});
     EXPECT_EQ(seen.rings_before, 1u) << "only the first ring before the repeat";
     EXPECT_EQ(seen.before, "covered, the cover focused");
-    EXPECT_EQ(seen.after, "on top, the cover focused");
+    EXPECT_EQ(seen.after, "on top, the cover focused, urgent");
     EXPECT_EQ(seen.refused_before, 0) << "nothing asked for the focus while covered";
     EXPECT_GT(x_->refused(), seen.refused_before) << "the repeat asked for the focus";
 }

@@ -483,6 +483,61 @@ TEST_F(ReminderTest, TheWindowsEndDecidesWhetherTheReminderGoesOn) {
     EXPECT_TRUE(logged("unanswered records=2 again at 2026-03-01 12:10:00")) << remind_log();
 }
 
+// Doses logged missed are told: at the start (first seen beyond the grace
+// window), at a check (the give-up while the window shows others) and when
+// the window closes; each adds to what the shown notification tells. While
+// it shows and nothing rings the reminder stays; a click on it opens the
+// log and withdraws it, and it gone, the reminder may end.
+TEST_F(ReminderTest, MissedDosesAreToldInOneNotificationThatOpensTheLog) {
+    add(daily("Iron", tod(10, 30)));     // more than an hour late at noon
+    add(daily("Aspirin", tod(12, 0)));   // rings, given up at 12:30
+    add(daily("Zinc", tod(12, 25)));     // rings from 12:25
+    ReminderStep s;
+    Reminder r = begun(&s);
+    EXPECT_TRUE(s.tell_missed);
+    EXPECT_EQ(records(r.missed), "1");
+    EXPECT_TRUE(logged("missed records=1 told")) << remind_log();
+    r.missed_notice = 5;
+    EXPECT_FALSE(reminder_waits_for_missed(r)) << "Aspirin rings: the window, not the notification, keeps it";
+
+    at("12:25");
+    s = reminder_check(r, r.next_check);
+    EXPECT_FALSE(s.tell_missed) << "nothing new was missed";
+    EXPECT_EQ(records(r.ringing), "2,3");
+    at("12:30");
+    s = reminder_check(r, r.next_check);
+    EXPECT_TRUE(s.tell_missed);
+    EXPECT_EQ(records(r.missed), "1,2") << "the notification tells both";
+    EXPECT_EQ(records(r.ringing), "3");
+    const MissedNotice words = reminder_missed_words(r);
+    EXPECT_EQ(words.summary, "2 doses missed");
+    EXPECT_NE(words.body.find("Iron, due 10:30 AM"), std::string::npos) << words.body;
+    EXPECT_NE(words.body.find("Aspirin, due 12:00 PM"), std::string::npos) << words.body;
+
+    s = reminder_answer(r, r.ringing[0], AlarmAnswer::TAKEN);
+    EXPECT_TRUE(r.ringing.empty());
+    EXPECT_TRUE(reminder_waits_for_missed(r)) << "nothing rings and the notification shows";
+
+    s = reminder_notice_action(r, 9, MISSED_OPEN_KEY);
+    EXPECT_FALSE(s.open_log) << "another notification's click";
+    s = reminder_notice_action(r, 5, MISSED_OPEN_KEY);
+    EXPECT_TRUE(s.open_log);
+    EXPECT_EQ(s.withdraw, 5u);
+    EXPECT_FALSE(s.bring_up) << "no alarm window for it";
+    EXPECT_EQ(r.missed_notice, 0u);
+    EXPECT_TRUE(r.missed.empty()) << "once seen, not told again";
+    EXPECT_FALSE(reminder_waits_for_missed(r));
+
+    // Dismissed instead: the reminder stops waiting just the same.
+    r.missed = {Alarm{}};
+    r.missed_notice = 6;
+    reminder_notice_closed(r, 7);
+    EXPECT_TRUE(reminder_waits_for_missed(r));
+    reminder_notice_closed(r, 6);
+    EXPECT_FALSE(reminder_waits_for_missed(r));
+    EXPECT_TRUE(r.missed.empty());
+}
+
 TEST_F(ReminderTest, ARingPlaysTheChosenSoundUnlessMutedAndSaysWhat) {
     add(daily("Aspirin", tod(12, 0)));
     const Reminder r = begun();

@@ -164,6 +164,12 @@ public:
         return w;
     }
 
+    // Gives `w` the keyboard focus, as a click on it would.
+    void focus_on(uint32_t w) {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+    }
+
 private:
     void serve(const xcb_client_message_event_t& m) {
         if (m.type == atom("_NET_ACTIVE_WINDOW")) {

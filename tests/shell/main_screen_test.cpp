@@ -483,6 +483,38 @@ TEST_F(MainScreenTest, ExitRunsTheOrderlyCleanUpAndCtrlQSkipsIt) {
     EXPECT_TRUE(file_exists(path(PICK_LIST_FILE))) << "and the pick lists";
 }
 
+// Started for the log (the reminder's notification of missed doses), the
+// program opens its log over the main screen, whose "Done" comes back to
+// it. A running program asked for the log opens it when the main screen is
+// the one shown, and leaves a person busy on another screen where they are.
+TEST_F(MainScreenTest, TheLogOpensAtStartOrWhenAskedOverTheMainScreenOnly) {
+    driver.on(LOG_DIALOG).press(LOG_DONE);
+    driver.on(MAIN_SCREEN_DIALOG)
+        .wait_for([&] { return times_opened(LOG_DIALOG) == 1; }, "the log shown at start")
+        .key("Ctrl+Q");
+    EXPECT_EQ(run_shell({}, true), SHELL_CLOSED);
+    EXPECT_EQ(times_opened(LOG_DIALOG), 1);
+
+    bool asked_over_preferences = true;
+    driver.on(PREFERENCES_DIALOG)
+        .wait_for(
+            [&] {
+                asked_over_preferences = main_screen_show_log();
+                return true;
+            },
+            "the log asked for over the preferences")
+        .press(PREFS_OK);
+    driver.on(LOG_DIALOG).press(LOG_DONE);
+    driver.on(MAIN_SCREEN_DIALOG)
+        .menu(CMD_PREFERENCES)
+        .wait_for([&] { return main_screen_show_log(); }, "the log asked for over the main screen")
+        .wait_for([&] { return times_opened(LOG_DIALOG) == 2; }, "the log shown")
+        .key("Ctrl+Q");
+    EXPECT_EQ(run_shell({}), SHELL_CLOSED);
+    EXPECT_FALSE(asked_over_preferences);
+    EXPECT_EQ(times_opened(LOG_DIALOG), 2) << "opened once, when the main screen showed";
+}
+
 TEST_F(MainScreenTest, ACancelledPinEndsWithNothingShownOrChanged) {
     Preferences p;
     p.pin = "1234";
