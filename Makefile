@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build run test bench screens sanitize clean
+.PHONY: setup configure build run test bench screens sanitize fuzz clean
 
 setup:
 	./scripts/setup
@@ -31,9 +31,19 @@ screens: build
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
 
+# The fuzz targets (fuzz/) built with clang and libFuzzer, each run for
+# FUZZ_SECONDS from the committed seeds; FUZZ_SECONDS=600 for a longer run.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DDNV_FUZZ=ON -DDNV_BUILD_BENCH=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_programs
+	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tested.
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DDNV_SANITIZE=ON -DDNV_BUILD_BENCH=OFF"
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)
