@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +127,8 @@ PrivatePulseServer::PrivatePulseServer() {
         return;
     }
     pid_ = pid;
-    for (int waited = 0;; waited += 50) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_MS);
+    for (;;) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
@@ -134,7 +136,7 @@ PrivatePulseServer::PrivatePulseServer() {
             return;
         }
         if (ask(address_, {"pactl", "info"}, 2000).status == 0) return;
-        if (waited >= START_MS) break;
+        if (std::chrono::steady_clock::now() >= end) break;
         ::usleep(50000);
     }
     ::kill(pid_, SIGKILL);
@@ -192,6 +194,10 @@ int PulseRecording::recorded_ms() const { return static_cast<int>(run_->out().si
 
 std::vector<std::int16_t> PulseRecording::stop() {
     run_->stop();  // what parec got is in its file already
+    return samples();
+}
+
+std::vector<std::int16_t> PulseRecording::samples() const {
     const std::string raw = run_->out();
     std::vector<std::int16_t> out(raw.size() / 2);
     std::memcpy(out.data(), raw.data(), out.size() * 2);

@@ -79,6 +79,8 @@ public:
     bool listening() const { return recorded_ms() > 0; }
     // How much has been recorded so far.
     int recorded_ms() const;
+    // What it has recorded so far.
+    std::vector<std::int16_t> samples() const;
     // Ends the recording: what it recorded.
     std::vector<std::int16_t> stop();
     // What parec said, for a failure's message.
