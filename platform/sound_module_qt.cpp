@@ -156,9 +156,12 @@ public:
         cycle_ = clip_.size() + pause_frames * frame_;
         const qsizetype buffer = static_cast<qsizetype>(clip.sample_rate) * frame_ * LOOP_BUFFER_MS / 1000;
         // 8-bit PCM is unsigned: its silence is the middle value.
-        silence_ = QByteArray(std::max<qsizetype>(buffer - buffer % frame_, frame_), clip.format == SampleFormat::UINT8 ? '\x80' : '\0');
+        silence_ = QByteArray(std::max<qsizetype>(buffer - buffer % frame_, frame_),
+                              clip.format == SampleFormat::UINT8 ? '\x80' : '\0');
         repeat_ = repeat;
         at_ = 0;
+        ending_ = false;
+        tail_ = 0;
 
         sink_ = std::make_unique<QAudioSink>(device, format);
         sink_->setBufferSize(buffer);
@@ -188,8 +191,10 @@ public:
 
 private:
     // Hands the output as much of the clip and the pause as it takes now;
-    // a new repeat is asked for first. An output that failed, or that took
-    // nothing for STALL_MS, ends the loop.
+    // a new repeat is asked for first. Declined, the loop hands on one
+    // output buffer of silence more, which pushes the end of the last play
+    // out of the buffer however short the pause, and then ends. An output
+    // that failed, or that took nothing for STALL_MS, ends the loop.
     void feed() {
         if (!sink_) return;
         if (sink_->error() == QAudio::OpenError || sink_->error() == QAudio::FatalError ||
@@ -201,25 +206,33 @@ private:
             const qint64 room = sink_->bytesFree();
             const qint64 free = room - room % frame_;
             if (free <= 0) break;
-            if (at_ >= cycle_) {
+            if (ending_ && tail_ <= 0) {
+                stop();
+                return;
+            }
+            if (!ending_ && at_ >= cycle_) {
                 at_ = 0;
                 const unsigned generation = generation_;
                 const bool go = !repeat_.keep_going || repeat_.keep_going(repeat_.context);
                 if (generation != generation_) return;  // stopped or replaced by the question itself
                 if (!go) {
-                    stop();
-                    return;
+                    ending_ = true;
+                    tail_ = std::max<qint64>(silence_.size(), sink_->bufferSize());
+                    continue;
                 }
             }
             qint64 written = 0;
-            if (at_ < clip_.size()) {
+            if (ending_) {
+                written = out_->write(silence_.constData(), std::min({free, tail_, qint64{silence_.size()}}));
+                tail_ -= std::max<qint64>(written, 0);
+            } else if (at_ < clip_.size()) {
                 written = out_->write(clip_.constData() + at_, std::min(free, clip_.size() - at_));
+                at_ += std::max<qint64>(written, 0);
             } else {
-                const qint64 left = std::min({free, cycle_ - at_, static_cast<qint64>(silence_.size())});
-                written = out_->write(silence_.constData(), left);
+                written = out_->write(silence_.constData(), std::min({free, cycle_ - at_, qint64{silence_.size()}}));
+                at_ += std::max<qint64>(written, 0);
             }
             if (written <= 0) break;
-            at_ += written;
             taken_at_.start();
         }
         if (taken_at_.elapsed() >= STALL_MS) stop();
@@ -234,6 +247,8 @@ private:
     int frame_ = 1;
     qint64 cycle_ = 0;  // bytes of one repeat: the clip and the pause
     qint64 at_ = 0;     // where in the repeat the next byte handed on lies
+    bool ending_ = false;  // declined: the silence behind the last play goes on
+    qint64 tail_ = 0;      // bytes of it still to hand on
     QElapsedTimer taken_at_;  // since the output last took something
     unsigned generation_ = 0;
 };

@@ -37,8 +37,9 @@ struct SoundRepeat {
     int pause_ms = 0;      // silence between the end of one play and the next
     double volume = 1.0;   // 0..1 of the output's full level
     // Asked on the user-interface thread before each repeat (not before the
-    // first play): false ends the loop there. May stop or replace the loop
-    // itself. nullptr: the loop goes on until stopped.
+    // first play): false ends the loop there, once the play before has been
+    // heard to its end. May stop or replace the loop itself. nullptr: the
+    // loop goes on until stopped.
     bool (*keep_going)(void* context) = nullptr;
     void* context = nullptr;
 };

@@ -33,8 +33,9 @@ struct SoundLoop {
     int pause_ms = 1000;  // silence between the end of one play and the next
     double volume = 1.0;  // 0..1 of the output's full level (the sound server's own volume on top)
     // Asked before each repeat (not before the first play), from the event
-    // loop: false ends the loop there. It may itself stop the loop or start
-    // another. Empty: the loop plays until stopped.
+    // loop: false ends the loop there (the play before is heard to its end).
+    // It may itself stop the loop or start another. Empty: the loop plays
+    // until stopped.
     std::function<bool()> keep_going;
 };
 

@@ -41,6 +41,18 @@ WavPcm beep(int ms) {
     return pcm;
 }
 
+// How long the samples are louder than a murmur, in 10 ms steps.
+int loud_ms(const std::vector<std::int16_t>& samples) {
+    constexpr size_t STEP = test::PulseRecording::RATE / 100;
+    int ms = 0;
+    for (size_t at = 0; at + STEP <= samples.size(); at += STEP) {
+        int p = 0;
+        for (size_t i = at; i < at + STEP; ++i) p = std::max(p, std::abs(static_cast<int>(samples[i])));
+        if (p >= 1000) ms += 10;
+    }
+    return ms;
+}
+
 int peak(const std::vector<std::int16_t>& samples) {
     int p = 0;
     for (std::int16_t s : samples) p = std::max(p, std::abs(static_cast<int>(s)));
@@ -116,18 +128,24 @@ TEST_F(SoundLoopTest, ItRepeatsWithItsPauseUntilStopped) {
 }
 
 // keep_going is asked before each repeat, never before the first play; its
-// first "no" ends the loop there.
+// first "no" ends the loop there, the last play heard to its end however
+// short the pause after it.
 TEST_F(SoundLoopTest, KeepGoingsNoEndsTheLoopAtThatRepeat) {
     struct Case {
         const char* what;
         int plays;  // keep_going answers no at its plays-th question
+        int pause_ms;
     };
-    const Case cases[] = {{"no at the first question: it plays once", 1}, {"no at the third: three plays", 3}};
+    const Case cases[] = {
+        {"no at the first question: it plays once", 1, PAUSE_MS},
+        {"no at the third: three plays", 3, PAUSE_MS},
+        {"no at once after a short pause: the play whole", 1, 50},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int asked = 0;
         SoundLoop how;
-        how.pause_ms = PAUSE_MS;
+        how.pause_ms = c.pause_ms;
         how.keep_going = [&] { return ++asked < c.plays; };
         const std::vector<std::int16_t> played = heard([&] {
             ASSERT_EQ(sound_loop_start(beep(200), how), 1);
@@ -136,6 +154,7 @@ TEST_F(SoundLoopTest, KeepGoingsNoEndsTheLoopAtThatRepeat) {
         });
         EXPECT_EQ(asked, c.plays);
         EXPECT_EQ(bursts(played), c.plays);
+        EXPECT_NEAR(loud_ms(played), 200 * c.plays, 40) << "each play of 0.2 s heard whole";
         EXPECT_TRUE(quiet()) << "its stream closed";
     }
 }
