@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "platform/data_dir.h"
@@ -328,6 +329,21 @@ RingSound reminder_ring_sound(const std::vector<Alarm>& ringing, const std::func
     remind_log_event(head + name);
     out.play = true;
     return out;
+}
+
+RingPace reminder_ring_pace(const std::vector<Alarm>& ringing) {
+    // By the ring: the first, the second, the third and any later.
+    constexpr RingPace PACES[] = {{2000, 0.8}, {1000, 0.9}, {500, 1.0}};
+    int rings = 1;
+    for (const Alarm& a : ringing) rings = std::max(rings, a.rings);
+    return PACES[std::min<size_t>(static_cast<size_t>(rings), std::size(PACES)) - 1];
+}
+
+bool reminder_sound_goes_on(const Reminder& r) {
+    if (r.ringing.empty()) return false;
+    Preferences p;
+    prefs_load(p);  // a missing or unreadable file: the defaults, not muted
+    return !alarm_sound_muted(p, now_variant());
 }
 
 std::string answer_failure_message(AnswerEnd end, const ItemRecord& item) {

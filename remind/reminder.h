@@ -19,9 +19,12 @@
 // "Access.pdb" only says that something is due: the reminder then brings
 // the alarms up to the clock (alarm_tick, which scans the master file).
 // When nothing rings it ends at once, without a window. Otherwise it shows
-// the alarm window for every ringing dose, plays the alarm sound unless the
-// alarm mute holds, and sends a desktop notification whose answers act on
-// the first listed dose as the window's buttons do. While the window is
+// the alarm window for every ringing dose, plays the alarm sound over and
+// over unless the alarm mute holds (reminder_ring_pace: more often and
+// louder at each ring), and sends a desktop notification whose answers act
+// on the first listed dose as the window's buttons do. The sound goes on
+// until nothing rings any more, the mute is set, the next ring starts it
+// afresh, or the reminder ends. While the window is
 // open it checks again at the tick's next_check (a repeat, a give-up, a
 // dose coming due), so repeats ring, missed doses leave and new ones join
 // the list. It ends once every dose is answered, or when the window is
@@ -108,7 +111,7 @@ struct ReminderStep {
     std::string message;       // told in a message box over the window; "" for nothing
     bool bring_up = false;     // the window comes to the front
     bool notify = false;       // the notification is sent anew for `ringing` (closed when empty)
-    bool ring = false;         // the alarm sound plays for `ringing`
+    bool ring = false;         // the alarm sound starts (afresh) for `ringing`
     bool schedule = false;     // the next check moves to next_check (none when 0)
     bool open_window = false;  // the alarm window opens (again): begin and window closed only
     std::uint32_t withdraw = 0;  // a notification to close (one that was answered), 0 for none
@@ -244,6 +247,24 @@ struct RingSound {
 };
 RingSound reminder_ring_sound(const std::vector<Alarm>& ringing, const std::function<bool()>& audio_output,
                               int max_ms);
+
+// How a ring's sound repeats: the pause between two plays and the volume
+// (of the output's full level). Each ring of an unanswered dose sounds more
+// often and louder than the one before: the first ring a play every two
+// seconds at 0.8, the second every second at 0.9, the third and later
+// every half second at full volume. The doses ringing together go by the
+// one that has rung most (Alarm::rings).
+struct RingPace {
+    int pause_ms = 0;
+    double volume = 1.0;
+};
+RingPace reminder_ring_pace(const std::vector<Alarm>& ringing);
+
+// Asked before each repeat of the ring's sound: whether it goes on. Not
+// when nothing rings any more, nor when the alarm mute holds now (the
+// preferences are read again each time, so a mute set while the alarm
+// sounds silences it at its next repeat).
+bool reminder_sound_goes_on(const Reminder& r);
 
 // The plain words that tell the person an answer was not (wholly) written,
 // for a dose or a to-do; "" for an end that needs no telling.

@@ -104,21 +104,27 @@ void open_log() {
 }
 
 // Rings for the doses that ring now: the sound is chosen (and the choice
-// logged) at once and plays once the event loop runs, the window and the
-// notification being out by then. Answers whether the desktop must stay
-// silent: the reminder plays its own sound or the mute holds; otherwise the
-// desktop's own sound stands in for one the reminder cannot play.
+// logged) and starts over and over at this ring's pace, replacing what
+// the last ring played; it plays while the event loop runs, so the window
+// and the notification answer meanwhile. Before each repeat it asks
+// whether anything still rings and the mute still does not hold. Answers
+// whether the desktop must stay silent: the reminder plays its own sound
+// or the mute holds; otherwise (no audio output, a sound that cannot be
+// read or played) the desktop's own sound stands in.
 bool ring() {
     if (g.r.ringing.empty()) return true;
-    RingSound sound = reminder_ring_sound(
+    const RingSound sound = reminder_ring_sound(
         g.r.ringing, [] { return audio_output_available(); }, SOUND_PLAY_LIMIT_MS);
-    if (sound.play) {
-        kit::call_later(0, [pcm = std::move(sound.pcm)] {
-            // Answered meanwhile: nothing is left to ring for.
-            if (!g.r.ringing.empty()) (void)play_sound(pcm);  // the log said what was chosen
-        });
+    if (!sound.play) {
+        sound_loop_stop();  // muted since the last ring, say
+        return sound.muted;
     }
-    return sound.play || sound.muted;
+    const RingPace pace = reminder_ring_pace(g.r.ringing);
+    SoundLoop how;
+    how.pause_ms = pace.pause_ms;
+    how.volume = pace.volume;
+    how.keep_going = [] { return reminder_sound_goes_on(g.r); };
+    return sound_loop_start(sound.pcm, how) == 1;  // the log said what was chosen
 }
 
 void schedule_check() {
@@ -173,6 +179,7 @@ void carry_out(const ReminderStep& step) {
     // Whatever ends this reminder from now on, what rings rings again.
     if (step.ring || step.schedule) (void)reminder_hold_start(g.r);  // a failure is logged
     const bool silent = step.ring ? ring() : true;
+    if (g.r.ringing.empty()) sound_loop_stop();  // answered or settled: nothing left to ring for
     if (step.notify) update_notice(silent);
     if (step.tell_missed) update_missed();
     if (step.schedule) schedule_check();
@@ -189,12 +196,14 @@ void on_notice(const NoticeEvent& e) {
     carry_out(reminder_notice_action(g.r, e.id, e.action_key));
 }
 
-// Asked to end (a shutdown, a logout, `kill`): the notification goes, the
-// doses still ringing keep their next start, and the process ends at once
-// (its files are whole: nothing is written outside the store's replaces).
+// Asked to end (a shutdown, a logout, `kill`): the sound stops, the
+// notification goes, the doses still ringing keep their next start, and
+// the process ends at once (its files are whole: nothing is written outside
+// the store's replaces).
 void end_asked(int end_fd) {
     const int sig = end_signal_read(end_fd);
     if (sig == 0) return;
+    sound_loop_stop();
     if (g.r.notice) desktop_notice_close(g.r.notice);
     g.r.notice = 0;
     if (g.r.missed_notice) desktop_notice_close(g.r.missed_notice);
@@ -248,6 +257,7 @@ void reminder_show(const AlarmTick& first, const char* program, SingleInstance* 
         step.open_window = !g.r.ringing.empty();
     }
 
+    sound_loop_stop();  // the window closed: what still rings sounds at its next start
     if (g.call) kit::cancel_call(g.call);
     g.call = 0;
     if (watch) kit::unwatch_fd(watch);

@@ -79,6 +79,9 @@ TEST(Modules, WithoutThemThereIsNoSoundAndNoNotificationAndOneLineSaysWhy) {
     for (int twice = 0; twice < 2; ++twice) {
         EXPECT_FALSE(audio_output_available());
         EXPECT_EQ(play_sound(clip), 0);
+        EXPECT_EQ(sound_loop_start(clip, SoundLoop{}), 0);
+        EXPECT_FALSE(sound_loop_playing());
+        sound_loop_stop();
 
         set_desktop_notice_handler([](const NoticeEvent&) {});
         DesktopNotice notice;

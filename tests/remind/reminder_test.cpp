@@ -572,5 +572,76 @@ TEST_F(ReminderTest, ARingPlaysTheChosenSoundUnlessMutedAndSaysWhat) {
     }
 }
 
+// Each ring of an unanswered dose sounds more often and louder than the
+// one before; doses ringing together go by the one that has rung most.
+TEST_F(ReminderTest, LaterRingsSoundMoreOftenAndLouder) {
+    struct Case {
+        const char* what;
+        std::vector<int> rings;  // of the doses ringing together
+        int pause_ms;
+        double volume;
+    };
+    const Case cases[] = {
+        {"the first ring", {1}, 2000, 0.8},
+        {"the second", {2}, 1000, 0.9},
+        {"the third", {3}, 500, 1.0},
+        {"beyond the third (rung on across a wait)", {6}, 500, 1.0},
+        {"a new dose beside one at its second ring", {1, 2}, 1000, 0.9},
+        {"not rung yet: as the first", {0}, 2000, 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Alarm> ringing(c.rings.size());
+        for (size_t i = 0; i < ringing.size(); ++i) ringing[i].rings = c.rings[i];
+        const RingPace pace = reminder_ring_pace(ringing);
+        EXPECT_EQ(pace.pause_ms, c.pause_ms);
+        EXPECT_DOUBLE_EQ(pace.volume, c.volume);
+    }
+
+    // The count the ticks keep: the repeat at 12:10 is the second ring.
+    add(daily("Aspirin", tod(12, 0)));
+    Reminder r = begun();
+    EXPECT_EQ(reminder_ring_pace(r.ringing).pause_ms, 2000);
+    at("12:10");
+    ASSERT_TRUE(reminder_check(r, r.next_check).ring);
+    EXPECT_EQ(reminder_ring_pace(r.ringing).pause_ms, 1000);
+    at("12:20");
+    ASSERT_TRUE(reminder_check(r, r.next_check).ring);
+    EXPECT_EQ(reminder_ring_pace(r.ringing).pause_ms, 500);
+}
+
+// Before each repeat the sound asks whether it goes on: the preferences
+// are read then, so a mute set while it sounds silences it.
+TEST_F(ReminderTest, TheSoundGoesOnWhileSomethingRingsAndTheMuteDoesNotHold) {
+    add(daily("Aspirin", tod(12, 0)));
+    const Reminder ringing = begun();
+    ASSERT_FALSE(ringing.ringing.empty());
+    struct Case {
+        const char* what;
+        bool nothing_rings;
+        bool no_preferences;  // the file missing: the defaults
+        double mute_until;
+        bool goes_on;
+    };
+    const Case cases[] = {
+        {"mute off", false, false, MUTE_OFF, true},
+        {"mute on", false, false, MUTE_ON, false},
+        {"a timed mute until 13:00", false, false, MAR1 + tod(13, 0), false},
+        {"a timed mute that ended at 11:00", false, false, MAR1 + tod(11, 0), true},
+        {"no preferences file", false, true, MUTE_OFF, true},
+        {"nothing rings any more", true, false, MUTE_OFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path(PREFS_FILE).c_str());
+        if (!c.no_preferences) {
+            Preferences p;
+            p.mute_until = c.mute_until;
+            ASSERT_EQ(prefs_save(p), 1);
+        }
+        EXPECT_EQ(reminder_sound_goes_on(c.nothing_rings ? Reminder{} : ringing), c.goes_on);
+    }
+}
+
 }  // namespace
 }  // namespace dnv
