@@ -11,9 +11,24 @@
 //   settle            the ringing dose answered "Taken" (the reminder's settle)
 //   emergency-save    one category of the emergency information saved
 //
+// And, for the tests of writers at once, loops that run for MS
+// milliseconds (`dnv_store_worker DIR OPERATION MS TAG`), printing a line
+// for each change that went through:
+//
+//   save-loop         new items saved as the entry screen saves them
+//                     ("created NAME"), every third deleted again as the
+//                     entry screen deletes ("deleted NAME")
+//   merge-loop        beamed items merged ("created NAME") and beamed log
+//                     entries added ("logged NAME"), each followed by the
+//                     hand-off of the next alarm, as the receiver does
+//   settle-loop       every dose that rings answered "Taken", as the
+//                     reminder does ("settled NAME DAY TIME")
+//
 // Exit status 0 when the write went through, 1 when it failed, 2 for a bad
 // command line. Test support only; never part of the programs.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,7 +37,9 @@
 #include "platform/data_dir.h"
 #include "platform/start_options.h"
 #include "remind/alarm_state.h"
+#include "schedule/item_draft.h"
 #include "schedule/master_file.h"
+#include "schedule/next_alarm.h"
 #include "store/typed_records.h"
 
 namespace dnv {
@@ -84,12 +101,51 @@ int run(const std::string& op) {
     return 2;
 }
 
+int run_loop(const std::string& op, int ms, const std::string& tag) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int n = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        ++n;
+        const std::string name = tag + " " + std::to_string(n);
+        if (op == "save-loop") {
+            ItemDraft draft = draft_new();
+            draft.item.name = name;
+            draft.item.as_needed = 1;
+            if (draft_save(draft) <= 0) continue;
+            std::printf("created %s\n", name.c_str());
+            if (n % 3 == 0 && draft_delete(draft) == 1) std::printf("deleted %s\n", name.c_str());
+        } else if (op == "merge-loop") {
+            ItemRecord it = item_named(name);
+            it.next_due_day = 46090;  // a week on: never rings here
+            if (master_append_records({record_bytes(ITEM_FIELDS, it)}) == 1) {
+                std::printf("created %s\n", name.c_str());
+                (void)schedule_next_alarm();
+            }
+            LogEntry e;
+            e.dose_day = 46082;
+            e.dose_time = 0.25f;
+            e.name = name;
+            if (log_append({e}) == 1) std::printf("logged %s\n", name.c_str());
+        } else if (op == "settle-loop") {
+            AlarmTick tick;
+            if (alarm_tick(tick) != 1) continue;
+            for (const Alarm& a : tick.ringing)
+                if (alarm_answer(a, AlarmAnswer::TAKEN) == AnswerEnd::SETTLED)
+                    std::printf("settled %s %d %.6f\n", a.item.name.c_str(), a.due_day, a.due_time);
+        } else {
+            return 2;
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace dnv
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dnv_store_worker DIR OPERATION\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: dnv_store_worker DIR OPERATION [MS TAG]\n");
         return 2;
     }
     dnv::StartOptions opts;
@@ -99,5 +155,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     dnv::apply_start_options(opts);
+    if (argc == 5) return dnv::run_loop(argv[2], std::atoi(argv[3]), argv[4]);
     return dnv::run(argv[2]);
 }
