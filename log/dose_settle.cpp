@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "log/log_file.h"
+#include "platform/clock.h"
 #include "platform/file_io.h"
 #include "schedule/item_draft.h"
 #include "schedule/master_file.h"
@@ -77,12 +78,24 @@ bool settle_dose(ItemRecord& item, int record, char status, VariantTime now, Log
     return logged;
 }
 
+void complete_logged_dose(ItemRecord& item, int record, char status, VariantTime now) {
+    LogEntry unused;
+    (void)settle_dose(item, record, status, now, unused);
+}
+
 DoseCommit dose_commit(ItemDraft& draft, const ItemRecord& before, const std::vector<LogEntry>& entries,
-                       AlarmChoice* hand_off) {
+                       AlarmChoice* hand_off, DoseLogged* logged) {
+    DoseLogged out_of_band;
+    DoseLogged& out = logged ? *logged : out_of_band;
+    out = DoseLogged{};
     StoreLockGuard guard(master_path());
+    LogAppended appended;
     if (draft.record < 1) {
         // Not stored yet: the draft's save writes the item.
-        return log_append(entries) ? DoseCommit::DONE : DoseCommit::LOG_FAILED;
+        if (!log_append(entries, &appended)) return DoseCommit::LOG_FAILED;
+        out.record = appended.first;
+        out.log_set_aside = appended.set_aside;
+        return DoseCommit::DONE;
     }
     const ItemRecord after = draft.item;
     int at = 0;
@@ -94,10 +107,44 @@ DoseCommit dose_commit(ItemDraft& draft, const ItemRecord& before, const std::ve
         if (at > 0) draft_rebase(draft, stored, at);
         return DoseCommit::SETTLED_ELSEWHERE;
     }
-    if (!log_append(entries)) {
+    if (!master_writable()) {
+        draft.item = before;
+        return DoseCommit::ITEM_UNWRITABLE;
+    }
+    // A scheduled dose the log holds already was settled by a step cut
+    // short before its item was written.
+    std::vector<LogEntry> fresh;
+    const std::vector<LoggedDose> found =
+        item_as_needed(before) ? std::vector<LoggedDose>(entries.size()) : log_doses_logged(entries);
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (!found[k].record) {
+            fresh.push_back(entries[k]);
+            continue;
+        }
+        if (found[k].status != entries[k].status) {
+            // Another answer was logged: it stands, and the item is moved
+            // on as it says.
+            ItemRecord completed = stored;
+            complete_logged_dose(completed, at, found[k].status, now_variant());
+            if (!master_replace({{at, completed}})) return DoseCommit::SAVE_FAILED;
+            const AlarmChoice choice = schedule_next_alarm();
+            if (hand_off) *hand_off = choice;
+            draft.item = before;
+            draft_rebase(draft, completed, at);
+            return DoseCommit::SETTLED_ELSEWHERE;
+        }
+        if (!out.record) out.record = found[k].record;
+        out.already = true;
+    }
+    if (!log_append(fresh, &appended)) {
         draft.item = before;
         return DoseCommit::LOG_FAILED;
     }
+    if (!fresh.empty()) {
+        out.record = appended.first;
+        out.already = false;
+    }
+    out.log_set_aside = appended.set_aside;
     // The rules' changes go onto the stored item together with the
     // person's other changes in the draft: the item written is the one the
     // rules worked on.

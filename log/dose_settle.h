@@ -19,9 +19,18 @@
 //     meds/take_now.h).
 //
 // The write is one call under the store lock: the log entry first, then
-// the item. A log that cannot be written changes nothing (the dose is not
-// settled, and the caller says so); an item that cannot be written after
-// its entry was logged is reported as such.
+// the item. A master file whose writers would refuse it is found before
+// anything is logged, and a log that cannot be written changes nothing
+// (the dose is not settled, and the caller says so). A damaged log is set
+// aside and a new one started (log/log_file.h: log_append); the caller
+// tells the person.
+//
+// A scheduled dose is logged once. A settle cut short between its entry
+// and its item (a crash, a kill, a disk that filled up) leaves the item
+// still due at the logged moment; the next settle of that dose finds the
+// entry (log_doses_logged) and completes the item's update instead of
+// logging it again: with the logged answer, whatever the new one is. An
+// as-needed dose taken now is no scheduled dose; each is logged.
 #pragma once
 
 #include <string>
@@ -62,12 +71,27 @@ void dose_use_supply(ItemRecord& item, char status);
 // Returns false (no entry) for a to-do not to be logged.
 bool settle_dose(ItemRecord& item, int record, char status, VariantTime now, LogEntry& entry);
 
+// Completes a settle that was cut short: `item` (record `record`) is still
+// due at the dose the log holds an entry for with `status`; it is settled
+// as settle_dose does, without a new entry.
+void complete_logged_dose(ItemRecord& item, int record, char status, VariantTime now);
+
 // How a committed dose ended.
 enum class DoseCommit {
     DONE,               // logged (or not to be logged) and the item written
-    SETTLED_ELSEWHERE,  // the dose was settled or the item deleted meanwhile: nothing written
+    SETTLED_ELSEWHERE,  // the dose was settled or the item deleted meanwhile: nothing logged
     LOG_FAILED,         // the log could not be written: nothing written
+    ITEM_UNWRITABLE,    // the master file's writers would refuse it (a damaged
+                        // record list): nothing written
     SAVE_FAILED,        // logged, but the item could not be written
+};
+
+// What a committed dose wrote into the log.
+struct DoseLogged {
+    int record = 0;              // the entry's record number in the log; 0: none
+    bool already = false;        // the entry was there already (a settle cut
+                                 // short): only the item was written
+    std::string log_set_aside;   // the name a damaged log was kept under; empty: none
 };
 
 // Writes a dose that the rules settled on an open draft: `before` is the
@@ -83,8 +107,15 @@ enum class DoseCommit {
 // not stored yet (record -1) only gets its entries written; the draft keeps
 // its changes for its save. SETTLED_ELSEWHERE undoes the rules' changes in
 // the draft and bases it on what is stored now.
+//
+// Before anything is logged the master file must be writable
+// (ITEM_UNWRITABLE). A scheduled dose the log holds already is not logged
+// again: with the same status the item is written as the rules left it
+// (DONE, `logged->already`); with another (the reminder's answer was cut
+// short) the item is completed as the log says and the take is
+// SETTLED_ELSEWHERE.
 [[nodiscard]] DoseCommit dose_commit(ItemDraft& draft, const ItemRecord& before, const std::vector<LogEntry>& entries,
-                                     AlarmChoice* hand_off = nullptr);
+                                     AlarmChoice* hand_off = nullptr, DoseLogged* logged = nullptr);
 
 // How a correction in the log ended.
 enum class LogCorrection {

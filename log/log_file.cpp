@@ -4,8 +4,10 @@
 #include <span>
 #include <utility>
 
+#include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "platform/time_format.h"
 #include "store/record_file.h"
 #include "store/record_writer.h"
 
@@ -17,6 +19,23 @@ namespace {
 void close_written(RecordFileHandle& file) { (void)record_file_close(file); }
 
 std::span<const Field<LogEntry>> log_fields() { return std::span<const Field<LogEntry>>(LOG_FIELDS); }
+
+// The mark the writers leave after an appended record.
+constexpr std::uint8_t APPEND_MARK = 0x1A;
+// At most this many bytes lie between the record list and the first
+// record: record files may carry a two-byte placeholder there.
+constexpr size_t MAX_LIST_GAP = 2;
+
+// `name` in the data folder when no file has it, else the first of
+// "name-2", "name-3"... that is free; empty when none is.
+std::string unused_name(const std::string& name) {
+    if (!file_exists(data_path(name))) return name;
+    for (int k = 2; k < 1000; ++k) {
+        const std::string other = name + "-" + std::to_string(k);
+        if (!file_exists(data_path(other))) return other;
+    }
+    return "";
+}
 
 std::int32_t relinked_index(std::int32_t index, int k) {
     if (index == k) return 0;
@@ -103,16 +122,93 @@ int log_entry_count() {
     return count;
 }
 
-int log_append(const std::vector<LogEntry>& entries) {
+bool log_bytes_sound(const Bytes& bytes) {
+    std::vector<RecordSpan> spans;
+    if (!record_layout_parse(bytes, spans)) return false;
+    const size_t list_end = RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE * spans.size();
+    // Bytes between the list and the first record (all that follow the
+    // list when there is none): a lowered count leaves its list entries
+    // and records there.
+    const size_t first = spans.empty() ? bytes.size() : spans[0].offset;
+    if (first - list_end > MAX_LIST_GAP) return false;
+    const std::span<const Field<LogEntry>> fields = log_fields();
+    for (const RecordSpan& span : spans) {
+        const size_t length = span.end - span.offset;
+        const std::uint8_t* record = bytes.data() + span.offset;
+        const size_t end = fields_end(fields, record, length);
+        if (end == FIELD_NOT_HELD) continue;  // a short record reads leniently
+        // After its entry a record holds nothing, or the append mark.
+        if (length - end > 1 || (length > end && record[end] != APPEND_MARK)) return false;
+    }
+    return true;
+}
+
+LogState log_state() {
+    const std::string path = log_path();
+    auto file = record_file_open(path, OPEN_READ);
+    if (!file) return file_exists(path) ? LogState::UNREADABLE : LogState::MISSING;
+    const Bytes* content = record_file_content(*file);
+    const LogState state = !content ? LogState::UNREADABLE
+                           : log_bytes_sound(*content) ? LogState::SOUND
+                                                        : LogState::DAMAGED;
+    // A file opened for reading: closing it changes nothing on disk.
+    (void)record_file_close(file);
+    return state;
+}
+
+std::string log_damaged_name(VariantTime now) {
+    return std::string(LOG_FILE) + ".damaged-" + format_picture(now, "yyyyMMdd-HHmmss");
+}
+
+int log_append(const std::vector<LogEntry>& entries, LogAppended* appended) {
+    if (appended) *appended = LogAppended{};
     if (entries.empty()) return 1;
-    auto file = record_file_open_or_create(log_path());
-    if (!file) return 0;
+    const std::string path = log_path();
+    StoreLockGuard guard(path);
     std::vector<Bytes> records;
     records.reserve(entries.size());
     for (const LogEntry& e : entries) records.push_back(record_bytes(LOG_FIELDS, e));
+    auto file = record_file_open_or_create(path);
+    if (!file) return 0;
+    const Bytes* content = record_file_content(*file);
+    if (!content) return 0;
+    if (!log_bytes_sound(*content)) {
+        // Never written into: its bytes are kept as they are under a name
+        // of their own, then a new log of these entries takes its place in
+        // one rename, each entry followed by its append mark as appends
+        // leave them.
+        const std::string aside = unused_name(log_damaged_name(now_variant()));
+        if (aside.empty() || !replace_file_atomically(data_path(aside), *content)) return 0;
+        for (Bytes& r : records) r.push_back(APPEND_MARK);
+        if (!replace_file_atomically(path, record_file_bytes(records))) return 0;
+        close_written(file);
+        if (appended) {
+            appended->first = 1;
+            appended->set_aside = aside;
+        }
+        return 1;
+    }
+    const int first = record_file_count(*file) + 1;
     const int ok = record_file_append_many(*file, records);
     close_written(file);
-    return ok ? 1 : 0;
+    if (!ok) return 0;
+    if (appended) appended->first = first;
+    return 1;
+}
+
+std::vector<LoggedDose> log_doses_logged(const std::vector<LogEntry>& doses) {
+    std::vector<LoggedDose> found(doses.size());
+    if (doses.empty()) return found;
+    (void)log_scan_newest_first([&](int n, const LogEntry& e, size_t) {
+        for (size_t k = 0; k < doses.size(); ++k) {
+            const LogEntry& d = doses[k];
+            if (found[k].record || e.item_index != d.item_index || e.dose_day != d.dose_day ||
+                e.dose_time != d.dose_time || e.kind != d.kind || e.name != d.name)
+                continue;
+            found[k] = {n, e.status};
+        }
+    });
+    return found;
 }
 
 int log_replace_entry(int n, const LogEntry& entry) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "log/log_entry.h"
+#include "platform/variant_time.h"
 #include "store/typed_records.h"
 
 namespace dnv {
@@ -44,9 +45,57 @@ FileRead log_scan_newest_first(const std::function<void(int, const LogEntry&, si
 // Number of entries (0 when there is no log).
 int log_entry_count();
 
+// What the log file is like.
+enum class LogState {
+    MISSING,     // there is no log: an empty one
+    SOUND,       // a whole record file whose records hold one entry each
+    DAMAGED,     // shorter than its header, a record list that does not fit the
+                 // file, or entries that no list entry holds (see log_bytes_sound)
+    UNREADABLE,  // it exists but cannot be read
+};
+
+// Whether these bytes are a sound log: a record file whose list fits its
+// bytes (store/record_file.h), whose records follow the list with at most
+// the two bytes of a placeholder between, and where no record holds more
+// after its entry than the one append mark (0x1A) the writers leave. A
+// record count that was lowered, or an offset moved past records, leaves
+// whole entries outside the list or inside another record: damaged. A
+// record too short to hold every field is read leniently and passes.
+bool log_bytes_sound(const Bytes& bytes);
+
+LogState log_state();
+
+// The name a damaged log is kept under when it is set aside at the local
+// moment `now`: "DNV-Log.pdb.damaged-YYYYMMDD-HHMMSS".
+std::string log_damaged_name(VariantTime now);
+
+// What an append did besides appending.
+struct LogAppended {
+    int first = 0;          // the record number of the first entry appended
+    std::string set_aside;  // the name a damaged log was kept under (in the
+                            // data folder); empty when the log was sound
+};
+
 // Appends the entries in this order, in one rewrite of the file (created
-// when missing): 1, or 0 with nothing written.
-[[nodiscard]] int log_append(const std::vector<LogEntry>& entries);
+// when missing), under the store lock: 1, or 0 with nothing written. A
+// damaged log (log_state) is never written into: its bytes are first kept
+// under log_damaged_name(now) (made unique with "-2", "-3"... when taken),
+// then a new log holding just these entries takes its place; `appended`
+// says so. A log that cannot be read, or a copy that cannot be written,
+// writes nothing.
+[[nodiscard]] int log_append(const std::vector<LogEntry>& entries, LogAppended* appended = nullptr);
+
+// An entry the log holds for a dose.
+struct LoggedDose {
+    int record = 0;   // its record number; 0: none
+    char status = 0;  // its status
+};
+
+// For each of `doses` (entries as a settled dose writes them), the entry
+// the log already holds for the same scheduled dose: the same item record,
+// name, kind, dose day and dose time (the newest, when there are several);
+// record 0 where it holds none. One read of the log.
+std::vector<LoggedDose> log_doses_logged(const std::vector<LogEntry>& doses);
 
 // Writes entry over record n (it may change length): 1, or 0 when the file
 // cannot be opened or has no record n.

@@ -157,16 +157,27 @@ TakeResult take_rules(ItemRecord& item, DrugEntryState& st, const std::string& s
 }  // namespace
 
 TakeEnd commit_taken(ItemDraft& draft, const ItemRecord& before, const std::vector<LogEntry>& entries,
-                     const char* caption, const TakeAsk& ask, AlarmChoice* hand_off) {
+                     const char* caption, const TakeAsk& ask, AlarmChoice* hand_off, DoseLogged* logged) {
     std::vector<LogEntry> tied = entries;
     for (LogEntry& e : tied) e.item_index = draft.record > 0 ? draft.record : 0;
-    switch (dose_commit(draft, before, tied, hand_off)) {
-        case DoseCommit::DONE: return TakeEnd::TAKEN;
+    DoseLogged written;
+    const DoseCommit end = dose_commit(draft, before, tied, hand_off, &written);
+    if (logged) *logged = written;
+    if (!written.log_set_aside.empty())
+        ask(refusal(caption, (TAKE_LOG_SET_ASIDE_1 + written.log_set_aside + TAKE_LOG_SET_ASIDE_2).c_str(),
+                    PROMPT_WARNING));
+    switch (end) {
+        case DoseCommit::DONE:
+            if (written.already) ask(refusal(caption, TAKE_ALREADY_LOGGED, PROMPT_INFORMATION));
+            return TakeEnd::TAKEN;
         case DoseCommit::SETTLED_ELSEWHERE:
             ask(refusal(caption, TAKE_SETTLED_ELSEWHERE, PROMPT_WARNING));
             return TakeEnd::SETTLED_ELSEWHERE;
         case DoseCommit::LOG_FAILED:
             ask(refusal(caption, TAKE_NOT_LOGGED, PROMPT_ERROR));
+            return TakeEnd::NOT_LOGGED;
+        case DoseCommit::ITEM_UNWRITABLE:
+            ask(refusal(caption, TAKE_ITEMS_DAMAGED, PROMPT_ERROR));
             return TakeEnd::NOT_LOGGED;
         case DoseCommit::SAVE_FAILED: break;
     }
@@ -180,7 +191,7 @@ TakeResult take_now(ItemDraft& draft, DrugEntryState& st, const std::string& sho
     TakeResult r = take_rules(draft.item, st, shown_name, now, ask);
     if (r.end != TakeEnd::TAKEN) return r;
     r.entry.item_index = draft.record > 0 ? draft.record : 0;
-    r.end = commit_taken(draft, before, {r.entry}, CAPTION, ask, &r.hand_off);
+    r.end = commit_taken(draft, before, {r.entry}, CAPTION, ask, &r.hand_off, &r.logged);
     if (r.end == TakeEnd::SETTLED_ELSEWHERE || r.end == TakeEnd::NOT_LOGGED) {
         r.alarm_set = false;
         refresh_next_labels(draft.item, st);

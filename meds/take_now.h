@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "log/dose_settle.h"
 #include "log/log_entry.h"
 #include "meds/drug_fields.h"
 #include "schedule/item_draft.h"
@@ -48,8 +49,8 @@ enum class TakeEnd {
     REFUSED,            // a rule refused it (the prompt said why)
     DECLINED,           // the person answered no
     SILENT,             // a daily count belongs to a later day (a clock set back)
-    SETTLED_ELSEWHERE,  // the dose was taken, answered or deleted elsewhere meanwhile: nothing written
-    NOT_LOGGED,         // the log could not be written: nothing written
+    SETTLED_ELSEWHERE,  // the dose was taken, answered or deleted elsewhere meanwhile: nothing logged
+    NOT_LOGGED,         // the log or the item could not be written: nothing written
     NOT_SAVED,          // logged, but the item could not be written
 };
 
@@ -58,12 +59,22 @@ constexpr const char* TAKE_SETTLED_ELSEWHERE =
     "This dose was taken, answered or deleted elsewhere while this screen was open. Nothing was logged.";
 constexpr const char* TAKE_NOT_LOGGED = "The dose could not be written to the log. Nothing was taken.";
 constexpr const char* TAKE_NOT_SAVED = "The dose is logged, but the medication could not be saved.";
+constexpr const char* TAKE_ITEMS_DAMAGED =
+    "The medications and to-dos file is damaged and cannot be saved. Nothing was logged or taken.";
+constexpr const char* TAKE_ALREADY_LOGGED =
+    "This dose was logged already and was not logged again; its next one is now due.";
+
+// What the person is told when the log was damaged and a new one was
+// started: the name the damaged log is kept under goes between the parts.
+constexpr const char* TAKE_LOG_SET_ASIDE_1 = "The log was damaged. It is kept as ";
+constexpr const char* TAKE_LOG_SET_ASIDE_2 = " and a new log was started with this entry.";
 
 struct TakeResult {
     TakeEnd end = TakeEnd::REFUSED;
     LogEntry entry;          // what was logged (TAKEN, NOT_SAVED)
     bool alarm_set = false;  // an hourly PRN dose's next allowed dose is due
     AlarmChoice hand_off;    // the next alarm handed off after a dose taken
+    DoseLogged logged;       // where the entry lies in the log (TAKEN, NOT_SAVED)
 };
 
 // Runs the take-now rules for the draft's item with the screen's choices in
@@ -77,9 +88,14 @@ TakeResult take_now(ItemDraft& draft, DrugEntryState& st, const std::string& sho
 // Writes a dose that take-now's rules or the to-do's "Do Now" settled on
 // the draft (`before`: the item before they ran; `entries`: what they
 // logged) and tells the person through `ask` under `caption` when it could
-// not be written. TAKEN, SETTLED_ELSEWHERE, NOT_LOGGED or NOT_SAVED.
+// not be written (TAKE_SETTLED_ELSEWHERE, TAKE_NOT_LOGGED, TAKE_NOT_SAVED,
+// TAKE_ITEMS_DAMAGED), when the dose was in the log already
+// (TAKE_ALREADY_LOGGED) and when a damaged log was set aside for a new one
+// (TAKE_LOG_SET_ASIDE_1, its name, TAKE_LOG_SET_ASIDE_2). TAKEN,
+// SETTLED_ELSEWHERE, NOT_LOGGED (also for a damaged master file: nothing
+// written) or NOT_SAVED; `logged` gets what went into the log.
 TakeEnd commit_taken(ItemDraft& draft, const ItemRecord& before, const std::vector<LogEntry>& entries,
-                     const char* caption, const TakeAsk& ask, AlarmChoice* hand_off);
+                     const char* caption, const TakeAsk& ask, AlarmChoice* hand_off, DoseLogged* logged = nullptr);
 
 // Moves the item's next due dose to the first one at or after `moment` by
 // its frequency and repeat rule (due_offset 0).

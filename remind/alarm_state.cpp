@@ -7,6 +7,7 @@
 #include "log/log_file.h"
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "remind/remind_log.h"
 #include "schedule/master_file.h"
 #include "schedule/occurrence.h"
 
@@ -110,6 +111,26 @@ int alarm_tick(AlarmTick& out) {
     std::vector<bool> changed(items.size(), false);
     std::vector<LogEntry> entries;
 
+    // A dose whose moment has come and that the log holds already was
+    // settled by a step cut short before its item was written: the item is
+    // completed as the log says, and the dose neither rings nor is logged
+    // again.
+    std::vector<size_t> come;
+    std::vector<LogEntry> doses;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const ItemRecord& item = items[k].second;
+        Instant due_at = 0;
+        if (!dose_is_logged(item) || !due_instant(item, due_at) || due_at > now_at) continue;
+        come.push_back(k);
+        doses.push_back(dose_entry(item, items[k].first, LOG_MISSED, item.next_due_day, item.next_due_time, now));
+    }
+    const std::vector<LoggedDose> logged_before = log_doses_logged(doses);
+    for (size_t i = 0; i < come.size(); ++i) {
+        if (!logged_before[i].record) continue;
+        complete_logged_dose(items[come[i]].second, items[come[i]].first, logged_before[i].status, now);
+        changed[come[i]] = true;
+    }
+
     auto settle_missed = [&](size_t k, const Alarm& alarm) {
         LogEntry e;
         if (settle_dose(items[k].second, items[k].first, LOG_MISSED, now, e)) entries.push_back(e);
@@ -188,8 +209,15 @@ int alarm_tick(AlarmTick& out) {
     Items records;
     for (size_t k = 0; k < items.size(); ++k)
         if (changed[k]) records.push_back(items[k]);
-    int ok = log_append(entries);
+    // Nothing is logged that the master file would then refuse to settle.
+    int ok = records.empty() || master_writable();
+    LogAppended appended;
+    if (ok) ok = log_append(entries, &appended);
     if (ok) ok = master_replace(records);
+    if (!appended.set_aside.empty()) {
+        out.log_set_aside = appended.set_aside;
+        remind_log_event("the log was damaged: it is kept as " + appended.set_aside + " and a new log was started");
+    }
 
     std::vector<PendingAlarm> pending;
     for (const Alarm& a : out.ringing) pending.push_back(pending_of(a));
@@ -206,7 +234,7 @@ int alarm_tick(AlarmTick& out) {
     return ok;
 }
 
-AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written) {
+AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written, std::string* log_set_aside) {
     StoreLockGuard guard(data_path(MASTER_FILE));
     Items items;
     if (master_load(items) == FileRead::UNREADABLE) return AnswerEnd::FAILED;
@@ -230,17 +258,41 @@ AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written
     AnswerEnd end = AnswerEnd::SETTLED;
     LogEntry entry;
     bool logged = false;
+    const char status = answer == AlarmAnswer::TAKEN ? LOG_TAKEN : LOG_DECLINED;
+    const LoggedDose before = dose_is_logged(item)
+                                  ? log_doses_logged({dose_entry(item, record, status, item.next_due_day,
+                                                                 item.next_due_time, now)})[0]
+                                  : LoggedDose{};
+    if (before.record) {
+        // The log holds this dose already (a settle cut short before its
+        // item was written): the item is completed as the log says, and
+        // nothing is logged again. Only the same answer is this one's.
+        complete_logged_dose(item, record, before.status, now);
+        if (!master_replace({{record, item}})) return AnswerEnd::FAILED;
+        const bool same = answer != AlarmAnswer::WAIT_15 && answer != AlarmAnswer::WAIT_30 && before.status == status;
+        if (same && written) (void)log_read_entry(before.record, *written);
+        if (pending != stored) (void)alarm_file_save(pending);
+        schedule_next_alarm();
+        return same ? AnswerEnd::SETTLED : AnswerEnd::GONE;
+    }
     if (answer == AlarmAnswer::WAIT_15 || answer == AlarmAnswer::WAIT_30) {
         const int minutes = answer == AlarmAnswer::WAIT_15 ? WAIT_SHORT_MINUTES : WAIT_LONG_MINUTES;
         const double scheduled = static_cast<double>(item.next_due_day) + item.next_due_time;
         item.due_offset = static_cast<float>(now + minutes / 1440.0 - scheduled);
         end = AnswerEnd::WAITING;
     } else {
-        logged = settle_dose(item, record, answer == AlarmAnswer::TAKEN ? LOG_TAKEN : LOG_DECLINED, now, entry);
+        logged = settle_dose(item, record, status, now, entry);
     }
+    // Nothing is logged that the master file would then refuse to settle.
+    if (logged && !master_writable()) return AnswerEnd::FAILED;
     // The entry first: a dose the log cannot take is not settled, and it
     // goes on ringing.
-    if (logged && !log_append({entry})) return AnswerEnd::NOT_LOGGED;
+    LogAppended appended;
+    if (logged && !log_append({entry}, &appended)) return AnswerEnd::NOT_LOGGED;
+    if (!appended.set_aside.empty()) {
+        if (log_set_aside) *log_set_aside = appended.set_aside;
+        remind_log_event("the log was damaged: it is kept as " + appended.set_aside + " and a new log was started");
+    }
     if (!master_replace({{record, item}})) return logged ? AnswerEnd::LOGGED_NOT_SAVED : AnswerEnd::FAILED;
     if (logged && written) *written = entry;
     // A pending alarm that stays behind is dropped by the next tick: its

@@ -98,6 +98,8 @@ struct AlarmTick {
                                  // due moment; 0 when nothing is ahead
     bool handed_off = false;     // the next alarm was handed over (hand_off)
     AlarmChoice hand_off;
+    std::string log_set_aside;   // the name a damaged log was kept under when
+                                 // a new one was started for the doses missed
 };
 
 // Brings the alarms up to the program's clock, under the store lock: reads
@@ -107,7 +109,9 @@ struct AlarmTick {
 // unanswered ALARM_GIVE_UP_SECONDS after its first ring; rings the new ones
 // (first_rang now, rings 1) and the ones whose next repeat has come; keeps
 // the rest in "DNVAlarm.pdb". When a dose was settled, or nothing rings any
-// more, hands the next alarm over. 1, or 0 when the master file cannot be
+// more, hands the next alarm over. A dose whose moment has come that the
+// log holds already (a settle cut short between the log and the item) is
+// completed as the log says: it neither rings nor is logged again. 1, or 0 when the master file cannot be
 // read (nothing changed; `out` empty) or a write failed (`out` still says
 // what rings).
 [[nodiscard]] int alarm_tick(AlarmTick& out);
@@ -142,6 +146,15 @@ constexpr int WAIT_LONG_MINUTES = 30;
 // the alarm from "DNVAlarm.pdb" and hands the next alarm over. A wait sets
 // due_offset so that the dose rings again that many minutes from now. The
 // log entry written goes to `written` when given (SETTLED with an entry).
-[[nodiscard]] AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written = nullptr);
+//
+// A dose the log holds already (a settle cut short between the log and the
+// item) is not logged again: the item is completed as the log says, SETTLED
+// when the logged answer is this one (`written` gets that entry), GONE
+// otherwise. Before anything is logged the master file must be writable
+// (FAILED). A damaged log is set aside and a new one started
+// (log/log_file.h: log_append); its name goes to `log_set_aside` and a line
+// into the reminder's own log says so, as alarm_tick does.
+[[nodiscard]] AnswerEnd alarm_answer(const Alarm& alarm, AlarmAnswer answer, LogEntry* written = nullptr,
+                                     std::string* log_set_aside = nullptr);
 
 }  // namespace dnv

@@ -45,6 +45,17 @@ int master_count() {
     return count;
 }
 
+bool master_writable() {
+    auto file = record_file_open(master_path(), OPEN_READ);
+    if (!file) return false;
+    const Bytes* content = record_file_content(*file);
+    std::vector<RecordSpan> spans;
+    const bool whole = content && record_layout_parse(*content, spans);
+    // A file opened for reading: closing it changes nothing on disk.
+    (void)record_file_close(file);
+    return whole;
+}
+
 int master_ensure() {
     const std::string path = master_path();
     return record_file_create(path) || file_exists(path);

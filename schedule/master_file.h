@@ -44,6 +44,12 @@ FileRead master_load(Items& items);
 // Number of records (0 when the file is missing).
 int master_count();
 
+// Whether the file's writers can change it: it exists and its record list
+// fits its bytes (store/record_file.h). A list with one damaged offset
+// leaves the other records readable while every write is refused, so a
+// step that writes the log before an item asks this first.
+bool master_writable();
+
 // Creates an empty file when there is none, as the lists do before they are
 // filled. 1 when the file exists afterwards.
 int master_ensure();

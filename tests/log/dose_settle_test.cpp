@@ -220,6 +220,120 @@ TEST_F(DoseCommitTest, AnItemNotStoredYetOnlyGetsItsEntry) {
     EXPECT_EQ(fresh.record, -1);
 }
 
+TEST_F(DoseCommitTest, AMasterFileItsWritersWouldRefuseGetsNothingLogged) {
+    // Two more items, the last one's list entry pointing past the end:
+    // record 2 still reads, but no writer takes the file.
+    ASSERT_EQ(master_append(test::twice_daily_aspirin(D)), 3);
+    ASSERT_EQ(master_append(test::twice_daily_aspirin(D)), 4);
+    Bytes master = test::read_bytes(path(MASTER_FILE));
+    store_be32(master.data() + 78 + 8 * 3, static_cast<std::uint32_t>(master.size() + 1));
+    test::write_bytes(path(MASTER_FILE), master);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_EQ(draft_load(2, draft), 1);
+        const std::vector<LogEntry> entries = take_early();
+        EXPECT_EQ(dose_commit(draft, before, entries), DoseCommit::ITEM_UNWRITABLE) << attempt;
+        EXPECT_FALSE(file_exists(path(LOG_FILE))) << "nothing logged, however often it is tried";
+        EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), master);
+        EXPECT_EQ(draft.item, before) << "the dose is still due in the draft";
+    }
+}
+
+// A settle cut short between the log and the item: the entry is in the log
+// and the item still due at that dose. The next commit of that dose logs
+// nothing and completes the item: as the take's rules left it when the log
+// says the same, as the log says otherwise.
+TEST_F(DoseCommitTest, ADoseTheLogHoldsAlreadyIsCompletedNotLoggedAgain) {
+    struct Case {
+        const char* what;
+        char logged;
+        DoseCommit end;
+        float pills;
+    } cases[] = {
+        {"a take cut short", LOG_TAKEN, DoseCommit::DONE, 29},
+        {"the reminder's \"not taken\" cut short", LOG_DECLINED, DoseCommit::SETTLED_ELSEWHERE, 30},
+        {"the reminder's \"missed\" cut short", LOG_MISSED, DoseCommit::SETTLED_ELSEWHERE, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seed();
+        LogEntry earlier = dose_entry(draft.item, 2, c.logged, D, at(20), D + at(19));
+        test::append_log_entries({earlier});
+        const std::vector<LogEntry> entries = take_early();
+        DoseLogged logged;
+        AlarmChoice hand_off;
+        EXPECT_EQ(dose_commit(draft, before, entries, &hand_off, &logged), c.end);
+        EXPECT_EQ(test::read_log_entries(), std::vector<LogEntry>{earlier}) << "logged once";
+        const ItemRecord now = stored(2);
+        EXPECT_EQ(now.next_due_day, D + 1);
+        EXPECT_EQ(now.next_due_time, at(8));
+        EXPECT_EQ(now.pill_count, c.pills);
+        EXPECT_EQ(draft.loaded, now);
+        EXPECT_EQ(draft.item, now);
+        EXPECT_EQ(hand_off.record, 2) << "handed off";
+        if (c.end == DoseCommit::DONE) {
+            EXPECT_EQ(logged.record, 1);
+            EXPECT_TRUE(logged.already);
+        }
+    }
+}
+
+TEST_F(DoseCommitTest, AnAsNeededDoseIsLoggedEachTime) {
+    ItemRecord prn = stored(2);
+    prn.frequency = FREQ_AS_NEEDED;
+    prn.as_needed = 1;
+    prn.next_due_day = NO_DAY;
+    prn.next_due_time = NO_TIME;
+    ASSERT_EQ(master_replace({{2, prn}}), 1);
+    for (int k = 1; k <= 2; ++k) {
+        ASSERT_EQ(draft_load(2, draft), 1);
+        before = draft.item;
+        const LogEntry e = dose_entry(draft.item, 2, LOG_TAKEN, D, at(9), D + at(9));
+        dose_use_supply(draft.item, LOG_TAKEN);
+        DoseLogged logged;
+        ASSERT_EQ(dose_commit(draft, before, {e}, nullptr, &logged), DoseCommit::DONE);
+        EXPECT_EQ(logged.record, k);
+        EXPECT_FALSE(logged.already);
+    }
+    EXPECT_EQ(test::read_log_entries().size(), 2u) << "two doses in one minute are two doses";
+    EXPECT_EQ(stored(2).pill_count, 28.0f);
+}
+
+TEST_F(DoseCommitTest, AnItemThatCouldNotBeSavedAfterItsEntryIsCompletedByTheNextTake) {
+    {
+        // Room for the log's entry, not for the master file's new copy
+        // (which drops its last record's append mark).
+        const std::vector<LogEntry> entries = take_early();
+        const size_t room = test::read_bytes(path(MASTER_FILE)).size() - 2;
+        ASSERT_LT(RECORD_HEADER_SIZE + RECORD_ENTRY_SIZE + record_bytes(LOG_FIELDS, entries[0]).size() + 1, room);
+        test::FileSizeLimit full(static_cast<unsigned long>(room));
+        EXPECT_EQ(dose_commit(draft, before, entries), DoseCommit::SAVE_FAILED);
+    }
+    ASSERT_EQ(test::read_log_entries().size(), 1u);
+    EXPECT_EQ(stored(2).next_due_day, D) << "the item was not moved on";
+
+    ASSERT_EQ(draft_load(2, draft), 1);
+    const std::vector<LogEntry> entries = take_early();
+    DoseLogged logged;
+    EXPECT_EQ(dose_commit(draft, before, entries, nullptr, &logged), DoseCommit::DONE);
+    EXPECT_TRUE(logged.already);
+    EXPECT_EQ(logged.record, 1);
+    EXPECT_EQ(test::read_log_entries().size(), 1u) << "not logged again";
+    EXPECT_EQ(stored(2).next_due_day, D + 1);
+    EXPECT_EQ(stored(2).pill_count, 29.0f);
+}
+
+TEST_F(DoseCommitTest, ADamagedLogIsSetAsideAndTheDoseStartsANewOne) {
+    test::write_bytes(path(LOG_FILE), {});
+    const std::vector<LogEntry> entries = take_early();
+    DoseLogged logged;
+    ASSERT_EQ(dose_commit(draft, before, entries, nullptr, &logged), DoseCommit::DONE);
+    EXPECT_EQ(logged.log_set_aside, "DNV-Log.pdb.damaged-20260301-120000");
+    EXPECT_TRUE(file_exists(path(logged.log_set_aside)));
+    EXPECT_EQ(logged.record, 1);
+    EXPECT_EQ(test::read_log_entries(), entries);
+    EXPECT_EQ(stored(2).pill_count, 29.0f);
+}
+
 // A correction in the log: a missed dose of record 1 given the time it
 // was taken.
 class LogCorrectTest : public test::DataDirTest {

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 
 #include "platform/text.h"
 #include "platform/time_format.h"
 #include "support/test_support.h"
+#include "log/dose_settle.h"
 #include "log/log_file.h"
 #include "schedule/item_draft.h"
+#include "schedule/master_file.h"
 
 namespace dnv {
 namespace {
@@ -257,6 +260,71 @@ TEST_F(TakeNowTest, AsNeededItemsHaveNoLimit) {
     EXPECT_EQ(log_entry_count(), 4);
     EXPECT_EQ(any.pill_count, 0.0f);
     EXPECT_EQ(captions()[0], "Take PRN Dose Now?: Antacid\r\n") << "no directions: an empty second line";
+}
+
+// What the person is told when the files stand in the way of a dose taken
+// on a stored medication: the drug entry's "Take Now" shows these, and
+// `dnv take` prints them.
+TEST_F(TakeNowTest, ADamagedLogOrMasterFileOrADoseLoggedAlreadyIsToldInWords) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const std::string& dir);
+        TakeEnd end;
+        std::vector<std::string> told;  // after "Are you sure..."
+        int entries;
+        float pills;
+    } cases[] = {
+        {"a damaged log",
+         [](const std::string& dir) { test::write_bytes(dir + "/" + LOG_FILE, {}); },
+         TakeEnd::TAKEN,
+         {"DaZovi: The log was damaged. It is kept as DNV-Log.pdb.damaged-20260301-120000 and a new log was "
+          "started with this entry."},
+         1,
+         59},
+        {"a damaged master file",
+         [](const std::string& dir) {
+             ASSERT_EQ(master_append(ItemRecord{}), 2);
+             ASSERT_EQ(master_append(ItemRecord{}), 3);
+             Bytes master = test::read_bytes(dir + "/" + MASTER_FILE);
+             store_be32(master.data() + 78 + 8 * 2, static_cast<std::uint32_t>(master.size() + 1));
+             test::write_bytes(dir + "/" + MASTER_FILE, master);
+         },
+         TakeEnd::NOT_LOGGED,
+         {std::string("DaZovi: ") + TAKE_ITEMS_DAMAGED},
+         0,
+         60},
+        {"the dose in the log already",
+         [](const std::string&) {
+             ItemRecord item;
+             ASSERT_EQ(master_read(1, item), 1);
+             ASSERT_EQ(log_append({dose_entry(item, 1, LOG_TAKEN, D, at(10), D + at(9))}), 1);
+         },
+         TakeEnd::TAKEN,
+         {std::string("DaZovi: ") + TAKE_ALREADY_LOGGED},
+         1,
+         59},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : test::list_dir(dir())) std::remove(path(name).c_str());
+        ASSERT_EQ(master_append(daily({at(10)}, D, at(10))), 1);
+        c.prepare(dir());
+        ItemDraft draft;
+        ASSERT_EQ(draft_load(1, draft), 1);
+        st = drug_state_of(draft.item, 1);
+        person = Person{{1, 1}, {}};
+        const TakeResult r = take_now(draft, st, "Aspirin 81mg", D + at(9, 30), person.ask());
+        EXPECT_EQ(r.end, c.end);
+        std::vector<std::string> told = captions();
+        ASSERT_FALSE(told.empty());
+        told.erase(told.begin());
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(log_entry_count(), c.entries);
+        ItemRecord stored;
+        ASSERT_EQ(master_read(1, stored), 1);
+        EXPECT_EQ(stored.pill_count, c.pills);
+        EXPECT_EQ(due_text(stored), c.end == TakeEnd::TAKEN ? "2026-03-02 10:00" : "2026-03-01 10:00");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "log/dose_settle.h"
 #include "log/log_entry.h"
 #include "log/log_fixture.h"
 #include "platform/clock.h"
@@ -478,6 +479,108 @@ TEST_F(AlarmStateTest, ADoseSettledByTheProgramMeanwhileNeverRingsAgain) {
     ASSERT_EQ(log().size(), 1u);
     EXPECT_EQ(log()[0].status, LOG_TAKEN);
     EXPECT_EQ(stored(1).pill_count, 29.0f);
+}
+
+// A take cut short in another process between the log and the master file:
+// the 12:00 dose is in the log as taken, the item still due at 12:00. The
+// reminder completes the item as the log says and neither rings nor logs
+// that dose again, whether it comes to it by a tick or by an answer.
+TEST_F(AlarmStateTest, ADoseTheLogHoldsAlreadyIsCompletedNeverRungOrLoggedAgain) {
+    struct Case {
+        const char* what;
+        const char* when;  // the tick's moment, or the answer's after a tick at 12:00
+        bool answered;
+        AlarmAnswer answer;
+        AnswerEnd end;
+    } cases[] = {
+        {"a tick when it comes due", "12:00", false, AlarmAnswer::TAKEN, AnswerEnd::SETTLED},
+        {"a tick beyond the grace window", "13:30", false, AlarmAnswer::TAKEN, AnswerEnd::SETTLED},
+        {"the same answer", "12:04", true, AlarmAnswer::TAKEN, AnswerEnd::SETTLED},
+        {"another answer", "12:04", true, AlarmAnswer::NOT_TAKEN, AnswerEnd::GONE},
+        {"a wait", "12:04", true, AlarmAnswer::WAIT_15, AnswerEnd::GONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_files();
+        add(daily("Other", {tod(21, 0)}, MAR1, tod(21, 0)));
+        add(daily("Aspirin 81mg", {tod(12, 0), tod(20, 0)}, MAR1, tod(12, 0)));
+        const LogEntry taken = dose_entry(stored(2), 2, LOG_TAKEN, MAR1, tod(12, 0), MAR1 + tod(11, 30));
+        at("12:00");
+        std::vector<Alarm> ringing;
+        if (c.answered) ringing = tick().ringing;
+        test::append_log_entries({taken});
+
+        at(c.when);
+        if (c.answered) {
+            ASSERT_EQ(ringing.size(), 1u);
+            LogEntry written;
+            EXPECT_EQ(alarm_answer(ringing[0], c.answer, &written), c.end);
+            if (c.end == AnswerEnd::SETTLED) {
+                EXPECT_EQ(written, taken) << "the entry the log holds";
+            }
+        } else {
+            const AlarmTick t = tick();
+            EXPECT_TRUE(t.ringing.empty());
+            EXPECT_TRUE(t.missed.empty());
+        }
+        EXPECT_EQ(log(), std::vector<LogEntry>{taken}) << "logged once";
+        const ItemRecord it = stored(2);
+        EXPECT_EQ(due_of(it), "2026-03-01 20:00:00");
+        EXPECT_EQ(it.pill_count, 29.0f) << "taken, as the log says";
+        EXPECT_TRUE(pending().empty());
+        EXPECT_EQ(access(), 2);
+        EXPECT_TRUE(tick().ringing.empty());
+    }
+}
+
+TEST_F(AlarmStateTest, AMasterFileItsWritersWouldRefuseGetsNothingLogged) {
+    add(daily("Aspirin", {tod(12, 0)}, MAR1, tod(12, 0)));
+    add(daily("Zinc", {tod(22, 0)}, MAR1, tod(22, 0)));
+    add(daily("Iron", {tod(22, 0)}, MAR1, tod(22, 0)));
+    at("12:00");
+    const AlarmTick t = tick();
+    ASSERT_EQ(t.ringing.size(), 1u);
+    // The last item's list entry points past the end: Aspirin still reads.
+    Bytes master = test::read_bytes(path(MASTER_FILE));
+    store_be32(master.data() + 78 + 8 * 2, static_cast<std::uint32_t>(master.size() + 1));
+    test::write_bytes(path(MASTER_FILE), master);
+    at("12:04");
+    EXPECT_EQ(alarm_answer(t.ringing[0], AlarmAnswer::TAKEN), AnswerEnd::FAILED);
+    at("13:30");  // given up on: it would be logged missed
+    AlarmTick later;
+    EXPECT_EQ(alarm_tick(later), 0);
+    EXPECT_EQ(log_entry_count(), 0) << "nothing logged that could not be settled";
+    EXPECT_FALSE(file_exists(path(LOG_FILE)));
+    EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), master);
+}
+
+TEST_F(AlarmStateTest, ADamagedLogIsSetAsideForANewOneAndTheReminderSaysSo) {
+    add(daily("Aspirin", {tod(12, 0), tod(20, 0)}, MAR1, tod(12, 0)));
+    add(daily("Zinc", {tod(10, 0)}, MAR1, tod(10, 0)));
+    test::write_bytes(path(LOG_FILE), {});
+    at("12:00");
+    const AlarmTick t = tick();  // Zinc's 10:00 dose is missed at once
+    ASSERT_EQ(t.missed.size(), 1u);
+    EXPECT_EQ(t.log_set_aside, "DNV-Log.pdb.damaged-20260301-120000");
+    EXPECT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0].status, LOG_MISSED);
+
+    test::write_bytes(path(LOG_FILE), Bytes(40, '0'));
+    at("12:04");
+    ASSERT_EQ(t.ringing.size(), 1u);
+    std::string set_aside;
+    EXPECT_EQ(alarm_answer(t.ringing[0], AlarmAnswer::TAKEN, nullptr, &set_aside), AnswerEnd::SETTLED);
+    EXPECT_EQ(set_aside, "DNV-Log.pdb.damaged-20260301-120400");
+    EXPECT_EQ(test::read_bytes(path(set_aside)), Bytes(40, '0'));
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0].status, LOG_TAKEN);
+    Bytes said;
+    ASSERT_EQ(read_whole_file(path("DNVRemind.log"), said), 1);
+    const std::string lines(said.begin(), said.end());
+    EXPECT_NE(lines.find("the log was damaged: it is kept as DNV-Log.pdb.damaged-20260301-120000"), std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("kept as DNV-Log.pdb.damaged-20260301-120400 and a new log was started"), std::string::npos)
+        << lines;
 }
 
 // --- What an entry carries -----------------------------------------------

@@ -461,6 +461,15 @@ int cmd_log(const Args& args) {
     std::vector<LogRow> rows;
     std::vector<LogEntry> entries;
     int yes = 0;
+    switch (log_state()) {
+        case LogState::UNREADABLE: return fail(EXIT_DATA, "cannot read " + data_path(LOG_FILE));
+        case LogState::DAMAGED:
+            return fail(EXIT_DATA, "the log " + data_path(LOG_FILE) +
+                                       " is damaged; the next entry logged keeps it as " + LOG_FILE +
+                                       ".damaged-YYYYMMDD-HHMMSS and starts a new log");
+        case LogState::MISSING:
+        case LogState::SOUND: break;
+    }
     if (!log_rows(rows, yes, &entries)) return fail(EXIT_DATA, "cannot read " + data_path(LOG_FILE));
     const int total = static_cast<int>(rows.size());
     if (args.json) {
@@ -597,12 +606,19 @@ int cmd_take(const Args& args) {
     }
     const bool saved = taken.end == TakeEnd::TAKEN;
     const AlarmChoice& alarm = taken.hand_off;
+    const DoseLogged& logged = taken.logged;
+    const std::string set_aside = logged.log_set_aside.empty()
+                                      ? ""
+                                      : "the log was damaged: it is kept as " + data_path(logged.log_set_aside) +
+                                            " and a new log was started";
     if (args.json) {
         json out;
         out["record"] = record;
         out["name"] = name;
         out["entry"] = tool::dump_json(tool::decode_record(tool::FileKind::LOG, record_bytes(LOG_FIELDS, taken.entry)));
-        out["log_record"] = log_entry_count();
+        out["log_record"] = logged.record;
+        out["already_logged"] = logged.already;
+        out["log_set_aside"] = logged.log_set_aside.empty() ? json(nullptr) : json(data_path(logged.log_set_aside));
         out["pill_count"] = draft.item.pill_count;
         out["next_due"] = next_due_json(draft.item);
         out["alarm_set"] = taken.alarm_set;
@@ -611,8 +627,10 @@ int cmd_take(const Args& args) {
         std::cout << out.dump() << "\n";
     } else {
         const LogEntry& e = taken.entry;
+        if (!set_aside.empty()) std::cout << set_aside << "\n";
         std::cout << "taken: " << name << " (" << format_picture(e.dose_day + static_cast<double>(e.dose_time), "ddd M/d/yy h:mm tt")
-                  << "), logged as entry " << log_entry_count() << "\n";
+                  << (logged.already ? "), logged already as entry " : "), logged as entry ") << logged.record
+                  << "\n";
         if (!alarm_note.empty()) std::cout << alarm_note << "\n";
         const json next = next_due_json(draft.item);
         std::cout << "next due: " << (next.is_null() ? std::string("none") : next.get<std::string>()) << "\n";
