@@ -16,17 +16,19 @@
 namespace dnv {
 
 constexpr const char* NOTICE_MODULE = "notify_dbus_qt";
-constexpr const char* NOTICE_MODULE_ENTRY = "dnv_notice_module_v1";
+constexpr const char* NOTICE_MODULE_ENTRY = "dnv_notice_module_v2";
 
 // What notify_dbus_qt.h's functions of the same names do.
 struct NoticeModule {
     int (*send)(const DesktopNotice& notice, std::uint32_t& id);
     int (*close)(std::uint32_t id);
+    int (*flush)(int ms);
     int (*capabilities)(std::vector<std::string>& capabilities);
+    void (*set_timeout)(int ms);
     void (*set_handler)(NoticeHandler handler);
 };
 
 }  // namespace dnv
 
 // The module's table.
-extern "C" const dnv::NoticeModule* dnv_notice_module_v1();
+extern "C" const dnv::NoticeModule* dnv_notice_module_v2();

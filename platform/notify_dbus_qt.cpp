@@ -34,9 +34,18 @@ int desktop_notice_close(std::uint32_t id) {
     return module ? module->close(id) : 0;
 }
 
+int desktop_notice_flush(int ms) {
+    const NoticeModule* module = notices();
+    return module ? module->flush(ms) : 1;
+}
+
 int desktop_notice_capabilities(std::vector<std::string>& capabilities) {
     const NoticeModule* module = notices();
     return module ? module->capabilities(capabilities) : 0;
+}
+
+void desktop_notice_set_timeout(int ms) {
+    if (const NoticeModule* module = notices()) module->set_timeout(ms);
 }
 
 void set_desktop_notice_handler(NoticeHandler handler) {

@@ -94,6 +94,9 @@ AlarmNotice alarm_notice(const std::vector<NoticeDose>& doses, bool pin_set, Var
         return notice;
     }
 
+    for (const NoticeChoice& c : NOTICE_CHOICES)
+        notice.choices.push_back({c.key, first.is_medication ? c.label : c.todo_label, c.optional});
+
     notice.summary = (first.is_medication ? "Dose due: " : "To-do due: ") + first.name;
     if (first.is_medication && !first.dose.empty())
         notice.body = at.empty() ? first.dose : first.dose + " at " + at;

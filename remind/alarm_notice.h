@@ -1,6 +1,9 @@
 // The words of the desktop notification that goes with an alarm: what is
-// due, when, and the three answers it offers; a click on the notification
-// itself brings the alarm window up.
+// due, when, and the answers it offers (Taken, Wait 15 min, Wait 30 min,
+// Not taken; for a to-do Done and Not done); a click on the notification
+// itself brings the alarm window up. "Wait 30 min" is marked optional: it
+// is shown only by desktops that show four buttons
+// (platform/notify_dbus_qt.h decides which do).
 //
 // The notification answers the first dose of the alarm (the one the alarm
 // window shows); the others due with it are named after it and are
@@ -17,20 +20,24 @@
 
 namespace dnv {
 
-// The three answers, as keys that come back from the desktop and the
-// labels the person reads.
-enum NoticeAnswer { NOTICE_TAKEN, NOTICE_WAIT_15, NOTICE_NOT_TAKEN };
+// The answers, as keys that come back from the desktop and the labels the
+// person reads (a to-do's where they differ), in the order offered. An
+// optional answer is left out where the desktop shows only three buttons.
+enum NoticeAnswer { NOTICE_TAKEN, NOTICE_WAIT_15, NOTICE_WAIT_30, NOTICE_NOT_TAKEN };
 
 struct NoticeChoice {
     NoticeAnswer answer;
     const char* key;
     const char* label;
+    const char* todo_label;
+    bool optional;
 };
 
 inline constexpr NoticeChoice NOTICE_CHOICES[] = {
-    {NOTICE_TAKEN, "taken", "Taken"},
-    {NOTICE_WAIT_15, "wait-15", "Wait 15 min"},
-    {NOTICE_NOT_TAKEN, "not-taken", "Not taken"},
+    {NOTICE_TAKEN, "taken", "Taken", "Done", false},
+    {NOTICE_WAIT_15, "wait-15", "Wait 15 min", "Wait 15 min", false},
+    {NOTICE_WAIT_30, "wait-30", "Wait 30 min", "Wait 30 min", true},
+    {NOTICE_NOT_TAKEN, "not-taken", "Not taken", "Not done", false},
 };
 
 // The action a click on the notification itself invokes: it brings the
@@ -62,11 +69,21 @@ std::string notice_when(VariantTime due, VariantTime now);
 // files' 8-bit text into UTF-8).
 NoticeDose notice_dose(const ItemRecord& item, VariantTime due);
 
+// An answer as the notification offers it.
+struct NoticeOffer {
+    std::string key;
+    std::string label;
+    bool optional = false;  // shown only where the desktop shows four buttons
+    bool operator==(const NoticeOffer&) const = default;
+};
+
 struct AlarmNotice {
     std::string summary;
     std::string body;     // lines joined by "\n"
     bool answers = true;  // it offers the answers; with a PIN set only "Open":
                           // an answer is given in the window, after the PIN
+    std::vector<NoticeOffer> choices;  // the answers offered, in order: the
+                                       // to-do labels when the first dose is a to-do
 };
 
 // The most doses named after the first; the rest are counted.
@@ -79,6 +96,8 @@ constexpr size_t NOTICE_MORE_NAMED = 3;
 //   one medication:  "Dose due: Aspirin 81mg" / "Take 1 Pill at 8:00 PM"
 //   one to-do:       "To-do due: Call the pharmacy" / "Due at 8:00 PM"
 //   more:            ... + "Also due: Zinc, Vitamin D"
+//   answers:         NOTICE_CHOICES with their labels, or their to-do
+//                    labels when the first dose is a to-do; none with a PIN
 //   with a PIN:      "A dose is due" ("A to-do is due", "3 doses are due",
 //                    "2 to-dos are due", "3 doses and to-dos are due") /
 //                    "Due at 8:00 PM" and "Enter your PIN in the Dosanova

@@ -38,6 +38,7 @@ AlarmAnswer answer_of(NoticeAnswer a) {
     switch (a) {
         case NOTICE_TAKEN: return AlarmAnswer::TAKEN;
         case NOTICE_WAIT_15: return AlarmAnswer::WAIT_15;
+        case NOTICE_WAIT_30: return AlarmAnswer::WAIT_30;
         case NOTICE_NOT_TAKEN: break;
     }
     return AlarmAnswer::NOT_TAKEN;

@@ -271,7 +271,7 @@ bool reminder_sound_goes_on(const Reminder& r);
 std::string answer_failure_message(AnswerEnd end, const ItemRecord& item);
 
 // The answer's key in the reminder's log ("taken", "not-taken", "wait-15",
-// "wait-30"; the notification's keys for its three).
+// "wait-30"; the notification's keys for its answers).
 std::string alarm_answer_key(AlarmAnswer answer);
 
 }  // namespace dnv

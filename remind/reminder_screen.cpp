@@ -35,6 +35,10 @@ constexpr const char* WINDOW_TITLE = "Dosanova Alarm";
 constexpr int NOTE_EXPIRE_MS = 8000;
 // The hint "category" of the notification that tells of missed doses.
 constexpr const char* MISSED_CATEGORY = "x-dosanova.missed";
+// The longest an ending reminder waits for the desktop to take its
+// notification away (the calls go out in the background; a process that
+// ended at once would leave them unsent).
+constexpr int NOTICE_FLUSH_MS = 3000;
 
 // The running reminder: the controller's state and the timer of its next
 // check.
@@ -64,8 +68,7 @@ void update_notice(bool silent) {
     n.summary = words.summary;
     n.body = words.body;
     n.actions.push_back({NOTICE_OPEN_KEY, NOTICE_OPEN_LABEL});
-    if (words.answers)
-        for (const NoticeChoice& c : NOTICE_CHOICES) n.actions.push_back({c.key, c.label});
+    for (const NoticeOffer& c : words.choices) n.actions.push_back({c.key, c.label, c.optional});
     n.urgency = NOTICE_CRITICAL;
     n.desktop_entry = DESKTOP_ENTRY;
     n.category = NOTICE_CATEGORY;
@@ -209,6 +212,7 @@ void end_asked(int end_fd) {
     if (g.r.missed_notice) desktop_notice_close(g.r.missed_notice);
     g.r.missed_notice = 0;
     (void)reminder_end_asked(g.r, end_signal_name(sig));  // a failed request is logged
+    (void)desktop_notice_flush(NOTICE_FLUSH_MS);  // past it, the desktop keeps what it has
     end_process_now(128 + sig);
 }
 
@@ -270,6 +274,7 @@ void reminder_show(const AlarmTick& first, const char* program, SingleInstance* 
     g.r.missed_notice = 0;
     set_desktop_notice_handler({});
     reminder_leave(g.r);
+    (void)desktop_notice_flush(NOTICE_FLUSH_MS);  // past it, the desktop keeps what it has
 }
 
 int reminder_main(const char* program) {

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <fcntl.h>
@@ -145,6 +146,9 @@ namespace {
 const QString SERVICE = QStringLiteral("org.freedesktop.Notifications");
 const QString PATH = QStringLiteral("/org/freedesktop/Notifications");
 const QString INTERFACE = QStringLiteral("org.freedesktop.Notifications");
+// The first id the server gives: far from the small numbers a client
+// counts its own handles with.
+constexpr std::uint32_t FIRST_ID = 7001;
 
 std::string hint_text(const QVariant& v) {
     switch (v.metaType().id()) {
@@ -166,7 +170,14 @@ struct NoticeServer::Impl : QDBusVirtualObject {
     std::set<std::uint32_t> open;
     std::vector<std::uint32_t> close_calls;
     std::atomic<bool> keep_answered{false};
-    std::uint32_t last_id = 0;
+    std::uint32_t last_id = FIRST_ID - 1;
+    QString server_name = QStringLiteral("dnv-test-notices");
+    QString vendor = QStringLiteral("Dosanova");
+    bool holding = false;
+    bool holding_only_notify = false;
+    std::vector<QDBusMessage> held;  // replies and signals kept back, in order
+    int delay_ms = 0;
+    bool refusing = false;
 
     QString introspect(const QString&) const override {
         return QStringLiteral(
@@ -185,7 +196,7 @@ struct NoticeServer::Impl : QDBusVirtualObject {
             "</interface>");
     }
 
-    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection&) override {
         if (m.interface() != INTERFACE && !m.interface().isEmpty()) return false;
         const QVariantList a = m.arguments();
         if (m.member() == QStringLiteral("Notify") && m.signature() == QStringLiteral("susssasa{sv}i")) {
@@ -201,13 +212,22 @@ struct NoticeServer::Impl : QDBusVirtualObject {
             const QVariantMap hints = qdbus_cast<QVariantMap>(a[6].value<QDBusArgument>());
             for (auto it = hints.begin(); it != hints.end(); ++it) n.hints[it.key().toStdString()] = hint_text(it.value());
             n.expire_ms = a[7].toInt();
+            bool refused = false;
             {
                 std::lock_guard<std::mutex> g(lock);
-                n.id = n.replaces_id != 0 && open.count(n.replaces_id) ? n.replaces_id : ++last_id;
-                open.insert(n.id);
+                refused = refusing;
+                if (!refused) {
+                    n.id = n.replaces_id != 0 && open.count(n.replaces_id) ? n.replaces_id : ++last_id;
+                    open.insert(n.id);
+                }
                 notices.push_back(n);
             }
-            bus.send(m.createReply(QVariant::fromValue(static_cast<uint>(n.id))));
+            if (refused)
+                answer(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                          QStringLiteral("not shown")),
+                       true);
+            else
+                answer(m.createReply(QVariant::fromValue(static_cast<uint>(n.id))), true);
             return true;
         }
         if (m.member() == QStringLiteral("CloseNotification") && m.signature() == QStringLiteral("u")) {
@@ -218,28 +238,66 @@ struct NoticeServer::Impl : QDBusVirtualObject {
                 close_calls.push_back(id);
                 was_open = open.erase(id) != 0;
             }
-            bus.send(m.createReply());
-            if (was_open) emit_closed(id, 3);
+            answer(m.createReply());
+            if (was_open) answer(closed_signal(id, 3));
             return true;
         }
         if (m.member() == QStringLiteral("GetCapabilities")) {
             QStringList caps;
             for (const std::string& c : capabilities) caps << QString::fromStdString(c);
-            bus.send(m.createReply(QVariant(caps)));
+            answer(m.createReply(QVariant(caps)));
             return true;
         }
         if (m.member() == QStringLiteral("GetServerInformation")) {
-            bus.send(m.createReply(QVariantList{QStringLiteral("dnv-test-notices"), QStringLiteral("Dosanova"),
-                                                QStringLiteral("1"), QStringLiteral("1.2")}));
+            QVariantList info;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                info = {server_name, vendor, QStringLiteral("1"), QStringLiteral("1.2")};
+            }
+            answer(m.createReply(info));
             return true;
         }
         return false;
     }
 
+    // Sends a reply (or the signal that follows one) now, after the delay,
+    // or once the replies are let go. On the server's thread.
+    void answer(const QDBusMessage& out, bool to_notify = false) {
+        int delay = 0;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (holding && (to_notify || !holding_only_notify)) {
+                held.push_back(out);
+                return;
+            }
+            delay = delay_ms;
+            if (delay == 0) {
+                QDBusConnection(connection).send(out);
+                return;
+            }
+        }
+        QTimer::singleShot(delay, this, [this, out] { QDBusConnection(connection).send(out); });
+    }
+
+    void let_go() {
+        std::lock_guard<std::mutex> g(lock);
+        holding = false;
+        for (const QDBusMessage& out : held) QDBusConnection(connection).send(out);
+        held.clear();
+    }
+
+    // A signal the test asks for goes out from the server's thread, after
+    // the replies it sent so far (and behind those it holds or delays), as
+    // a desktop answers a Notify before it reports a click on what it shows.
     void emit_signal(const QString& name, const QVariantList& args) {
-        QDBusMessage s = QDBusMessage::createSignal(PATH, INTERFACE, name);
-        s.setArguments(args);
-        QDBusConnection(connection).send(s);
+        QDBusMessage out = QDBusMessage::createSignal(PATH, INTERFACE, name);
+        out.setArguments(args);
+        QMetaObject::invokeMethod(this, [this, out] { answer(out); }, Qt::QueuedConnection);
+    }
+    static QDBusMessage closed_signal(std::uint32_t id, std::uint32_t reason) {
+        QDBusMessage s = QDBusMessage::createSignal(PATH, INTERFACE, QStringLiteral("NotificationClosed"));
+        s.setArguments({QVariant::fromValue(static_cast<uint>(id)), QVariant::fromValue(static_cast<uint>(reason))});
+        return s;
     }
     void emit_closed(std::uint32_t id, std::uint32_t reason) {
         emit_signal(QStringLiteral("NotificationClosed"),
@@ -298,6 +356,32 @@ void NoticeServer::invoke_action(std::uint32_t id, const std::string& key) {
 }
 
 void NoticeServer::keep_answered(bool keep) { impl_->keep_answered = keep; }
+
+void NoticeServer::identify(const std::string& name, const std::string& vendor) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->server_name = QString::fromStdString(name);
+    impl_->vendor = QString::fromStdString(vendor);
+}
+
+void NoticeServer::hold_replies(bool hold, bool only_notify) {
+    if (!hold) {
+        impl_->let_go();
+        return;
+    }
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->holding = true;
+    impl_->holding_only_notify = only_notify;
+}
+
+void NoticeServer::reply_delay(int ms) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->delay_ms = ms;
+}
+
+void NoticeServer::refuse_notify(bool refuse) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->refusing = refuse;
+}
 
 void NoticeServer::close(std::uint32_t id, std::uint32_t reason) {
     {

@@ -12,7 +12,12 @@
 //
 // The server runs on a thread of its own, so a client that blocks the
 // user-interface thread while it waits for the answer gets it. Its records
-// may be read from any thread.
+// may be read from any thread. A slow or busy desktop is played by holding
+// the replies until the test lets them go (hold_replies) or by answering
+// each call some time after it came (reply_delay).
+//
+// Its ids start far from 1, so that a client which took the service's ids
+// for its own handles (or the other way round) is caught.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +57,7 @@ private:
 
 // One Notify call as the server received it.
 struct ReceivedNotice {
-    std::uint32_t id = 0;  // the id the server answered
+    std::uint32_t id = 0;  // the id the server answered; 0 when it refused
     std::string app_name;
     std::uint32_t replaces_id = 0;
     std::string icon;
@@ -73,6 +78,22 @@ public:
 
     // Connects to the bus at `address` and owns org.freedesktop.Notifications.
     bool start(const std::string& address);
+
+    // The name and vendor GetServerInformation answers ("dnv-test-notices",
+    // "Dosanova" unless set): "dunst", "gnome-shell", "Plasma", ...
+    void identify(const std::string& name, const std::string& vendor);
+
+    // While held, the replies to the calls (Notify, GetCapabilities,
+    // GetServerInformation, CloseNotification) and the NotificationClosed of
+    // a close are kept back, or with `only_notify` the replies to Notify
+    // alone; the calls themselves are taken and recorded at once. Let go,
+    // what was kept goes out in order.
+    void hold_replies(bool hold, bool only_notify = false);
+    // Each reply (and the signal of a close) goes out `ms` after its call
+    // came; 0 (the default) at once.
+    void reply_delay(int ms);
+    // Answers Notify with an error instead of showing it.
+    void refuse_notify(bool refuse);
 
     std::vector<ReceivedNotice> notices() const;   // every Notify call, in order
     std::vector<std::uint32_t> open_ids() const;   // shown and not closed

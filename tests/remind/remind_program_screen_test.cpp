@@ -77,6 +77,7 @@ TEST_F(RemindProgramTest, TheNotificationsAnswersSettleEachDoseAndTheProgramEnds
     EXPECT_EQ(first.actions, (std::vector<std::pair<std::string, std::string>>{{"default", "Open"},
                                                                                 {"taken", "Taken"},
                                                                                 {"wait-15", "Wait 15 min"},
+                                                                                {"wait-30", "Wait 30 min"},
                                                                                 {"not-taken", "Not taken"}}));
     std::map<std::string, std::string> hints = first.hints;
     EXPECT_EQ(hints["category"], "x-dosanova.dose");
@@ -155,28 +156,156 @@ TEST_F(RemindProgramTest, WithAPinTheNotificationNamesNothingAndOnlyOpensTheWind
     EXPECT_EQ(wait_end(0), -1) << "still asking for the PIN";
 }
 
+// A wait from the notification postpones the dose by its minutes: a start
+// just before that moment finds nothing ringing, the one at it rings
+// again, and the entry keeps the dose's scheduled moment.
 TEST_F(RemindProgramTest, AWaitRingsAgainAtItsMomentAndTheEntryKeepsTheScheduledOne) {
-    EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+    struct Case {
+        const char* key;
+        int minutes;
+        const char* before;  // a start a minute before the wait is over
+        const char* again;   // the start when it is
+    };
+    const Case cases[] = {
+        {"wait-15", 15, "2026-03-01 12:14", "2026-03-01 12:15"},
+        {"wait-30", 30, "2026-03-01 12:29", "2026-03-01 12:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (const char* f : {MASTER_FILE, LOG_FILE, ALARM_FILE, "DNVRemind.log"}) std::remove(path(f).c_str());
+        EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+        const size_t seen = notices().size();
 
-    start("2026-03-01 12:00");
-    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 1; }));
-    server().invoke_action(notices().back().id, "wait-15");
-    ASSERT_EQ(wait_end(), 0) << "nothing rings until the wait is over";
-    EXPECT_EQ(log_entry_count(), 0);
-    EXPECT_FLOAT_EQ(stored(1).due_offset, static_cast<float>(tod(0, 15)));
+        start("2026-03-01 12:00");
+        ASSERT_TRUE(test::wait_until([&] { return notices().size() == seen + 1; }));
+        server().invoke_action(notices().back().id, c.key);
+        ASSERT_EQ(wait_end(), 0) << "nothing rings until the wait is over";
+        EXPECT_EQ(log_entry_count(), 0);
+        EXPECT_FLOAT_EQ(stored(1).due_offset, static_cast<float>(tod(0, c.minutes)));
 
-    start("2026-03-01 12:15");
-    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 2; }));
-    EXPECT_NE(notices().back().summary.find("Aspirin 81mg"), std::string::npos);
-    server().invoke_action(notices().back().id, "taken");
-    ASSERT_EQ(wait_end(), 0);
-    const std::vector<LogEntry> entries = log();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].status, 'Y');
-    EXPECT_EQ(entries[0].dose_day, MAR1);
-    EXPECT_DOUBLE_EQ(entries[0].dose_time, tod(12, 0)) << "the scheduled moment, not the moment it was taken";
-    EXPECT_EQ(stored(1).next_due_day, MAR1 + 1);
-    EXPECT_FLOAT_EQ(stored(1).due_offset, 0.0f);
+        start(c.before);
+        ASSERT_EQ(wait_end(), 0) << "still waiting";
+        EXPECT_EQ(notices().size(), seen + 1);
+
+        start(c.again);
+        ASSERT_TRUE(test::wait_until([&] { return notices().size() == seen + 2; }));
+        EXPECT_NE(notices().back().summary.find("Aspirin 81mg"), std::string::npos);
+        server().invoke_action(notices().back().id, "taken");
+        ASSERT_EQ(wait_end(), 0);
+        const std::vector<LogEntry> entries = log();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].status, 'Y');
+        EXPECT_EQ(entries[0].dose_day, MAR1);
+        EXPECT_DOUBLE_EQ(entries[0].dose_time, tod(12, 0)) << "the scheduled moment, not the moment it was taken";
+        EXPECT_EQ(stored(1).next_due_day, MAR1 + 1);
+        EXPECT_FLOAT_EQ(stored(1).due_offset, 0.0f);
+    }
+}
+
+// The answers fit the desktop and the dose: "Wait 30 min" only where the
+// desktop shows four buttons (not GNOME Shell or KDE Plasma, which would
+// push "Not taken" off), and a to-do's notification says "Done" and "Not
+// done".
+TEST_F(RemindProgramTest, TheAnswersOfferedFitTheDesktopAndTheDose) {
+    using Actions = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* server;
+        bool todo;
+        Actions actions;
+    };
+    const Case cases[] = {
+        {"dunst",
+         false,
+         {{"default", "Open"},
+          {"taken", "Taken"},
+          {"wait-15", "Wait 15 min"},
+          {"wait-30", "Wait 30 min"},
+          {"not-taken", "Not taken"}}},
+        {"gnome-shell",
+         false,
+         {{"default", "Open"}, {"taken", "Taken"}, {"wait-15", "Wait 15 min"}, {"not-taken", "Not taken"}}},
+        {"xfce4-notifyd",
+         true,
+         {{"default", "Open"},
+          {"taken", "Done"},
+          {"wait-15", "Wait 15 min"},
+          {"wait-30", "Wait 30 min"},
+          {"not-taken", "Not done"}}},
+        {"Plasma", true, {{"default", "Open"}, {"taken", "Done"}, {"wait-15", "Wait 15 min"}, {"not-taken", "Not done"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + (c.todo ? ", a to-do" : ", a medication"));
+        for (const char* f : {MASTER_FILE, LOG_FILE, ALARM_FILE, "DNVRemind.log"}) std::remove(path(f).c_str());
+        ItemRecord it = daily(c.todo ? "Call the pharmacy" : "Aspirin 81mg", tod(12, 0));
+        it.is_medication = c.todo ? 0 : 1;
+        EXPECT_GT(master_append(it), 0);
+        server().identify(c.server, "Someone");
+        const size_t seen = notices().size();
+
+        start();
+        ASSERT_TRUE(test::wait_until([&] { return notices().size() == seen + 1; }));
+        EXPECT_EQ(notices().back().actions, c.actions);
+        server().invoke_action(notices().back().id, "not-taken");
+        EXPECT_EQ(wait_end(), 0);
+    }
+}
+
+// A busy or slow desktop (its replies held until the test lets them go)
+// never holds the reminder up: the alarm rings, its window shows, and a
+// tap on "Taken" there settles the first dose, all while the desktop has
+// answered nothing. Once it answers, the one notification it shows is the
+// up-to-date one, for the dose still ringing, and answers from it work.
+TEST_F(RemindProgramTest, ASlowDesktopNeverHoldsUpTheRingOrTheWindow) {
+    struct Case {
+        const char* what;
+        bool only_notify;  // what the desktop can do is answered; Notify is not
+        size_t asked;      // Notify calls the desktop holds before the tap
+    };
+    const Case cases[] = {
+        {"every reply held", false, 0},
+        {"the answer to Notify held", true, 1},
+    };
+    kit::PrivateXDisplay x;
+    if (!x.running()) GTEST_SKIP() << x.error();
+    test::XWindows windows(x.name());
+    ASSERT_TRUE(windows.connected());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {MASTER_FILE, LOG_FILE, ALARM_FILE, "DNVRemind.log"}) std::remove(path(f).c_str());
+        EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+        EXPECT_GT(master_append(daily("Zinc", tod(12, 0))), 0);
+        const size_t seen = notices().size();
+        const size_t open = server().open_ids().size();
+        server().hold_replies(true, c.only_notify);
+
+        test::Background& reminder =
+            start("2026-03-01 12:00", 1, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.name(), "WAYLAND_DISPLAY="});
+        uint32_t alarm = 0;
+        ASSERT_TRUE(test::wait_until([&] { return (alarm = windows.find("Dosanova Alarm")) != 0; })) << reminder.err();
+        ASSERT_TRUE(test::wait_until([&] { return logged("ring records=1,2 sound="); })) << remind_log();
+        // "Taken" (the window's first answer) for the dose it shows first.
+        ASSERT_TRUE(test::wait_until([&] {
+            windows.tap(alarm, 61, 242);
+            return test::wait_until([&] { return log_entry_count() == 1; }, 500);
+        })) << reminder.err();
+        EXPECT_EQ(log()[0].name + log()[0].status, "Aspirin 81mgY");
+        EXPECT_EQ(notices().size(), seen + c.asked) << "the desktop has answered nothing yet";
+
+        server().hold_replies(false);
+        ASSERT_TRUE(test::wait_until([&] {
+            return notices().size() > seen && notices().back().summary.find("Zinc") != std::string::npos;
+        })) << "the notification comes once the desktop answers";
+        const kit::ReceivedNotice now = notices().back();
+        EXPECT_EQ((now.summary + now.body).find("Aspirin"), std::string::npos) << now.body;
+        EXPECT_TRUE(test::wait_until([&] { return server().open_ids().size() == open + 1; }))
+            << "one notification: the first updated in place, never a second beside it";
+        server().invoke_action(now.id, "taken");
+        EXPECT_EQ(wait_end(), 0) << reminder.err();
+        EXPECT_EQ(server().open_ids().size(), open) << "withdrawn before the reminder ended";
+        const std::vector<LogEntry> entries = log();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1].name + entries[1].status, "ZincY");
+    }
 }
 
 // Nobody answers: the reminder is cut off after each ring (a reboot) and

@@ -3,7 +3,8 @@
 // their titles and class, where the keyboard focus is and whether a window
 // asks for attention; and a plain window of the test's own, laid over
 // everything as another program's window would be; and, where a test
-// asks for one, a stand-in window manager that may refuse the focus.
+// asks for one, a stand-in window manager that may refuse the focus; and a
+// tap into a window of another program.
 //
 //   test::XWindows x(display.name());
 //   const uint32_t alarm = x.find("Dosanova Alarm");
@@ -142,6 +143,29 @@ public:
                 serve(*reinterpret_cast<xcb_client_message_event_t*>(e));
             std::free(e);
         }
+    }
+
+    // A tap with the first button at (x, y) in window `w`, as the X server
+    // would report it: a press and a release sent to the program that made
+    // the window (which takes them as it takes the server's own).
+    void tap(uint32_t w, int16_t x, int16_t y) {
+        for (const uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+            xcb_button_press_event_t e{};
+            e.response_type = type;
+            e.detail = 1;
+            e.time = XCB_CURRENT_TIME;
+            e.root = root_;
+            e.event = w;
+            e.child = XCB_NONE;
+            e.root_x = x;
+            e.root_y = y;
+            e.event_x = x;
+            e.event_y = y;
+            e.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+            e.same_screen = 1;
+            xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        }
+        xcb_flush(c_);
     }
 
     // Maps a plain window over the whole screen, on top of every other, and
