@@ -169,6 +169,7 @@ struct NoticeServer::Impl : QDBusVirtualObject {
     std::vector<ReceivedNotice> notices;
     std::set<std::uint32_t> open;
     std::vector<std::uint32_t> close_calls;
+    std::map<std::string, int> calls;  // by method
     std::atomic<bool> keep_answered{false};
     std::uint32_t last_id = FIRST_ID - 1;
     QString server_name = QStringLiteral("dnv-test-notices");
@@ -198,6 +199,10 @@ struct NoticeServer::Impl : QDBusVirtualObject {
 
     bool handleMessage(const QDBusMessage& m, const QDBusConnection&) override {
         if (m.interface() != INTERFACE && !m.interface().isEmpty()) return false;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ++calls[m.member().toStdString()];
+        }
         const QVariantList a = m.arguments();
         if (m.member() == QStringLiteral("Notify") && m.signature() == QStringLiteral("susssasa{sv}i")) {
             ReceivedNotice n;
@@ -347,6 +352,12 @@ std::vector<std::uint32_t> NoticeServer::open_ids() const {
 std::vector<std::uint32_t> NoticeServer::close_calls() const {
     std::lock_guard<std::mutex> g(impl_->lock);
     return impl_->close_calls;
+}
+
+int NoticeServer::asked(const std::string& method) const {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    const auto it = impl_->calls.find(method);
+    return it == impl_->calls.end() ? 0 : it->second;
 }
 
 void NoticeServer::invoke_action(std::uint32_t id, const std::string& key) {

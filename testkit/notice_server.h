@@ -98,6 +98,7 @@ public:
     std::vector<ReceivedNotice> notices() const;   // every Notify call, in order
     std::vector<std::uint32_t> open_ids() const;   // shown and not closed
     std::vector<std::uint32_t> close_calls() const;  // ids of CloseNotification calls
+    int asked(const std::string& method) const;      // how often a method was called ("GetCapabilities")
 
     // What the desktop does when the person clicks an action's button: the
     // ActionInvoked signal, then (the notification going away)

@@ -343,6 +343,24 @@ TEST_F(NotifyDbusTest, UpdatesAndClosesAskedBeforeTheDesktopAnsweredAreCarriedOu
     }
 }
 
+// What the desktop can do and which server it is are asked once a
+// connection, however many sends wait for the answers.
+TEST_F(NotifyDbusTest, TheDesktopIsAskedWhatItIsOnceAConnection) {
+    kit::NoticeServer& desktop = start_server();
+    desktop.hold_replies(true);
+    for (const char* summary : {"A", "B", "C"}) send(plain(summary));
+    EXPECT_TRUE(desktop.notices().empty()) << "the sends wait for what the desktop is";
+    desktop.hold_replies(false);
+    ASSERT_EQ(desktop_notice_flush(PATIENCE_MS), 1);
+    send(plain("D"));
+    ASSERT_TRUE(shown(desktop, 4));
+    std::vector<std::string> sent;
+    for (const kit::ReceivedNotice& n : desktop.notices()) sent.push_back(n.summary);
+    EXPECT_EQ(sent, (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(desktop.asked("GetCapabilities"), 1);
+    EXPECT_EQ(desktop.asked("GetServerInformation"), 1);
+}
+
 // Every way a send can fail answers the caller at once with a handle, and
 // then reaches the handler as CLOSED with a reason of its own, so that the
 // caller forgets the handle; nothing shows.

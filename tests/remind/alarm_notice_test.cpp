@@ -1,5 +1,5 @@
 // The notification's words for an alarm: what they name, what they hide
-// behind a PIN, and the three answers.
+// behind a PIN, and the answers offered.
 #include "remind/alarm_notice.h"
 
 #include <gtest/gtest.h>
@@ -121,11 +121,43 @@ TEST(AlarmNoticeTest, AnswersAndTheirKeys) {
         ASSERT_TRUE(notice_answer_of(c.key, back)) << c.key;
         EXPECT_EQ(back, c.answer) << c.key;
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"Taken", "Wait 15 min", "Not taken"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Taken", "Wait 15 min", "Wait 30 min", "Not taken"}));
     NoticeAnswer untouched = NOTICE_WAIT_15;
     for (const char* key : {"", "default", "Taken", "taken "}) {
         EXPECT_FALSE(notice_answer_of(key, untouched)) << key;
         EXPECT_EQ(untouched, NOTICE_WAIT_15);
+    }
+}
+
+// The answers offered act on the first dose, so its kind picks the words:
+// a to-do is "Done" or "Not done", under the same keys. "Wait 30 min" alone
+// is optional (left out where the desktop shows three buttons). Behind a
+// PIN nothing is offered.
+TEST(AlarmNoticeTest, TheAnswersOfferedFollowTheFirstDose) {
+    struct Case {
+        const char* what;
+        std::vector<NoticeDose> doses;
+        bool pin;
+        std::vector<NoticeOffer> choices;
+    };
+    const std::vector<NoticeOffer> medication = {{"taken", "Taken", false},
+                                                 {"wait-15", "Wait 15 min", false},
+                                                 {"wait-30", "Wait 30 min", true},
+                                                 {"not-taken", "Not taken", false}};
+    const std::vector<NoticeOffer> to_do = {{"taken", "Done", false},
+                                            {"wait-15", "Wait 15 min", false},
+                                            {"wait-30", "Wait 30 min", true},
+                                            {"not-taken", "Not done", false}};
+    const std::vector<Case> cases = {
+        {"a medication", {med("Aspirin 81mg", at(D, 8))}, false, medication},
+        {"a to-do", {todo("Call the pharmacy", at(D, 8))}, false, to_do},
+        {"a medication first, a to-do after", {med("Zinc", at(D, 8)), todo("Walk", at(D, 8))}, false, medication},
+        {"a to-do first, a medication after", {todo("Walk", at(D, 8)), med("Zinc", at(D, 8))}, false, to_do},
+        {"behind a PIN", {todo("Walk", at(D, 8))}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(alarm_notice(c.doses, c.pin, NOW).choices, c.choices);
     }
 }
 

@@ -276,6 +276,7 @@ TEST_F(RemindProgramTest, ASlowDesktopNeverHoldsUpTheRingOrTheWindow) {
         EXPECT_GT(master_append(daily("Zinc", tod(12, 0))), 0);
         const size_t seen = notices().size();
         const size_t open = server().open_ids().size();
+        const int asked = server().asked("GetCapabilities");
         server().hold_replies(true, c.only_notify);
 
         test::Background& reminder =
@@ -302,6 +303,7 @@ TEST_F(RemindProgramTest, ASlowDesktopNeverHoldsUpTheRingOrTheWindow) {
         server().invoke_action(now.id, "taken");
         EXPECT_EQ(wait_end(), 0) << reminder.err();
         EXPECT_EQ(server().open_ids().size(), open) << "withdrawn before the reminder ended";
+        EXPECT_EQ(server().asked("GetCapabilities"), asked + 1) << "asked once, and waited for without a second ask";
         const std::vector<LogEntry> entries = log();
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[1].name + entries[1].status, "ZincY");

@@ -368,16 +368,19 @@ TEST_F(ReminderTest, ANotificationAnswerActsOnTheFirstDoseUnlessThePinIsAsked) {
         bool message;
         int entries;
         const char* log_line;
+        int waited;  // minutes the first dose was put off by
     };
     const Case cases[] = {
-        {"another notification", 9, "taken", false, false, "1,2", false, false, false, 0, ""},
-        {"the notification itself clicked", 7, "default", false, false, "1,2", true, false, false, 0, ""},
-        {"taken", 7, "taken", false, false, "2", false, true, false, 1, ""},
-        {"not taken", 7, "not-taken", false, false, "2", false, true, false, 1, ""},
-        {"wait", 7, "wait-15", false, false, "2", false, true, false, 0, ""},
-        {"taken with a PIN set", 7, "taken", true, false, "1,2", true, false, false, 0, "answer=taken waits for the PIN"},
+        {"another notification", 9, "taken", false, false, "1,2", false, false, false, 0, "", 0},
+        {"the notification itself clicked", 7, "default", false, false, "1,2", true, false, false, 0, "", 0},
+        {"taken", 7, "taken", false, false, "2", false, true, false, 1, "", 0},
+        {"not taken", 7, "not-taken", false, false, "2", false, true, false, 1, "", 0},
+        {"wait 15 min", 7, "wait-15", false, false, "2", false, true, false, 0, "", 15},
+        {"wait 30 min", 7, "wait-30", false, false, "2", false, true, false, 0, "", 30},
+        {"taken with a PIN set", 7, "taken", true, false, "1,2", true, false, false, 0, "answer=taken waits for the PIN",
+         0},
         {"taken, the log broken", 7, "taken", false, true, "1,2", true, true, true, 0,
-         "answer failed records=1 answer=taken"},
+         "answer failed records=1 answer=taken", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,6 +418,10 @@ TEST_F(ReminderTest, ANotificationAnswerActsOnTheFirstDoseUnlessThePinIsAsked) {
         if (c.entries == 1) {
             EXPECT_EQ(test::read_log_entries()[0].name, "Aspirin");
         }
+        ItemRecord first;
+        ASSERT_EQ(master_read(1, first), 1);
+        // Put off from 11:55 to the clock's 12:00 and the wait.
+        EXPECT_FLOAT_EQ(first.due_offset, c.waited ? static_cast<float>(tod(0, 5 + c.waited)) : 0.0f);
     }
 }
 
