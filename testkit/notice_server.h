@@ -103,7 +103,10 @@ public:
     // What the desktop does when the person clicks an action's button: the
     // ActionInvoked signal, then (the notification going away)
     // NotificationClosed with reason 2, unless the server keeps answered
-    // notifications.
+    // notifications. The signals it and close() send go out from the
+    // server's thread after the replies it sent so far, and behind those it
+    // holds or delays, as a desktop reports on a notification only after it
+    // answered the Notify that showed it.
     void invoke_action(std::uint32_t id, const std::string& key);
     // A server that keeps a notification whose action was invoked until it
     // is told to close it (CloseNotification), as dunst does with critical
