@@ -9,8 +9,9 @@
 // due, on an X server of its own (Xvfb), with a session bus of its own on
 // which the test's notification server (testkit/notice_server.h) answers
 // every call after the benchmark's argument in milliseconds: 0 (the
-// yardstick: a desktop that answers at once) or 3000 (a slow one, as long
-// as the reminder once waited for each call).
+// yardstick: a desktop that answers at once), 2500 (a slow one that still
+// answers within the 3 seconds the reminder once waited for each call, so
+// that such a reminder waited twice) or 3000 (as long as that wait).
 //
 // The clock starts just before posix_spawn. "window" stops at the
 // MapNotify of the first top-level window that is not a popup (the X
@@ -299,6 +300,7 @@ void BM_RingWithADesktopThatAnswersAfter(benchmark::State& state) {
 }
 BENCHMARK(BM_RingWithADesktopThatAnswersAfter)
     ->Arg(0)
+    ->Arg(2500)
     ->Arg(3000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
