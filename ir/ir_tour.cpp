@@ -1,8 +1,8 @@
 // The beaming screens in the screenshot tour: the confirmations of the
 // main menu's three commands, the sender's progress screen searching, done
 // and failed, and the receiving side's progress screen with a master file
-// received, the question before beamed items are added and the one before
-// a beamed log replaces this one. The
+// received or refused as one too many, the question before beamed items
+// are added and the one before a beamed log replaces this one. The
 // transfers run over the loopback, between the screens and a sender or a
 // receiver on a thread of the tour's own.
 #include "ir/ir_tour.h"
@@ -197,6 +197,21 @@ void register_ir_tour() {
             .shot("receive-progress-items")
             .press(BEAM_BUTTON);
         receive_from_another(MASTER_FILE);
+    });
+    kit::tour_add_scripted("receive-progress-too-many", [](kit::Driver& d) {
+        // This side holds as many items as it takes, and a copy of them is
+        // beamed to it.
+        sample_items();
+        {
+            std::vector<Bytes> many(RECEIVED_ITEMS_LIMIT - 2, master_read_bytes(1));
+            (void)master_append_records(many);  // the tour's own folder
+        }
+        d.on(BEAM_PROGRESS_DIALOG)
+            .wait_text(BEAM_STATUS, "Over 10000 items: none added")
+            .shot("receive-progress-too-many")
+            .press(BEAM_BUTTON);
+        receive_from_another(MASTER_FILE);
+        sample_items();
     });
     kit::tour_add_scripted("receive-log-question", [](kit::Driver& d) {
         sample_log();
