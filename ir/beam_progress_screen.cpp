@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "ir/received_words.h"
 #include "kit/message_box.h"
 #include "kit/screen.h"
 #include "kit/worker.h"
@@ -18,6 +19,8 @@ namespace {
 namespace kit = dnv::kit;
 
 constexpr kit::Rect TITLE_BAR{0, 0, 210, 20};
+// What the prompt box shows of a message, in characters.
+constexpr size_t QUESTION_CHARS = 150;
 
 // What the screens of both sides share: placement, controls and painting.
 kit::ScreenDef progress_def(const char* name, const std::string& status) {
@@ -63,7 +66,8 @@ BeamResult beam_progress(BeamTarget target, const std::string& path) {
                 result = outcome.result;
                 link.post([outcome](kit::Screen& s) {
                     // A device without the program leaves "Cancel" to close the screen.
-                    if (outcome.result == BeamResult::DONE || outcome.result == BeamResult::FAILED)
+                    if (outcome.result == BeamResult::DONE || outcome.result == BeamResult::FAILED ||
+                        outcome.result == BeamResult::REFUSED)
                         kit::set_text(s, BEAM_BUTTON, BEAM_BUTTON_OK);
                 });
             },
@@ -78,7 +82,7 @@ BeamResult beam_progress(BeamTarget target, const std::string& path) {
     return result;
 }
 
-TransferOutcome receive_progress(Stream& stream) {
+TransferOutcome receive_progress(IncomingTransfer& transfer) {
     std::atomic<bool> cancel{false};
     TransferOutcome result;
     result.result = TransferResult::CANCELLED;
@@ -95,20 +99,26 @@ TransferOutcome receive_progress(Stream& stream) {
                         if (status == RECEIVE_STATUS_UPDATING) kit::show_control(s, BEAM_BUTTON, false);
                     });
                 };
-                report.replace_log = [&link] {
+                // Both questions are asked the same way: the progress screen
+                // out of sight, the box over whatever the person is on.
+                const auto ask = [&link](const std::string& text) {
                     bool yes = false;
-                    link.call([&yes](kit::Screen& s) {
+                    link.call([&yes, &text](kit::Screen& s) {
                         kit::show_screen(s, false);
-                        yes = ask_box(LOG_QUESTION_CAPTION, LOG_QUESTION_TEXT, ASK_QUESTION, LOG_QUESTION_YES,
-                                      LOG_QUESTION_NO, false) == 1;
+                        yes = ask_box(LOG_QUESTION_CAPTION, text, ASK_QUESTION, LOG_QUESTION_YES, LOG_QUESTION_NO,
+                                      false) == 1;
                     });
                     return yes;
                 };
-                const TransferOutcome outcome = receive_transfer(stream, report, cancel);
+                report.replace_log = [ask] { return ask(LOG_QUESTION_TEXT); };
+                report.add_items = [ask](const ReceivedOffer& offer) {
+                    return ask(add_items_question(offer, QUESTION_CHARS));
+                };
+                const TransferOutcome outcome = transfer.finish(report, cancel);
                 result = outcome;  // read once the screen has closed
                 link.post([outcome](kit::Screen& s) {
-                    if (outcome.result == TransferResult::RECEIVED && outcome.kind == ReceivedKind::LOG &&
-                        !receive_outcome_failed(outcome.outcome)) {
+                    if (outcome.result == TransferResult::RECEIVED &&
+                        (outcome.kind == ReceivedKind::LOG || outcome.outcome == ReceiveOutcome::ITEMS_DECLINED)) {
                         kit::end_screen(s, 0);  // the answer to the question was the last word
                         return;
                     }

@@ -11,16 +11,20 @@
 //
 // Sending: the transfer runs on a worker thread while the screen shows its
 // statuses; the button reads "Cancel" and, once the transfer has ended
-// (done or failed), "Ok". Cancel stops the transfer where it stands and
+// (done, failed or refused by the receiver), "Ok". Cancel stops the transfer where it stands and
 // closes the screen; the screen returns only once the transfer has ended.
 //
 // Receiving: the same screen over whatever the person is on, opened for
-// each connection the receive server accepts. "Cancel" stops the transfer
-// (nothing received is kept); "Updating..." hides the button while the
-// received file is merged; the status then tells what came of it, with
-// "Ok". A received log asks whether it may replace the local one (the
-// progress screen out of sight meanwhile), and the screen closes after the
-// answer.
+// each transfer another copy of the program begins (a connection that
+// never names a file it takes opens none). "Cancel" stops the transfer
+// (nothing received is kept). Once the file has come whole the person is
+// asked, in the prompt box with the caption "Beam" and "Yes" / "No", the
+// progress screen out of sight meanwhile: received items "Add 3
+// medications and 2 to-dos from 127.0.0.1?" with their names listed
+// (ir/received_words.h), a received log whether it may replace the local
+// one. After "No", and after the log's answer, the screen closes. After
+// "Yes" to items, "Updating..." hides the button while they are merged;
+// the status then tells what came of it, with "Ok".
 #pragma once
 
 #include <string>
@@ -49,8 +53,9 @@ enum class BeamTarget { PEER, OBEX };
 // it).
 BeamResult beam_progress(BeamTarget target, const std::string& path);
 
-// Receives one transfer from an accepted connection behind the progress
-// screen and returns once the screen has closed.
-TransferOutcome receive_progress(Stream& stream);
+// Runs the rest of a transfer whose opening has begun it
+// (IncomingTransfer::open) behind the progress screen and returns once the
+// screen has closed.
+TransferOutcome receive_progress(IncomingTransfer& transfer);
 
 }  // namespace dnv

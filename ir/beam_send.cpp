@@ -43,6 +43,16 @@ private:
 
     BeamOutcome failed(const std::string& reason) {
         if (cancel_) return cancelled();
+        // Another copy of the program that turned the file down says why
+        // in its answer's code.
+        if (peer_ && refused_ == OBEX_FORBIDDEN) {
+            status(BEAM_REFUSED);
+            return {BeamResult::REFUSED, "the receiver refused the file (" + reason + ")"};
+        }
+        if (peer_ && refused_ == OBEX_ENTITY_TOO_LARGE) {
+            status(BEAM_TOO_MANY);
+            return {BeamResult::REFUSED, "the receiver cannot take more medications and to-dos (" + reason + ")"};
+        }
         status(BEAM_FAILED);
         return {BeamResult::FAILED, reason};
     }
@@ -108,11 +118,23 @@ private:
     int request(const Bytes& packet, const char* what, std::uint8_t expected, Bytes& answer, std::string& reason) {
         if (!exchange(packet, what, answer, reason)) return 0;
         if (answer[0] != expected) {
+            refused_ = answer[0];
             reason = "the receiver answered " + std::string(what) + " with " + code_text(answer[0]) + ", not " +
                      code_text(expected);
             return 0;
         }
         return 1;
+    }
+
+    // request() of the packet that completes the file: another copy of the
+    // program answers it once its person has said whether to take the
+    // file, so the answer may take as long as a person does.
+    int last_request(const Bytes& packet, const char* what, std::uint8_t expected, Bytes& answer,
+                     std::string& reason) {
+        if (peer_) stream_->set_timeout(timing_.consent_timeout);
+        const int ok = request(packet, what, expected, answer, reason);
+        stream_->set_timeout(timing_.answer_timeout);
+        return ok;
     }
 
     int find_device(Device& device, std::string& reason);
@@ -124,6 +146,7 @@ private:
     const std::atomic<bool>& cancel_;
     const BeamTiming& timing_;
     std::unique_ptr<Stream> stream_;
+    std::uint8_t refused_ = 0;  // the code of an answer that was not the one expected
 };
 
 int Sender::find_device(Device& device, std::string& reason) {
@@ -214,7 +237,10 @@ BeamOutcome Sender::run(const std::string& path) {
     const Bytes name = obex_put_name(beam_name(path, peer_, static_cast<long long>(size)));
     if (name.empty() || name.size() > body_size + OBEX_HEAD_SIZE + OBEX_HEADER_HEAD_SIZE)
         return failed("the file's name is too long to send");
-    if (!request(name, "the name", OBEX_CONTINUE, answer, reason)) return failed(reason);
+    // An empty file is complete with its name.
+    if (!(size == 0 ? last_request(name, "the name", OBEX_CONTINUE, answer, reason)
+                    : request(name, "the name", OBEX_CONTINUE, answer, reason)))
+        return failed(reason);
 
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -224,19 +250,23 @@ BeamOutcome Sender::run(const std::string& path) {
     if (!peer_) status(BEAM_SENDING);
 
     Bytes chunk(body_size);
+    std::uintmax_t sent = 0;
     for (;;) {
         if (cancel_) return cancelled();
         const std::size_t n = std::fread(chunk.data(), 1, body_size, file.get());
         if (n < body_size && std::ferror(file.get())) return failed("cannot read " + path);
         if (n == body_size) {
-            if (!request(obex_put_body(chunk.data(), n, false), "a PUT with data", OBEX_CONTINUE, answer, reason))
+            sent += n;
+            const Bytes put = obex_put_body(chunk.data(), n, false);
+            if (!(sent == size ? last_request(put, "a PUT with data", OBEX_CONTINUE, answer, reason)
+                               : request(put, "a PUT with data", OBEX_CONTINUE, answer, reason)))
                 return failed(reason);
             continue;
         }
         // The file has ended. A peer counts the bytes and takes nothing
         // after a whole body; an OBEX device needs the final PUT.
         if (n > 0 || !peer_) {
-            if (!request(obex_put_body(chunk.data(), n, true), "the final PUT", OBEX_SUCCESS, answer, reason))
+            if (!last_request(obex_put_body(chunk.data(), n, true), "the final PUT", OBEX_SUCCESS, answer, reason))
                 return failed(reason);
         }
         break;

@@ -27,6 +27,13 @@
 // End-of-Body when the file ended on a whole body (an empty file, too):
 // a standard server stores a file only once the final PUT has come.
 //
+// Another copy of the program answers the packet that completes the file
+// only once its person has said whether to take it, so that one answer is
+// waited for as long as a person may take (BeamTiming::consent_timeout).
+// Its answer 0xC3 (the person said "No", or the name is not one it takes)
+// or 0xCD (it has as many medications and to-dos as it takes), to any
+// request, ends the transfer as REFUSED with its own status.
+//
 // Threads: the worker runs on a thread of its own. It reports each status
 // and each message through `BeamReport`, from that thread. Another thread
 // may raise `cancel` at any time: the worker then stops where it stands,
@@ -52,6 +59,11 @@ constexpr const char* BEAM_DONE = "Done";
 constexpr const char* BEAM_FAILED = "Failed";
 // The status when the device that answered does not run this program.
 constexpr const char* BEAM_NOT_A_PEER = "Not a Dosanova device";
+// The statuses when another copy of the program turned the file down: its
+// person said "No" (or it does not take files of that name), or it has as
+// many medications and to-dos as it takes.
+constexpr const char* BEAM_REFUSED = "Refused by receiver";
+constexpr const char* BEAM_TOO_MANY = "Refused: too many items";
 
 // The messages shown as boxes, both with the caption "Error".
 constexpr const char* BEAM_ERROR_CAPTION = "Error";
@@ -62,6 +74,8 @@ enum class BeamResult {
     DONE,       // the receiver acknowledged the whole file and the DISCONNECT
     FAILED,     // status "Failed"; the screen's button becomes "Ok"
     NOT_A_PEER, // status BEAM_NOT_A_PEER; the button stays "Cancel"
+    REFUSED,    // another copy of the program turned the file down: status
+                // BEAM_REFUSED or BEAM_TOO_MANY; the button becomes "Ok"
     CANCELLED,  // the cancel flag was raised; nothing more was reported
 };
 
@@ -84,6 +98,9 @@ struct BeamTiming {
     int obex_connect_pause = 200;      // after a failed connect to an OBEX service
     int connect_timeout = 5000;        // one connect attempt
     int answer_timeout = 30000;        // waiting for one answer or one send
+    // Waiting for the answer to the packet that completes the file: another
+    // copy of the program asks its person first.
+    int consent_timeout = 180000;
 };
 
 // What happened, and in one line why when it was not "Done".
@@ -94,7 +111,7 @@ struct BeamOutcome {
 
 // Sends the file at `path` to the receive server of the first device in
 // range. Reports BEAM_PREPARING first and BEAM_DONE or BEAM_FAILED (or
-// BEAM_NOT_A_PEER) last, unless cancelled.
+// BEAM_NOT_A_PEER, BEAM_REFUSED, BEAM_TOO_MANY) last, unless cancelled.
 BeamOutcome beam_to_peer(Transport& transport, const std::string& path, const BeamReport& report,
                          const std::atomic<bool>& cancel, const BeamTiming& timing = {});
 

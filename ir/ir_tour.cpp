@@ -1,7 +1,8 @@
 // The beaming screens in the screenshot tour: the confirmations of the
 // main menu's three commands, the sender's progress screen searching, done
 // and failed, and the receiving side's progress screen with a master file
-// received and the question before a beamed log replaces this one. The
+// received or refused as one too many, the question before beamed items
+// are added and the one before a beamed log replaces this one. The
 // transfers run over the loopback, between the screens and a sender or a
 // receiver on a thread of the tour's own.
 #include "ir/ir_tour.h"
@@ -87,7 +88,9 @@ struct LoopbackReceiver {
         if (!listener) return;
         thread = std::thread([this] {
             std::unique_ptr<Stream> stream = listener->accept(&stop);
-            if (stream) receive_transfer(*stream, {}, stop);
+            ReceiveReport yes;
+            yes.add_items = [](const ReceivedOffer&) { return true; };
+            if (stream) receive_transfer(*stream, yes, stop);
         });
     }
     ~LoopbackReceiver() {
@@ -123,7 +126,11 @@ void receive_from_another(const std::string& name) {
         beam_to_peer(out, folder + "/" + name, {}, stop, timing);
     });
     std::unique_ptr<Stream> stream = listener->accept(&stop);
-    if (stream) receive_progress(*stream);
+    if (stream) {
+        IncomingTransfer transfer(std::move(stream));
+        TransferOutcome ending;
+        if (transfer.open(stop, ending)) receive_progress(transfer);
+    }
     stop = true;
     sender.join();
     std::filesystem::remove_all(folder);
@@ -184,11 +191,27 @@ void register_ir_tour() {
     });
     kit::tour_add_scripted("receive-progress-items", [](kit::Driver& d) {
         sample_items();
+        d.on(ASK_BOX_DIALOG).shot("receive-items-question").press(ASK_BOX_FIRST);
         d.on(BEAM_PROGRESS_DIALOG)
             .wait_text(BEAM_STATUS, "Meds & ToDos Received")
             .shot("receive-progress-items")
             .press(BEAM_BUTTON);
         receive_from_another(MASTER_FILE);
+    });
+    kit::tour_add_scripted("receive-progress-too-many", [](kit::Driver& d) {
+        // This side holds as many items as it takes, and a copy of them is
+        // beamed to it.
+        sample_items();
+        {
+            std::vector<Bytes> many(RECEIVED_ITEMS_LIMIT - 2, master_read_bytes(1));
+            (void)master_append_records(many);  // the tour's own folder
+        }
+        d.on(BEAM_PROGRESS_DIALOG)
+            .wait_text(BEAM_STATUS, "Over 10000 items: none added")
+            .shot("receive-progress-too-many")
+            .press(BEAM_BUTTON);
+        receive_from_another(MASTER_FILE);
+        sample_items();
     });
     kit::tour_add_scripted("receive-log-question", [](kit::Driver& d) {
         sample_log();

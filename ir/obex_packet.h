@@ -48,6 +48,7 @@ constexpr std::uint8_t OBEX_CONTINUE = 0x90;
 constexpr std::uint8_t OBEX_SUCCESS = 0xA0;
 constexpr std::uint8_t OBEX_BAD_REQUEST = 0xC0;
 constexpr std::uint8_t OBEX_FORBIDDEN = 0xC3;
+constexpr std::uint8_t OBEX_ENTITY_TOO_LARGE = 0xCD;
 constexpr std::uint8_t OBEX_INTERNAL_ERROR = 0xD0;
 
 // Header ids.

@@ -1,8 +1,9 @@
 // The receive server's thread: receive_server (ir/beam_receive.h) over the
-// link of the settings, each accepted connection handed to the
-// user-interface thread as a progress screen, which the server waits for
-// before it accepts the next. Its state goes to ir/receive_state.h, where
-// the beam screens read it.
+// link of the settings. Each connection is served on a thread of its own;
+// one that begins a transfer is handed to the user-interface thread as a
+// progress screen, and one turned away before that says why in one line on
+// standard error. Its state goes to ir/receive_state.h, where the beam
+// screens read it.
 #include "shell/receive_service.h"
 
 #include <atomic>
@@ -36,10 +37,18 @@ void serve(const Settings& link, const ReceivePlace& place) {
         g_port = port;
         receive_status_set({ReceiveState::LISTENING, port, {}});
     };
-    // Both wait for the user-interface thread, and give up when the server
-    // is being stopped before it came to them.
-    hooks.serve = [](std::unique_ptr<Stream> stream) {
-        kit::call_on_ui([&] { receive_progress(*stream); }, &g_stop);
+    // Waits for the user-interface thread, and gives up when the server is
+    // being stopped before it came to it: the transfer is then dropped.
+    hooks.serve = [](IncomingTransfer& transfer) {
+        kit::call_on_ui([&] { receive_progress(transfer); }, &g_stop);
+    };
+    // No screen for a connection that began no transfer (a sender that
+    // stays silent, a name this program does not take): one line, the
+    // name in it written out.
+    hooks.turned_away = [](IncomingTransfer& transfer, const TransferOutcome& ending) {
+        if (ending.result != TransferResult::FAILED) return;
+        const std::string from = transfer.from().empty() ? "" : " (from " + transfer.from() + ")";
+        std::fprintf(stderr, "dosanova: receive: %s%s\n", ending.reason.c_str(), from.c_str());
     };
     // No box: a second Dosanova on another data folder finds the port
     // taken at every start, and a box would stand in its way each time.

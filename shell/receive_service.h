@@ -1,7 +1,8 @@
 // The receive server for the life of the program: a thread of its own that
-// listens for another copy of the program beaming to this one, and opens
-// the progress screen over whatever screen the person is on for each
-// connection (ir/beam_progress_screen.h), one after another.
+// listens for another copy of the program beaming to this one, serves each
+// connection on a thread of its own, and opens the progress screen over
+// whatever screen the person is on for each transfer that begins
+// (ir/beam_progress_screen.h), which asks before anything is added.
 //
 // It listens where the installation's settings say (peer_port on
 // listen_address, platform/settings.h). When it cannot listen (the port

@@ -1,12 +1,16 @@
-// The receive server and its transfer worker over real loopback sockets:
-// files of every shape from the program's own sender, senders it refuses,
-// streams that break or lie, a cancel, and the server's start and stop.
+// The receive server and its transfers over real loopback sockets: files
+// of every shape from the program's own sender, the person's answer,
+// senders it refuses, streams that break or lie, senders that are silent
+// or slow while others beam, the limit of the master file, a cancel, and
+// the server's start and stop.
 #include "ir/beam_receive.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "ir/beam_payload.h"
@@ -75,6 +79,7 @@ protected:
 
     // Starts the server and waits until it listens; its port, or -1.
     int start_server(int port = 0) {
+        stop = false;  // raised by the last server's one connection
         Settings s;
         s.peer_port = port;
         server_transport_ = std::make_unique<TcpTransport>(s);
@@ -87,16 +92,38 @@ protected:
                 errors.push_back(caption + ": " + text);
                 listening_.set_value(-1);
             };
-            hooks.serve = [this](std::unique_ptr<Stream> stream) {
+            hooks.serve = [this](IncomingTransfer& transfer) {
                 ReceiveReport report;
-                report.status = [this](const std::string& st) { statuses.push_back(st); };
+                report.status = [this](const std::string& st) {
+                    const std::lock_guard<std::mutex> hold(mutex_);
+                    statuses.push_back(st);
+                };
                 report.replace_log = [this] {
+                    const std::lock_guard<std::mutex> hold(mutex_);
                     ++questions;
                     return yes;
                 };
-                outcome = receive_transfer(*stream, report, cancel);
+                if (ask_items) {
+                    report.add_items = [this](const ReceivedOffer& offer) {
+                        // A person who takes a while.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(answer_after_ms));
+                        const std::lock_guard<std::mutex> hold(mutex_);
+                        ++questions;
+                        offers.push_back(offer);
+                        return yes;
+                    };
+                }
+                const TransferOutcome got = transfer.finish(report, cancel);
+                const std::lock_guard<std::mutex> hold(mutex_);
+                outcome = got;
+                outcomes.push_back(got);
             };
-            server_result = receive_server(*server_transport_, hooks, stop, once);
+            hooks.turned_away = [this](IncomingTransfer&, const TransferOutcome& ending) {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                outcome = ending;
+                turned_away.push_back(ending);
+            };
+            server_result = receive_server(*server_transport_, hooks, stop, once, timing);
         });
         port_ = listening.get();
         return port_;
@@ -116,7 +143,13 @@ protected:
         s.peers = {"127.0.0.1:" + std::to_string(port_)};
         TcpTransport transport(s);
         std::atomic<bool> never{false};
-        return peer ? beam_to_peer(transport, file, {}, never, quick()) : beam_to_obex(transport, file, {}, never, quick());
+        BeamReport report;
+        report.status = [this](const std::string& st) {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            sender_statuses.push_back(st);
+        };
+        return peer ? beam_to_peer(transport, file, report, never, sender_timing)
+                    : beam_to_obex(transport, file, report, never, sender_timing);
     }
 
     // A stream of our own to the server, for senders that misbehave.
@@ -154,17 +187,32 @@ protected:
         return out;
     }
 
+    // A local master file of `count` items, written in one go.
+    void local_items(int count) {
+        std::remove(path(MASTER_FILE).c_str());
+        ASSERT_EQ(master_append_records(std::vector<Bytes>(static_cast<size_t>(count), item_bytes("Local"))), 1);
+    }
+
     std::atomic<bool> stop{false};
     std::atomic<bool> cancel{false};
     bool once = true;
     bool yes = true;
+    bool ask_items = true;  // false: no one to ask about items
+    int answer_after_ms = 0;
+    BeamTiming sender_timing = quick();
+    ReceiveTiming timing;
     int questions = 0;
     int server_result = -1;
     Statuses statuses;
+    Statuses sender_statuses;
     std::vector<std::string> errors;
-    TransferOutcome outcome;
+    std::vector<ReceivedOffer> offers;
+    TransferOutcome outcome;  // the last connection's
+    std::vector<TransferOutcome> outcomes;     // of the transfers served
+    std::vector<TransferOutcome> turned_away;  // of the connections that began none
 
 private:
+    std::mutex mutex_;
     std::string outbox_;
     std::unique_ptr<TcpTransport> server_transport_;
     std::promise<int> listening_;
@@ -203,6 +251,8 @@ TEST_F(BeamReceiveTest, MasterFilesOfEveryShapeAreMergedWhole) {
         EXPECT_EQ(outcome.outcome, ReceiveOutcome::MASTER_MERGED) << c.what;
         EXPECT_EQ(outcome.added, c.count) << c.what;
         EXPECT_EQ(statuses, (Statuses{"Receivng...", "Updating...", "Meds && ToDos Received"})) << c.what;
+        ASSERT_FALSE(offers.empty()) << c.what;
+        EXPECT_EQ(offers.back().names.size(), static_cast<size_t>(c.count)) << c.what << ": asked once it came whole";
         std::vector<Bytes> expected = items;
         for (Bytes& r : expected) r.push_back(0x1A);
         EXPECT_EQ(master_records(), expected) << c.what;
@@ -232,7 +282,8 @@ TEST_F(BeamReceiveTest, ABeamedItemIsAddedAsTheLastRecord) {
 }
 
 // A beamed log replaces the local one only when the question is answered
-// "Yes"; the progress screen shows no status of its own for it.
+// "Yes", and the sender learns of a "No"; the progress screen shows no
+// status of its own for it.
 TEST_F(BeamReceiveTest, ABeamedLogReplacesTheLocalOneOnYes) {
     LogEntry e;
     e.name = "Theirs";
@@ -245,8 +296,9 @@ TEST_F(BeamReceiveTest, ABeamedLogReplacesTheLocalOneOnYes) {
         questions = 0;
         yes = answer;
         ASSERT_GT(start_server(), 0);
-        EXPECT_EQ(beam(LOG_FILE, theirs).result, BeamResult::DONE);
+        EXPECT_EQ(beam(LOG_FILE, theirs).result, answer ? BeamResult::DONE : BeamResult::REFUSED);
         finish();
+        EXPECT_EQ(sender_statuses.back(), answer ? BEAM_DONE : BEAM_REFUSED);
         EXPECT_EQ(questions, 1);
         EXPECT_EQ(outcome.outcome, answer ? ReceiveOutcome::LOG_REPLACED : ReceiveOutcome::LOG_KEPT);
         EXPECT_EQ(statuses, Statuses{"Receivng..."});
@@ -254,7 +306,9 @@ TEST_F(BeamReceiveTest, ABeamedLogReplacesTheLocalOneOnYes) {
     }
 }
 
-// Senders that are turned away store nothing and leave no file behind.
+// Senders that are turned away store nothing and leave no file behind;
+// one that never begins a transfer of a name this side takes reports no
+// status (no progress screen opens for it).
 TEST_F(BeamReceiveTest, RefusedSendersStoreNothing) {
     const Bytes master = record_file_of({item_bytes("Aspirin")});
     const struct {
@@ -263,18 +317,22 @@ TEST_F(BeamReceiveTest, RefusedSendersStoreNothing) {
         Bytes bytes;
         bool peer;
         BeamResult sender;
+        Statuses statuses;
     } cases[] = {
-        {"a plain OBEX push", MASTER_FILE, master, false, BeamResult::FAILED},
-        {"an unknown name", "notes.txt", master, true, BeamResult::FAILED},
-        {"a master file that is none", MASTER_FILE, Bytes(300, 'x'), true, BeamResult::DONE},
+        {"a plain OBEX push", MASTER_FILE, master, false, BeamResult::FAILED, {}},
+        {"an unknown name", "notes.txt", master, true, BeamResult::REFUSED, {}},
+        {"a master file that is none", MASTER_FILE, Bytes(300, 'x'), true, BeamResult::FAILED,
+         {"Receivng...", "Failed"}},
     };
     for (const auto& c : cases) {
         statuses.clear();
+        questions = 0;
         ASSERT_GT(start_server(), 0);
         EXPECT_EQ(beam(c.name, c.bytes, c.peer).result, c.sender) << c.what;
         finish();
         EXPECT_EQ(outcome.result, TransferResult::FAILED) << c.what;
-        EXPECT_EQ(statuses.back(), "Failed") << c.what;
+        EXPECT_EQ(statuses, c.statuses) << c.what;
+        EXPECT_EQ(questions, 0) << c.what;
         EXPECT_FALSE(file_exists(path(MASTER_FILE))) << c.what;
         EXPECT_FALSE(temp_files_left()) << c.what;
     }
@@ -387,7 +445,7 @@ TEST_F(BeamReceiveTest, ACancelStopsATransferUnderWay) {
         ASSERT_GT(n, 0) << "the first packets are answered";
         got += static_cast<size_t>(n);
     }
-    EXPECT_TRUE(temp_files_left()) << "the first body is stored";
+    EXPECT_FALSE(temp_files_left()) << "what comes is not kept in the folder";
     cancel = true;
     EXPECT_EQ(drain(*stream), Bytes{}) << "the receiver closes the link";
     finish();
@@ -432,6 +490,236 @@ TEST_F(BeamReceiveTest, TheServerRunsUntilStoppedAndSaysWhyItCannotStart) {
     finish();
     EXPECT_EQ(server_result, 1);
     EXPECT_EQ(master_records().size(), 2u) << "both transfers were merged";
+}
+
+// ---- The person's answer ----
+
+// Beamed items are added only once the person has said "Yes" to them: the
+// question comes once the whole file has come, with what it holds and
+// whom it came from; a "No", or no one to ask, adds nothing and the sender
+// is told it was refused.
+TEST_F(BeamReceiveTest, ItemsAreAddedOnlyWithTheirYes) {
+    std::vector<Bytes> items = {item_bytes("Aspirin 81mg"), item_bytes("Walk 20 min")};
+    {
+        ItemRecord walk;
+        walk.name = "Walk 20 min";
+        walk.is_medication = 0;
+        items[1] = record_bytes(ITEM_FIELDS, walk);
+    }
+    const Bytes file = record_file_of(items);
+    const struct {
+        const char* what;
+        bool ask;
+        bool yes;
+        BeamResult sender;
+        ReceiveOutcome outcome;
+        Statuses statuses;
+    } cases[] = {
+        {"yes", true, true, BeamResult::DONE, ReceiveOutcome::MASTER_MERGED,
+         {"Receivng...", "Updating...", "Meds && ToDos Received"}},
+        {"no", true, false, BeamResult::REFUSED, ReceiveOutcome::ITEMS_DECLINED, {"Receivng..."}},
+        {"no one to ask", false, true, BeamResult::REFUSED, ReceiveOutcome::ITEMS_DECLINED, {"Receivng..."}},
+    };
+    for (const auto& c : cases) {
+        std::remove(path(MASTER_FILE).c_str());
+        statuses.clear();
+        sender_statuses.clear();
+        offers.clear();
+        ask_items = c.ask;
+        yes = c.yes;
+        ASSERT_GT(start_server(), 0);
+        EXPECT_EQ(beam(MASTER_FILE, file).result, c.sender) << c.what;
+        finish();
+        EXPECT_EQ(outcome.result, TransferResult::RECEIVED) << c.what << ": " << outcome.reason;
+        EXPECT_EQ(outcome.outcome, c.outcome) << c.what;
+        EXPECT_EQ(statuses, c.statuses) << c.what;
+        EXPECT_EQ(sender_statuses.back(), c.sender == BeamResult::DONE ? BEAM_DONE : BEAM_REFUSED) << c.what;
+        EXPECT_EQ(master_records().size(), c.sender == BeamResult::DONE ? 2u : 0u) << c.what;
+        EXPECT_FALSE(temp_files_left()) << c.what;
+        if (c.ask) {
+            ASSERT_EQ(offers.size(), 1u) << c.what;
+            EXPECT_EQ(offers[0].from, "127.0.0.1");
+            EXPECT_EQ(offers[0].medications, 1);
+            EXPECT_EQ(offers[0].todos, 1);
+            EXPECT_EQ(offers[0].names, (std::vector<std::string>{"Aspirin 81mg", "Walk 20 min"}));
+        }
+    }
+}
+
+// The sender waits for the answer that follows the person's as long as a
+// person may take, far longer than for any other answer: one who answers
+// after the sender's usual wait still gets the file.
+TEST_F(BeamReceiveTest, TheSenderWaitsForThePersonsAnswer) {
+    sender_timing.answer_timeout = 1000;
+    answer_after_ms = 2500;
+    ASSERT_GT(start_server(), 0);
+    const BeamOutcome sent = beam(MASTER_FILE, record_file_of({item_bytes("Aspirin")}));
+    finish();
+    EXPECT_EQ(sent.result, BeamResult::DONE) << sent.reason;
+    EXPECT_EQ(outcome.outcome, ReceiveOutcome::MASTER_MERGED) << outcome.reason;
+    EXPECT_EQ(master_records().size(), 1u);
+}
+
+// A transfer that would take the master file past RECEIVED_ITEMS_LIMIT
+// items adds nothing and asks nothing; the person sees why in the status,
+// and the sender in its own.
+TEST_F(BeamReceiveTest, AMergePastTheLimitIsRefusedAndBothSidesSaySo) {
+    const struct {
+        const char* what;
+        int beamed;
+        BeamResult sender;
+        std::string sender_status;
+        Statuses statuses;
+    } cases[] = {
+        {"up to the limit", 1, BeamResult::DONE, BEAM_DONE, {"Receivng...", "Updating...", "Meds && ToDos Received"}},
+        {"one past it", 2, BeamResult::REFUSED, BEAM_TOO_MANY, {"Receivng...", "Over 10000 items: none added"}},
+    };
+    for (const auto& c : cases) {
+        local_items(RECEIVED_ITEMS_LIMIT - 1);
+        const Bytes before = test::read_bytes(path(MASTER_FILE));
+        statuses.clear();
+        sender_statuses.clear();
+        questions = 0;
+        ASSERT_GT(start_server(), 0);
+        EXPECT_EQ(beam(MASTER_FILE, record_file_of(items_for_size(c.beamed, 0))).result, c.sender) << c.what;
+        finish();
+        EXPECT_EQ(statuses, c.statuses) << c.what;
+        EXPECT_EQ(sender_statuses.back(), c.sender_status) << c.what;
+        if (c.sender == BeamResult::DONE) {
+            EXPECT_EQ(master_count(), RECEIVED_ITEMS_LIMIT) << c.what;
+        } else {
+            EXPECT_EQ(outcome.outcome, ReceiveOutcome::TOO_MANY) << c.what;
+            EXPECT_EQ(questions, 0) << c.what;
+            EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), before) << c.what;
+        }
+    }
+}
+
+// ---- Senders that hold the receiver ----
+
+// Waits at most `limit_ms` for the receiver to close the link: true when
+// it did.
+bool closed_within(Stream& stream, int limit_ms) {
+    stream.set_timeout(limit_ms);
+    std::uint8_t chunk[64];
+    for (;;) {
+        const long n = stream.receive(chunk, sizeof chunk);
+        if (n == 0) return true;
+        if (n < 0) return stream.failure().error != LinkError::TIMED_OUT;
+    }
+}
+
+// Sends the bytes one at a time, `pause_ms` apart: true when the receiver
+// closed the link before all of them were sent.
+bool trickle(Stream& stream, const Bytes& bytes, int pause_ms) {
+    std::uint8_t chunk[64];
+    for (const std::uint8_t byte : bytes) {
+        if (stream.send(&byte, 1) != 1) return true;
+        // The pause, in which the receiver may answer or close the link.
+        stream.set_timeout(pause_ms);
+        const long n = stream.receive(chunk, sizeof chunk);
+        if (n == 0 || (n < 0 && stream.failure().error != LinkError::TIMED_OUT)) return true;
+    }
+    return false;
+}
+
+// Three connections that send nothing hold up no sender: the program's
+// sender beams its file while they stay connected (the idle limit is the
+// program's own, far longer than the transfer), and a stop ends them.
+TEST_F(BeamReceiveTest, ASenderGetsThroughWhileSilentPeersAreConnected) {
+    once = false;
+    ASSERT_GT(start_server(), 0);
+    std::vector<std::unique_ptr<Stream>> silent;
+    for (int k = 0; k < 3; ++k) {
+        silent.push_back(connect_raw());
+        ASSERT_TRUE(silent.back());
+    }
+    const BeamOutcome sent = beam(MASTER_FILE, record_file_of({item_bytes("Aspirin")}));
+    EXPECT_EQ(sent.result, BeamResult::DONE) << sent.reason;
+    EXPECT_EQ(master_records().size(), 1u);
+
+    stop = true;
+    finish();
+    EXPECT_EQ(server_result, 1);
+    ASSERT_EQ(turned_away.size(), 3u);
+    for (const TransferOutcome& t : turned_away) EXPECT_EQ(t.result, TransferResult::CANCELLED) << t.reason;
+    for (auto& s : silent) EXPECT_TRUE(closed_within(*s, 10000));
+}
+
+// A sender that stays silent, one that sends a byte every second, and one
+// that stops half-way through its file are cut off (with the waits
+// shortened: 2 s without a byte, 5 s a transfer), all at once while the
+// program's sender beams; nothing of theirs is kept.
+TEST_F(BeamReceiveTest, SilentAndSlowSendersAreCutOff) {
+    once = false;
+    timing.idle_ms = 2000;
+    timing.deadline_ms = 5000;
+    ASSERT_GT(start_server(), 0);
+    const Bytes file = record_file_of({item_bytes("Aspirin"), item_bytes("Walk")});
+    const Bytes connect = obex_connect_request(PEER_MARKER);
+    const Bytes name = obex_put_name("DNVMst.pdb@" + std::to_string(file.size()));
+    const Bytes half = obex_put_body(file.data(), file.size() / 2, false);
+    const Bytes whole = join({connect, name, obex_put_body(file.data(), file.size(), true), obex_disconnect_request()});
+
+    const struct {
+        const char* what;
+        std::function<bool(Stream&)> peer;  // true: the receiver cut it off
+        std::string reason;
+    } cases[] = {
+        {"silent", [](Stream& s) { return closed_within(s, 30000); }, "the sender sent nothing for 2 s before CONNECT"},
+        // At most 30 bytes: 30 s at the longest when nothing cuts it off.
+        {"a byte a second", [&](Stream& s) { return trickle(s, Bytes(whole.begin(), whole.begin() + 30), 1000); },
+         "the transfer took longer than 5 s"},
+        {"stopped half-way",
+         [&](Stream& s) {
+             const Bytes start = join({connect, name, half});
+             return s.send(start.data(), start.size()) == 1 && closed_within(s, 30000);
+         },
+         "the sender sent nothing for 2 s in the middle of the transfer"},
+    };
+    std::vector<std::thread> peers;
+    bool cut[3] = {false, false, false};
+    for (size_t k = 0; k < 3; ++k) {
+        std::shared_ptr<Stream> stream = connect_raw();
+        ASSERT_TRUE(stream);
+        peers.emplace_back([&, k, stream] { cut[k] = cases[k].peer(*stream); });
+    }
+    const BeamOutcome sent = beam(MASTER_FILE, record_file_of({item_bytes("Zinc")}));
+    EXPECT_EQ(sent.result, BeamResult::DONE) << sent.reason;
+    for (std::thread& t : peers) t.join();
+    stop = true;
+    finish();
+
+    std::vector<std::string> reasons;
+    for (const auto& group : {turned_away, outcomes})
+        for (const TransferOutcome& t : group)
+            if (t.result == TransferResult::FAILED) reasons.push_back(t.reason);
+    ASSERT_EQ(reasons.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_TRUE(cut[k]) << cases[k].what << ": cut off by the receiver";
+        bool found = false;
+        for (const std::string& r : reasons) found = found || r.rfind(cases[k].reason, 0) == 0;
+        EXPECT_TRUE(found) << cases[k].what << ": " << ::testing::PrintToString(reasons);
+    }
+    EXPECT_EQ(master_records().size(), 1u) << "the program's sender's file only";
+    EXPECT_FALSE(temp_files_left());
+}
+
+// A refused name is told in words with everything in it that a terminal
+// would act on written out.
+TEST_F(BeamReceiveTest, ARefusedNameIsWrittenOut) {
+    ASSERT_GT(start_server(), 0);
+    auto stream = connect_raw();
+    ASSERT_TRUE(stream);
+    const std::string name("x\x1B[2J\r\nMeds & ToDos Received\0@9", 31);
+    const Bytes request = join({obex_connect_request(PEER_MARKER), obex_put_name(name)});
+    ASSERT_EQ(stream->send(request.data(), request.size()), 1);
+    const Bytes answers = drain(*stream);
+    finish();
+    ASSERT_EQ(answers.size(), 10u) << test::hex(answers);
+    EXPECT_EQ(answers[7], OBEX_FORBIDDEN);
+    ASSERT_EQ(turned_away.size(), 1u);
+    EXPECT_EQ(turned_away[0].reason, "refused the file \"x\\x1B[2J\\x0D\\x0AMeds & ToDos Received\\x00@9\"");
 }
 
 }  // namespace

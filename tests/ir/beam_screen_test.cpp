@@ -568,28 +568,101 @@ protected:
     }
 };
 
-TEST_F(TwoInstallationsTest, MedsAndToDosBeamedFromAnotherAreAddedHere) {
+// Medications and to-dos beamed from another installation are added only
+// once the person has said "Yes" to the question that names them; "No"
+// adds nothing, closes the progress screen and tells the sender.
+TEST_F(TwoInstallationsTest, MedsAndToDosBeamedFromAnotherAreAddedOnlyWithYes) {
+    const struct {
+        const char* name;
+        int button;
+        bool added;
+    } cases[] = {{"Yes", ASK_BOX_FIRST, true}, {"No", ASK_BOX_SECOND, false}};
     add_items({item("Aspirin 81mg", true)});
     OtherInstallation other;
     write_items_into(other.dir, {item("Metformin 500mg", true), item("Check blood sugar", false)});
     const std::vector<Bytes> mine = records_of(path(MASTER_FILE));
     const std::vector<Bytes> theirs = records_of(other.file(MASTER_FILE));
     ASSERT_EQ(theirs.size(), 2u);
-    std::remove(path(ACCESS_FILE).c_str());
+    for (const auto& c : cases) {
+        std::remove(path(ACCESS_FILE).c_str());
+        const size_t first = driver.openings().size();
+        driver.on(ASK_BOX_DIALOG).press(c.button);
+        if (c.added)
+            progress_until("Meds & ToDos Received");
+        else
+            driver.on(BEAM_PROGRESS_DIALOG);  // out of sight while the question is asked; closes by itself
+        test::ProgramRun beam;
+        receive_while([&](int port) {
+            beam = other.dnv({"beam", other.file(MASTER_FILE), "--peer", "--to", "127.0.0.1:" + std::to_string(port)});
+        });
 
+        const kit::Opening* question = nullptr;
+        const kit::Opening* progress = nullptr;
+        for (size_t i = first; i < driver.openings().size(); ++i) {
+            if (driver.openings()[i].dialog == ASK_BOX_DIALOG) question = &driver.openings()[i];
+            if (driver.openings()[i].dialog == BEAM_PROGRESS_DIALOG) progress = &driver.openings()[i];
+        }
+        ASSERT_NE(question, nullptr) << c.name;
+        EXPECT_EQ(question->caption, "Beam");
+        EXPECT_EQ(question->text,
+                  "Add 1 medication and 1 to-do from 127.0.0.1?\r\nMetformin 500mg\r\nCheck blood sugar");
+        ASSERT_NE(progress, nullptr) << c.name;
+        if (c.added) {
+            EXPECT_EQ(beam.status, 0) << beam.out << beam.err;
+            std::vector<Bytes> expected = mine;
+            expected.insert(expected.end(), theirs.begin(), theirs.end());
+            EXPECT_TRUE(same_records(records_of(path(MASTER_FILE)), expected)) << "every record of theirs after mine";
+            EXPECT_TRUE(file_exists(path(ACCESS_FILE))) << "the next alarm was handed off";
+            EXPECT_EQ(driver.value("button"), BEAM_BUTTON_OK);
+        } else {
+            EXPECT_EQ(beam.status, 1) << beam.out << beam.err;
+            EXPECT_EQ(test::lines_with(beam.out, BEAM_REFUSED), 1) << beam.out;
+            EXPECT_EQ(records_of(path(MASTER_FILE)), mine) << "nothing added";
+            EXPECT_EQ(progress->code, 0) << "the progress screen closed after the answer";
+        }
+        EXPECT_EQ(records_of(other.file(MASTER_FILE)), theirs) << "the sender's file stays";
+        // Back to this installation's own items for the next case.
+        std::remove(path(MASTER_FILE).c_str());
+        add_items({item("Aspirin 81mg", true)});
+    }
+}
+
+// Three connections that send nothing hold up no other installation: its
+// transfer is asked about and added while they stay connected, and no
+// progress screen opens for them.
+TEST_F(TwoInstallationsTest, AnotherGetsThroughWhileThreeSilentPeersAreConnected) {
+    OtherInstallation other;
+    write_items_into(other.dir, {item("Metformin 500mg", true)});
+    const std::vector<Bytes> theirs = records_of(other.file(MASTER_FILE));
+    const size_t first = driver.openings().size();
+    driver.on(ASK_BOX_DIALOG).press(ASK_BOX_FIRST);
     progress_until("Meds & ToDos Received");
     test::ProgramRun beam;
+    std::vector<std::unique_ptr<Stream>> silent;
     receive_while([&](int port) {
+        Settings link;
+        TcpTransport transport(link);
+        Device device;
+        ASSERT_EQ(parse_peer("127.0.0.1:" + std::to_string(port), device), 1);
+        for (int k = 0; k < 3; ++k) {
+            LinkFailure why;
+            silent.push_back(transport.connect(device, PEER_SERVICE, 5000, nullptr, why));
+            ASSERT_TRUE(silent.back()) << why.text;
+        }
         beam = other.dnv({"beam", other.file(MASTER_FILE), "--peer", "--to", "127.0.0.1:" + std::to_string(port)});
     });
-
     EXPECT_EQ(beam.status, 0) << beam.out << beam.err;
-    std::vector<Bytes> expected = mine;
-    expected.insert(expected.end(), theirs.begin(), theirs.end());
-    EXPECT_TRUE(same_records(records_of(path(MASTER_FILE)), expected)) << "every record of theirs after mine";
-    EXPECT_TRUE(file_exists(path(ACCESS_FILE))) << "the next alarm was handed off";
-    EXPECT_EQ(driver.value("button"), BEAM_BUTTON_OK);
-    EXPECT_EQ(records_of(other.file(MASTER_FILE)), theirs) << "the sender's file stays";
+    EXPECT_TRUE(same_records(records_of(path(MASTER_FILE)), theirs));
+    int progress_screens = 0;
+    for (size_t i = first; i < driver.openings().size(); ++i)
+        progress_screens += driver.openings()[i].dialog == BEAM_PROGRESS_DIALOG ? 1 : 0;
+    EXPECT_EQ(progress_screens, 1) << "none for the silent ones";
+    // The server's end closed them.
+    for (auto& s : silent) {
+        std::uint8_t byte = 0;
+        s->set_timeout(PATIENCE_MS);
+        EXPECT_EQ(s->receive(&byte, 1), 0);
+    }
 }
 
 TEST_F(TwoInstallationsTest, ABeamedLogReplacesThisOneOnlyWithYes) {
@@ -625,7 +698,8 @@ TEST_F(TwoInstallationsTest, ABeamedLogReplacesThisOneOnlyWithYes) {
         receive_while([&](int port) {
             beam = other.dnv({"beam", other.file(LOG_FILE), "--peer", "--to", "127.0.0.1:" + std::to_string(port)});
         });
-        EXPECT_EQ(beam.status, 0) << c.name << beam.out << beam.err;
+        EXPECT_EQ(beam.status, c.replaced ? 0 : 1) << c.name << beam.out << beam.err;
+        EXPECT_EQ(test::lines_with(beam.out, c.replaced ? BEAM_DONE : BEAM_REFUSED), 1) << c.name << beam.out;
         EXPECT_EQ(test::read_bytes(path(LOG_FILE)), c.replaced ? theirs : mine) << c.name;
         const kit::Opening* question = nullptr;
         const kit::Opening* progress = nullptr;
@@ -650,7 +724,7 @@ TEST_F(TwoInstallationsTest, CancelWhileReceivingKeepsNothing) {
     std::atomic<bool> link_closed{false};
     std::atomic<bool> body_answered{false};
     driver.on(BEAM_PROGRESS_DIALOG)
-        .wait_for([&] { return body_answered && file_exists(path("Temp_DNVMst.pdb")); }, "the first body taken")
+        .wait_for([&] { return body_answered.load(); }, "the first body taken")
         .read(BEAM_STATUS, "status")
         .read(BEAM_BUTTON, "button")
         .press(BEAM_BUTTON);
@@ -701,7 +775,7 @@ TEST_F(TwoInstallationsTest, MedsAndToDosBeamedFromHereAreAddedThere) {
     link_to(port);
 
     test::ProgramRun received;
-    std::thread receiver([&] { received = other.dnv({"receive", "--once"}); });
+    std::thread receiver([&] { received = other.dnv({"receive", "--once", "--yes"}); });
     confirm(CONFIRM_BEAM_ACTION);
     progress_until(BEAM_DONE);
     from_main_menu(CMD_BEAM_ITEMS, [port] { return listening_on(port); });
@@ -774,16 +848,20 @@ TEST_F(TwoInstallationsTest, ASecondDosanovaOnATakenPortStartsWithoutABoxAndSays
     EXPECT_EQ(dialogs(), (std::vector<int>{MAIN_SCREEN_DIALOG, kit::POPUP_MENU, CONFIRM_BEAM_DIALOG}));
     EXPECT_EQ(receive_status().state, ReceiveState::NOT_STARTED) << "forgotten once the main screen has gone";
 
-    // The first still receives: what a third installation beams to the
-    // port is added to its medications.
+    // The first still receives: it answers what a third installation beams
+    // to the port (here a file of a name it does not take, refused at
+    // once, where anything it takes would wait for its person's answer)
+    // and says so in one line.
     OtherInstallation sender;
-    write_items_into(sender.dir, {item("Metformin 500mg", true)});
-    const std::vector<Bytes> sent = records_of(sender.file(MASTER_FILE));
+    test::write_bytes(sender.file("notes.txt"), text_bytes("notes"));
     const test::ProgramRun beam =
-        sender.dnv({"beam", sender.file(MASTER_FILE), "--peer", "--to", "127.0.0.1:" + std::to_string(port)});
-    EXPECT_EQ(beam.status, 0) << beam.out << beam.err;
-    EXPECT_TRUE(eventually([&] { return records_of(first_folder.file(MASTER_FILE)).size() == sent.size(); }));
-    EXPECT_TRUE(same_records(records_of(first_folder.file(MASTER_FILE)), sent));
+        sender.dnv({"beam", sender.file("notes.txt"), "--peer", "--to", "127.0.0.1:" + std::to_string(port)});
+    EXPECT_EQ(beam.status, 1) << beam.out << beam.err;
+    EXPECT_EQ(test::lines_with(beam.out, BEAM_REFUSED), 1) << beam.out;
+    EXPECT_TRUE(eventually([&] {
+        return test::lines_with(first.err(), "dosanova: receive: refused the file \"notes.txt@5\" (from 127.0.0.1)") == 1;
+    })) << first.err();
+    EXPECT_FALSE(file_exists(first_folder.file(MASTER_FILE)));
     EXPECT_TRUE(first.running());
     EXPECT_EQ(test::lines_with(first.err(), "Receiving"), 0) << first.err();
 }

@@ -208,17 +208,25 @@ TEST_F(BeamSendTest, ADeviceThatDoesNotAnswerIsTriedTenTimes) {
     }
 }
 
+// A wrong or missing answer fails the transfer; another copy of the
+// program that turns the file down (0xC3: its person said "No"; 0xCD: it
+// has as many items as it takes) has it end as refused, with its own
+// status.
 TEST_F(BeamSendTest, AWrongOrMissingAnswerFails) {
     const Bytes CONTINUE = {0x90, 0x00, 0x03};
     const Bytes SUCCESS = {0xA0, 0x00, 0x03};
+    const Bytes REFUSED = {0xC3, 0x00, 0x03};
+    const Bytes TOO_LARGE = {0xCD, 0x00, 0x03};
     const struct {
         const char* what;
         std::map<int, Bytes> answers;
         int close_at;
         const char* opcodes;  // what the receiver got before the sender gave up
+        BeamResult result = BeamResult::FAILED;
+        const char* status = BEAM_FAILED;
     } cases[] = {
         // requests: 0 CONNECT, 1 name, 2 and 3 PUTs with data, 4 final PUT, 5 DISCONNECT
-        {"CONNECT refused", {{0, {0xC3, 0x00, 0x03}}}, -1, "80"},
+        {"CONNECT refused", {{0, REFUSED}}, -1, "80", BeamResult::REFUSED, BEAM_REFUSED},
         {"the name answered with success", {{1, SUCCESS}}, -1, "80 02"},
         {"a PUT with data answered with success", {{2, SUCCESS}}, -1, "80 02 02"},
         {"the final PUT answered with continue", {{4, CONTINUE}}, -1, "80 02 02 02 82"},
@@ -226,6 +234,12 @@ TEST_F(BeamSendTest, AWrongOrMissingAnswerFails) {
         {"an answer whose length is below 3", {{1, {0x90, 0x00, 0x02}}}, -1, "80 02"},
         {"the receiver closes half-way", {}, 3, "80 02 02 02"},
         {"the receiver closes before the DISCONNECT is answered", {}, 5, "80 02 02 02 82 81"},
+        {"the name refused", {{1, REFUSED}}, -1, "80 02", BeamResult::REFUSED, BEAM_REFUSED},
+        {"the final PUT refused", {{4, REFUSED}}, -1, "80 02 02 02 82", BeamResult::REFUSED, BEAM_REFUSED},
+        {"the final PUT: too many items", {{4, TOO_LARGE}}, -1, "80 02 02 02 82", BeamResult::REFUSED,
+         BEAM_TOO_MANY},
+        {"DISCONNECT: too many items", {{5, TOO_LARGE}}, -1, "80 02 02 02 82 81", BeamResult::REFUSED, BEAM_TOO_MANY},
+        {"the final PUT: not what its name says", {{4, {0xC0, 0x00, 0x03}}}, -1, "80 02 02 02 82"},
     };
     const std::string file = make_file("DNVMst.pdb", 2 * 10240 + 5);
     for (const auto& c : cases) {
@@ -236,10 +250,10 @@ TEST_F(BeamSendTest, AWrongOrMissingAnswerFails) {
         test::ObexTestServer server(script);
         const Beamed run = beam(true, at(server), file);
         server.finish();
-        EXPECT_EQ(run.outcome.result, BeamResult::FAILED) << c.what;
+        EXPECT_EQ(run.outcome.result, c.result) << c.what;
         EXPECT_FALSE(run.outcome.reason.empty()) << c.what;
         ASSERT_FALSE(run.statuses.empty());
-        EXPECT_EQ(run.statuses.back(), BEAM_FAILED) << c.what;
+        EXPECT_EQ(run.statuses.back(), c.status) << c.what;
         EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), BEAM_DONE), 0) << c.what;
         EXPECT_EQ(server.opcodes(), c.opcodes) << c.what;
     }

@@ -1,7 +1,7 @@
 // What the receiver does with a beamed file: which names it accepts, the
-// temporary file, and the merge, the added record and the log replacement,
-// each of which changes nothing when what arrived is short or not what its
-// name says.
+// temporary file, the person's answer, the limit of the master file, and
+// the merge, the added record and the log replacement, each of which
+// changes nothing when what arrived is short or not what its name says.
 #include "ir/received_file.h"
 
 #include <gtest/gtest.h>
@@ -118,8 +118,9 @@ const int TOMORROW = 46083;  // the fixture's clock reads 2026-03-01 noon
 class ReceiveTest : public test::DataDirTest {
 protected:
     // Receives `bytes` under the name "<name>@<announced>" in bodies of
-    // `chunk` bytes and runs the post-processing, answering the log
-    // question with `yes`. `announced` < 0 announces the true size.
+    // `chunk` bytes and runs the post-processing, answering the log's or
+    // the items' question with `yes`. `announced` < 0 announces the true
+    // size.
     ReceiveOutcome receive(const std::string& name, const Bytes& bytes, long long announced = -1, bool yes = true,
                            size_t chunk = 7) {
         const std::string full = name + "@" + std::to_string(announced < 0 ? bytes.size() : announced);
@@ -131,10 +132,18 @@ protected:
             const size_t n = std::min(chunk, bytes.size() - at);
             if (!received_file_write(file, bytes.data() + at, n)) break;  // the transfer stops
         }
-        return received_file_process(file, [&] {
-            ++questions;
-            return yes;
-        }, &added);
+        return received_file_process(
+            file,
+            [&] {
+                ++questions;
+                return yes;
+            },
+            [&](const ReceivedOffer& offer) {
+                ++questions;
+                offers.push_back(offer);
+                return yes;
+            },
+            &added);
     }
 
     void add_local(const ItemRecord& it) { ASSERT_GT(master_append(it), 0); }
@@ -167,8 +176,17 @@ protected:
 
     Bytes file(const std::string& name) { return test::read_bytes(path(name)); }
 
+    // A local master file of `count` items, written in one go.
+    void local_items(int count) {
+        std::vector<Bytes> records(static_cast<size_t>(count), item_bytes(item_named("Local", NO_DAY)));
+        std::remove(path(MASTER_FILE).c_str());
+        ASSERT_EQ(master_append_records(records), 1);
+        ASSERT_EQ(master_count(), count);
+    }
+
     int questions = 0;
     int added = -1;
+    std::vector<ReceivedOffer> offers;
 };
 
 // The whole master file beamed twice adds every item twice, in order, each
@@ -319,8 +337,8 @@ TEST_F(ReceiveTest, AFaultyFileChangesNothing) {
     }
 }
 
-// Bodies go to "Temp_" + the kind's name as they arrive; a cancel removes
-// the file and leaves nothing to merge.
+// Bodies are stored as they arrive, in a file of the transfer's own that
+// is not in the data folder; a cancel leaves nothing to merge.
 TEST_F(ReceiveTest, ACancelledTransferLeavesNothing) {
     const Bytes master = record_file_of({item_bytes(item_named("Aspirin", TOMORROW))});
     ReceivedName name;
@@ -330,11 +348,11 @@ TEST_F(ReceiveTest, ACancelledTransferLeavesNothing) {
     EXPECT_EQ(received_file_begin(file, name), 0) << "one transfer at a time";
     ASSERT_EQ(received_file_write(file, master.data(), 50), 1);
     std::fflush(file.out);
-    EXPECT_EQ(file_size(path("Temp_DNVMst.pdb")), 50) << "bodies are stored as they arrive";
+    EXPECT_FALSE(temp_files_left()) << "not in the folder while it comes";
 
     received_file_discard(file);
-    EXPECT_EQ(test::list_dir(dir()), std::vector<std::string>{});
-    EXPECT_EQ(received_file_process(file, nullptr), ReceiveOutcome::NOTHING) << "the button after a cancel";
+    EXPECT_FALSE(temp_files_left());
+    EXPECT_EQ(received_file_process(file, nullptr, nullptr), ReceiveOutcome::NOTHING) << "the button after a cancel";
     EXPECT_FALSE(file_exists(path(MASTER_FILE)));
     EXPECT_EQ(receive_outcome_status(ReceiveOutcome::NOTHING), "");
 }
@@ -353,6 +371,162 @@ TEST_F(ReceiveTest, TheTemporaryFileIsOnlyEverOurOwn) {
     const Bytes item = item_bytes(item_named("Aspirin", TOMORROW));
     EXPECT_EQ(receive(RECORD_PAYLOAD_NAME, item), ReceiveOutcome::RECORD_ADDED);
     EXPECT_EQ(file("victim"), victim_bytes);
+    EXPECT_FALSE(temp_files_left());
+}
+
+// Received items are added only on the person's "Yes": the question is
+// asked once, with what they are, and a "No" (or no one to ask) adds
+// nothing and hands nothing off.
+TEST_F(ReceiveTest, ItemsAreAddedOnlyOnYes) {
+    ItemRecord walk = item_named("Walk 20 min", TOMORROW);
+    walk.is_medication = 0;
+    const Bytes aspirin = item_bytes(item_named("Aspirin 81mg", TOMORROW));
+    const Bytes master = record_file_of({aspirin, item_bytes(walk), item_bytes(item_named("Zinc", TOMORROW))});
+    struct Case {
+        const char* what;
+        const char* name;
+        const Bytes* bytes;
+        bool ask;  // false: no one to ask
+        bool yes;
+        ReceiveOutcome outcome;
+        int medications, todos;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"master, yes", MASTER_FILE, &master, true, true, ReceiveOutcome::MASTER_MERGED, 2, 1,
+         {"Aspirin 81mg", "Walk 20 min", "Zinc"}},
+        {"master, no", MASTER_FILE, &master, true, false, ReceiveOutcome::ITEMS_DECLINED, 2, 1,
+         {"Aspirin 81mg", "Walk 20 min", "Zinc"}},
+        {"record, yes", RECORD_PAYLOAD_NAME, &aspirin, true, true, ReceiveOutcome::RECORD_ADDED, 1, 0, {"Aspirin 81mg"}},
+        {"record, no", RECORD_PAYLOAD_NAME, &aspirin, true, false, ReceiveOutcome::ITEMS_DECLINED, 1, 0,
+         {"Aspirin 81mg"}},
+        {"master, no one to ask", MASTER_FILE, &master, false, true, ReceiveOutcome::ITEMS_DECLINED, 0, 0, {}},
+    };
+    add_local(item_named("Local", TOMORROW + 5));
+    ASSERT_EQ(schedule_next_alarm().record, 1);
+    for (const Case& c : cases) {
+        const Bytes before = file(MASTER_FILE);
+        const Bytes access_before = file(ACCESS_FILE);
+        offers.clear();
+        ReceiveOutcome got = ReceiveOutcome::NOTHING;
+        if (c.ask) {
+            got = receive(c.name, *c.bytes, -1, c.yes);
+        } else {
+            ReceivedName name;
+            ASSERT_EQ(parse_received_name(u16(std::string(c.name) + "@" + std::to_string(c.bytes->size())), name), 1);
+            ReceivedFile f;
+            ASSERT_EQ(received_file_begin(f, name), 1);
+            ASSERT_EQ(received_file_write(f, c.bytes->data(), c.bytes->size()), 1);
+            got = received_file_process(f, {}, {}, &added);
+        }
+        EXPECT_EQ(got, c.outcome) << c.what;
+        EXPECT_FALSE(receive_outcome_failed(got)) << c.what;
+        EXPECT_FALSE(temp_files_left()) << c.what;
+        if (c.ask) {
+            ASSERT_EQ(offers.size(), 1u) << c.what;
+            EXPECT_EQ(offers[0].medications, c.medications) << c.what;
+            EXPECT_EQ(offers[0].todos, c.todos) << c.what;
+            EXPECT_EQ(offers[0].names, c.names) << c.what;
+        }
+        if (c.yes && c.ask) {
+            EXPECT_EQ(added, static_cast<int>(c.names.size())) << c.what;
+            EXPECT_EQ(master_count(), 1 + static_cast<int>(c.names.size())) << c.what;
+        } else {
+            EXPECT_EQ(added, 0) << c.what;
+            EXPECT_EQ(receive_outcome_status(got), "") << c.what << ": the progress screen closes";
+            EXPECT_EQ(file(MASTER_FILE), before) << c.what;
+            EXPECT_EQ(file(ACCESS_FILE), access_before) << c.what;
+        }
+        // Back to the one local item for the next case.
+        while (master_count() > 1) ASSERT_EQ(master_delete(master_count()), 1);
+    }
+}
+
+// The master file never passes RECEIVED_ITEMS_LIMIT items through the
+// receiver: a transfer that would take it past adds nothing, and the
+// person is not asked about it.
+TEST_F(ReceiveTest, TheMasterFileStaysWithinTheLimit) {
+    const Bytes one = item_bytes(item_named("Aspirin", TOMORROW));
+    const Bytes two = record_file_of({one, one});
+    struct Case {
+        const char* what;
+        int local;
+        const char* name;
+        const Bytes* bytes;
+        ReceiveOutcome outcome;
+    };
+    const Case cases[] = {
+        {"two onto 9998: up to the limit", RECEIVED_ITEMS_LIMIT - 2, MASTER_FILE, &two, ReceiveOutcome::MASTER_MERGED},
+        {"two onto 9999: one past", RECEIVED_ITEMS_LIMIT - 1, MASTER_FILE, &two, ReceiveOutcome::TOO_MANY},
+        {"one onto 9999", RECEIVED_ITEMS_LIMIT - 1, RECORD_PAYLOAD_NAME, &one, ReceiveOutcome::RECORD_ADDED},
+        {"one onto 10000", RECEIVED_ITEMS_LIMIT, RECORD_PAYLOAD_NAME, &one, ReceiveOutcome::TOO_MANY},
+    };
+    for (const Case& c : cases) {
+        local_items(c.local);
+        const Bytes before = file(MASTER_FILE);
+        questions = 0;
+        const ReceiveOutcome got = receive(c.name, *c.bytes);
+        EXPECT_EQ(got, c.outcome) << c.what;
+        if (got == ReceiveOutcome::TOO_MANY) {
+            EXPECT_EQ(questions, 0) << c.what;
+            EXPECT_TRUE(receive_outcome_failed(got));
+            EXPECT_EQ(receive_outcome_status(got), "Over 10000 items: none added");
+            EXPECT_EQ(file(MASTER_FILE), before) << c.what;
+        } else {
+            EXPECT_EQ(master_count(), RECEIVED_ITEMS_LIMIT) << c.what;
+        }
+        EXPECT_FALSE(temp_files_left()) << c.what;
+    }
+
+    // Items added elsewhere while the person was asked count too: the limit
+    // is looked at again when they are merged.
+    local_items(RECEIVED_ITEMS_LIMIT - 2);
+    ReceivedName name;
+    ASSERT_EQ(parse_received_name(u16("DNVMst.pdb@" + std::to_string(two.size())), name), 1);
+    ReceivedFile f;
+    ASSERT_EQ(received_file_begin(f, name), 1);
+    ASSERT_EQ(received_file_write(f, two.data(), two.size()), 1);
+    ASSERT_EQ(received_file_check(f), ReceiveOutcome::CHECKED);
+    add_local(item_named("Added meanwhile", NO_DAY));
+    const Bytes before = file(MASTER_FILE);
+    EXPECT_EQ(received_file_apply(f, &added), ReceiveOutcome::TOO_MANY);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(file(MASTER_FILE), before);
+}
+
+// A temporary file that a killed receiver left in the data folder is
+// cleared when the next transfer begins, and transfers running at the same
+// time keep what each received apart.
+TEST_F(ReceiveTest, AStaleTemporaryFileIsClearedAndTransfersKeepApart) {
+    test::write_bytes(path("Temp_DNVMst.pdb"), Bytes(16 * 1024, 'x'));
+    test::write_bytes(path("Temp_DNV-Log.pdb"), Bytes(100, 'y'));
+    const Bytes first = record_file_of({item_bytes(item_named("First", TOMORROW))});
+    const Bytes second = record_file_of({item_bytes(item_named("Second", TOMORROW)),
+                                         item_bytes(item_named("Third", TOMORROW))});
+    ReceivedName a, b;
+    ASSERT_EQ(parse_received_name(u16("DNVMst.pdb@" + std::to_string(first.size())), a), 1);
+    ASSERT_EQ(parse_received_name(u16("DNVMst.pdb@" + std::to_string(second.size())), b), 1);
+    ReceivedFile fa, fb;
+    ASSERT_EQ(received_file_begin(fa, a), 1);
+    EXPECT_FALSE(temp_files_left()) << "cleared when the transfer began";
+    ASSERT_EQ(received_file_begin(fb, b), 1);
+    // Interleaved, a few bytes at a time.
+    for (size_t at = 0; at < std::max(first.size(), second.size()); at += 5) {
+        if (at < first.size()) {
+            ASSERT_EQ(received_file_write(fa, first.data() + at, std::min<size_t>(5, first.size() - at)), 1);
+        }
+        if (at < second.size()) {
+            ASSERT_EQ(received_file_write(fb, second.data() + at, std::min<size_t>(5, second.size() - at)), 1);
+        }
+    }
+    EXPECT_FALSE(temp_files_left());
+    ASSERT_EQ(received_file_check(fb), ReceiveOutcome::CHECKED);
+    ASSERT_EQ(received_file_check(fa), ReceiveOutcome::CHECKED);
+    EXPECT_EQ(fa.offer.names, std::vector<std::string>{"First"});
+    EXPECT_EQ(fb.offer.names, (std::vector<std::string>{"Second", "Third"}));
+    EXPECT_EQ(received_file_apply(fa), ReceiveOutcome::MASTER_MERGED);
+    EXPECT_EQ(received_file_decline(fb), ReceiveOutcome::ITEMS_DECLINED);
+    EXPECT_EQ(master_names(), std::vector<std::string>{"First"});
     EXPECT_FALSE(temp_files_left());
 }
 

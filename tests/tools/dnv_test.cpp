@@ -707,16 +707,17 @@ TEST_F(DnvTest, ReceiveOnATakenPortSaysSoInWords) {
     const int port = listener->port();
     std::ofstream(path("Dosanova.ini")) << "[dosanova]\npeer_port = " << port << "\n";
 
-    const test::ProgramRun run = dnv({"receive", "--once"});
+    const test::ProgramRun run = dnv({"receive", "--once", "--yes"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "dnv: Receiving is off: port " + std::to_string(port) +
                            " is in use, likely by another Dosanova. Set a free peer_port in Dosanova.ini.\n");
 }
 
-// `dnv receive --once` takes one beamed file, prints each status as the
-// progress screen shows it, and exits 0 only when the file was received;
-// a beamed log replaces the local one only with --replace-log.
+// `dnv receive --once --yes` takes one beamed file, prints each status as
+// the progress screen shows it and the question it answered, and exits 0
+// only when the file was received; a beamed log replaces the local one
+// only with --replace-log, and the sender learns of a refusal.
 TEST_F(DnvTest, ReceiveTakesOneFileAndPrintsEachStatus) {
     const int port = free_loopback_port();
     ASSERT_GT(port, 0);
@@ -726,8 +727,12 @@ TEST_F(DnvTest, ReceiveTakesOneFileAndPrintsEachStatus) {
     LogEntry e;
     e.name = "Theirs";
     RecordBuilder b1, b2;
-    b1.bytes = record_bytes(ITEM_FIELDS, ItemRecord{});
-    b2.bytes = record_bytes(ITEM_FIELDS, ItemRecord{});
+    ItemRecord aspirin, walk;
+    aspirin.name = "Aspirin";
+    walk.name = "Walk";
+    walk.is_medication = 0;
+    b1.bytes = record_bytes(ITEM_FIELDS, aspirin);
+    b2.bytes = record_bytes(ITEM_FIELDS, walk);
     const Bytes master = test::container({{std::string(b1.bytes.begin(), b1.bytes.end())},
                                           {std::string(b2.bytes.begin(), b2.bytes.end())}});
     const Bytes entry = record_bytes(LOG_FIELDS, e);
@@ -741,15 +746,22 @@ TEST_F(DnvTest, ReceiveTakesOneFileAndPrintsEachStatus) {
         std::vector<std::string> flags;
         int status;
         std::string out;
+        BeamResult sent;
+        std::string err;
     } cases[] = {
-        {MASTER_FILE, master, {}, 0, "Receivng...\nUpdating...\nMeds & ToDos Received\n2 items added\n"},
-        {LOG_FILE, log, {}, 0, "Receivng...\n" + question + " No\nlog kept\n"},
-        {LOG_FILE, log, {"--replace-log"}, 0, "Receivng...\n" + question + " Yes\nlog replaced\n"},
-        {"notes.txt", log, {}, 1, "Receivng...\nFailed\n"},
+        {MASTER_FILE, master, {}, 0,
+         "Receivng...\nAdd 1 medication and 1 to-do from 127.0.0.1?\n  Aspirin\n  Walk\n[y/N] y (--yes)\n"
+         "Updating...\nMeds & ToDos Received\n2 items added\n",
+         BeamResult::DONE, ""},
+        {LOG_FILE, log, {}, 0, "Receivng...\n" + question + " No\nlog kept\n", BeamResult::REFUSED, ""},
+        {LOG_FILE, log, {"--replace-log"}, 0, "Receivng...\n" + question + " Yes\nlog replaced\n", BeamResult::DONE,
+         ""},
+        {"notes.txt", log, {}, 1, "", BeamResult::REFUSED,
+         "dnv: receive: refused the file \"notes.txt@" + std::to_string(log.size()) + "\" (from 127.0.0.1)\n"},
     };
     for (const auto& c : cases) {
         test::write_bytes(outbox + "/" + c.name, c.bytes);
-        std::vector<std::string> args{"receive", "--once"};
+        std::vector<std::string> args{"receive", "--once", "--yes"};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
         test::ProgramRun run;
         std::thread receiver([&] { run = dnv(args); });
@@ -764,10 +776,10 @@ TEST_F(DnvTest, ReceiveTakesOneFileAndPrintsEachStatus) {
         std::atomic<bool> never{false};
         const BeamOutcome sent = beam_to_peer(transport, outbox + "/" + c.name, {}, never, timing);
         receiver.join();
-        EXPECT_EQ(sent.result, c.status ? BeamResult::FAILED : BeamResult::DONE) << c.name << ": " << sent.reason;
+        EXPECT_EQ(sent.result, c.sent) << c.name << ": " << sent.reason;
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, listening + c.out) << c.name;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status ? 1 : 0) << run.err;
+        EXPECT_EQ(run.err, c.err) << c.name;
     }
     EXPECT_EQ(master_count(), 2);
     EXPECT_EQ(test::read_bytes(path(LOG_FILE)), log);

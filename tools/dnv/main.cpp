@@ -12,7 +12,7 @@
 //   dnv take RECORD [--yes] [--alarm | --no-alarm] [--json]
 //   dnv delete RECORD [--yes] [--json]
 //   dnv beam FILE [--peer] [--to HOST[:PORT]]
-//   dnv receive [--once] [--replace-log]
+//   dnv receive [--once] [--replace-log] [--yes]
 //
 // Every subcommand takes --data-dir DIR and --now "YYYY-MM-DD HH:MM[:SS]"
 // (optionally with a UTC offset, "+01:00", naming one pass of a repeated
@@ -31,9 +31,16 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
 #include "emergency/emergency_info.h"
 #include "ir/beam_receive.h"
 #include "ir/receive_state.h"
+#include "ir/received_words.h"
 #include "ir/beam_send.h"
 #include "log/log_entry.h"
 #include "log/log_file.h"
@@ -92,10 +99,11 @@ const char* const USAGE =
     "  beam FILE [--peer] [--to HOST[:PORT]]\n"
     "                      send a file to an OBEX device, or with --peer to another Dosanova's\n"
     "                      receive server; without --to to the first device of the peers setting\n"
-    "  receive [--once] [--replace-log]\n"
+    "  receive [--once] [--replace-log] [--yes]\n"
     "                      run the receive server: merge beamed medications and to-dos, add a beamed\n"
-    "                      item; a beamed log replaces the local one only with --replace-log;\n"
-    "                      --once: end after one transfer; Ctrl-C stops\n";
+    "                      item, each once you answer \"y\" to its question (--yes: without asking;\n"
+    "                      without a terminal --yes is needed); a beamed log replaces the local one\n"
+    "                      only with --replace-log; --once: end after one transfer; Ctrl-C stops\n";
 
 struct Args {
     std::string command;
@@ -717,44 +725,116 @@ std::string shown_status(const std::string& status) {
     return out;
 }
 
+// The receive server serves each connection on a thread of its own: each
+// line goes out whole, and one question at a time holds the terminal.
+std::mutex g_receive_lines;
+std::mutex g_receive_question;
+
+void print_line(std::ostream& to, const std::string& line) {
+    const std::lock_guard<std::mutex> hold(g_receive_lines);
+    to << line << std::endl;
+}
+
+// The most names a question lists on the terminal; "and N more" for the rest.
+constexpr size_t QUESTION_NAMES = 50;
+
+// One line typed on the terminal, looked for while Ctrl-C has not stopped
+// the server: true with the line (without its line feed); false at the end
+// of the input or on Ctrl-C.
+bool read_answer(std::string& line) {
+    line.clear();
+    while (!g_receive_stop) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&in, 1, 100);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return !line.empty();
+        if (c == '\n') return true;
+        if (c != '\r') line.push_back(c);
+    }
+    return false;
+}
+
+// The question before received items are added, on the terminal: the
+// heading, the names (written out, so no name can drive the terminal), then
+// "[y/N]". `yes`: answered "y" without asking.
+bool ask_add_items(const ReceivedOffer& offer, bool yes) {
+    const std::lock_guard<std::mutex> one_at_a_time(g_receive_question);
+    {
+        const std::lock_guard<std::mutex> hold(g_receive_lines);
+        std::cout << add_items_heading(offer) << "\n";
+        for (size_t i = 0; i < offer.names.size() && i < QUESTION_NAMES; ++i)
+            std::cout << "  " << shown_item_name(offer.names[i]) << "\n";
+        if (offer.names.size() > QUESTION_NAMES)
+            std::cout << "  and " << offer.names.size() - QUESTION_NAMES << " more\n";
+        std::cout << "[y/N] " << (yes ? "y (--yes)\n" : "") << std::flush;
+    }
+    if (yes) return true;
+    std::string answer;
+    const bool answered = read_answer(answer);
+    if (!answered) print_line(std::cout, "");
+    return answered && (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES");
+}
+
 // Runs the receive server without screens, printing each status as it
-// changes. Exit 0 when every transfer was received (with --once: the one
-// transfer) and the server ended by Ctrl-C or --once.
+// changes. Before received items are added it asks on the terminal, or
+// with --yes adds them without asking; without a terminal to ask on and
+// without --yes it refuses to start. Exit 0 when every transfer was
+// received (with --once: the one transfer) and the server ended by Ctrl-C
+// or --once.
 int cmd_receive(const Args& args) {
     const bool once = args.flags.count("--once") > 0;
     const bool replace_log = args.flags.count("--replace-log") > 0;
+    const bool yes = args.flags.count("--yes") > 0;
+    if (!yes && !::isatty(STDIN_FILENO))
+        return fail(EXIT_DATA,
+                    "receive asks before it adds what comes, and standard input is not a terminal to ask on; "
+                    "give --yes to add without asking");
     TcpTransport transport(settings());
-    int received = 0, failed = 0;
+    std::atomic<int> received{0}, failed{0};
     ReceiveServerHooks hooks;
     hooks.listening = [](int port) {
-        std::cout << "listening on " << settings().listen_address << ":" << port << std::endl;
+        print_line(std::cout, "listening on " + settings().listen_address + ":" + std::to_string(port));
     };
     // A server that cannot listen says why in words a person can act on;
     // any other failure in the server's own.
     bool said = false;
     hooks.failed = [&said](const LinkFailure& failure, bool listening) {
-        std::cerr << "dnv: " << receive_off_text(failure, receive_place(settings()), listening) << std::endl;
+        print_line(std::cerr, "dnv: " + receive_off_text(failure, receive_place(settings()), listening));
         said = true;
     };
     hooks.error = [&said](const std::string& caption, const std::string& text) {
-        if (!said) std::cerr << "dnv: " << caption << ": " << text << std::endl;
+        if (!said) print_line(std::cerr, "dnv: " + caption + ": " + text);
     };
-    hooks.serve = [&](std::unique_ptr<Stream> stream) {
+    hooks.turned_away = [&](IncomingTransfer& transfer, const TransferOutcome& ending) {
+        if (ending.result != TransferResult::FAILED) return;
+        ++failed;
+        const std::string from = transfer.from().empty() ? "" : " (from " + shown_text(transfer.from()) + ")";
+        print_line(std::cerr, "dnv: receive: " + ending.reason + from);
+    };
+    hooks.serve = [&](IncomingTransfer& transfer) {
         ReceiveReport report;
-        report.status = [](const std::string& status) { std::cout << shown_status(status) << std::endl; };
+        report.status = [](const std::string& status) { print_line(std::cout, shown_status(status)); };
         report.replace_log = [&] {
-            std::cout << LOG_QUESTION_TEXT << " " << (replace_log ? LOG_QUESTION_YES : LOG_QUESTION_NO) << std::endl;
+            print_line(std::cout,
+                       std::string(LOG_QUESTION_TEXT) + " " + (replace_log ? LOG_QUESTION_YES : LOG_QUESTION_NO));
             return replace_log;
         };
-        const TransferOutcome outcome = receive_transfer(*stream, report, g_receive_stop);
-        if (outcome.outcome == ReceiveOutcome::LOG_REPLACED) std::cout << "log replaced" << std::endl;
-        if (outcome.outcome == ReceiveOutcome::LOG_KEPT) std::cout << "log kept" << std::endl;
-        if (outcome.added > 0) std::cout << outcome.added << (outcome.added == 1 ? " item" : " items") << " added" << std::endl;
+        report.add_items = [yes](const ReceivedOffer& offer) { return ask_add_items(offer, yes); };
+        const TransferOutcome outcome = transfer.finish(report, g_receive_stop);
+        if (outcome.outcome == ReceiveOutcome::LOG_REPLACED) print_line(std::cout, "log replaced");
+        if (outcome.outcome == ReceiveOutcome::LOG_KEPT) print_line(std::cout, "log kept");
+        if (outcome.outcome == ReceiveOutcome::ITEMS_DECLINED) print_line(std::cout, "nothing added");
+        if (outcome.added > 0)
+            print_line(std::cout, std::to_string(outcome.added) + (outcome.added == 1 ? " item" : " items") + " added");
         if (outcome.result == TransferResult::RECEIVED) {
             ++received;
         } else {
             ++failed;
-            std::cerr << "dnv: receive: " << outcome.reason << std::endl;
+            print_line(std::cerr, "dnv: receive: " + outcome.reason);
         }
     };
     std::signal(SIGINT, stop_receiving);
