@@ -1,11 +1,12 @@
 # Quick start:
 #   make run    installs what is missing, builds and starts Dosanova
-#   make test   installs what is missing, builds and runs every test
+#   make test   installs what is missing, builds and runs every test, then
+#               each fuzz target for FUZZ_SECONDS (60 s) from its seeds
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build run test bench screens sanitize fuzz clean
+.PHONY: setup configure build run test check bench screens sanitize fuzz clean
 
 setup:
 	./scripts/setup
@@ -22,6 +23,11 @@ run: build
 	$(BUILD)/bin/dosanova $(ARGS)
 
 test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
+
+# The tests alone, without the fuzzing.
+check: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The screenshot tour: a PNG of every screen in $(BUILD)/screens.
@@ -43,7 +49,7 @@ fuzz: setup
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tested.
 sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DDNV_SANITIZE=ON -DDNV_BUILD_BENCH=OFF"
+	$(MAKE) check BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DDNV_SANITIZE=ON -DDNV_BUILD_BENCH=OFF"
 
 clean:
 	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)
