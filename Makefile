@@ -32,8 +32,13 @@ bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tested.
+# Besides GCC's "undefined" it checks every float converted to an integer
+# type (float-cast-overflow) and every float divided by zero
+# (float-divide-by-zero): see DNV_SANITIZE in CMakeLists.txt. A report stops
+# the program with its stack.
 sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DDNV_SANITIZE=ON -DDNV_BUILD_BENCH=OFF"
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(MAKE) test BUILD=build-asan \
+		CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DDNV_SANITIZE=ON -DDNV_BUILD_BENCH=OFF"
 
 clean:
 	rm -rf $(BUILD) build-asan
