@@ -178,28 +178,6 @@ TEST_F(FileIoTest, DescriptorsOpenOnlyWhatIsThereAndNeverPassToChildren) {
     EXPECT_EQ(fd_close(-1), 0);
 }
 
-// Runs fn in a child process and gives its exit status, or -2 when it was
-// still running after `ms` (it is then killed): an open that waits shows as
-// -2 instead of holding the test.
-int in_child_within(int ms, const std::function<int()>& fn) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) ::_exit(fn());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    int status = 0;
-    for (;;) {
-        const pid_t got = ::waitpid(pid, &status, WNOHANG);
-        if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (got < 0 && errno != EINTR) return -1;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
 // A bound local socket at path while it lives.
 struct SocketFile {
     explicit SocketFile(const std::string& path) {
@@ -281,7 +259,7 @@ TEST_F(FileIoTest, OnlyRegularFilesOpenAndNoOpenWaits) {
                  return fd_open_named(p, fd) == 1 && fd >= 0 && fd_is_regular_file(fd) ? 1 : 0;
              }},
         };
-        for (const auto& o : opens) EXPECT_EQ(in_child_within(10000, o.run), o.opens ? 1 : 0) << o.open;
+        for (const auto& o : opens) EXPECT_EQ(test::in_child_within(10000, o.run), o.opens ? 1 : 0) << o.open;
         EXPECT_EQ(file_problem(p), c.data_problem);
         EXPECT_EQ(file_problem(p, true), c.named_problem);
     }
@@ -323,13 +301,13 @@ TEST_F(FileIoTest, SettingsAndSoundsAreReadOnlyFromRegularFiles) {
         c.make(settings_file, elsewhere + "/site.ini");
         c.make(sound, elsewhere + "/Chime.wav");
 
-        const int settings_read_ok = in_child_within(10000, [&] {
+        const int settings_read_ok = test::in_child_within(10000, [&] {
             Settings s;
             std::string error;
             return settings_read(settings_file, s, error) == 1 && s.peer_port == 7123 ? 1 : 0;
         });
         EXPECT_EQ(settings_read_ok, c.read ? 1 : 0);
-        const int sound_read_ok = in_child_within(10000, [&] {
+        const int sound_read_ok = test::in_child_within(10000, [&] {
             WavPcm pcm;
             return wav_read_pcm(sound, 8000, pcm);
         });
