@@ -98,7 +98,10 @@ int settings_read(const std::string& path, Settings& out, std::string& error) {
     const int result = ini_parse_file(file, on_value, &state);
     std::fclose(file);
     if (result == 0) return 1;
-    error = path + " line " + std::to_string(result) + (state.error.empty() ? ": not a setting" : ": " + state.error);
+    if (result < 0)
+        error = "cannot read " + path;
+    else
+        error = path + " line " + std::to_string(result) + (state.error.empty() ? ": not a setting" : ": " + state.error);
     return 0;
 }
 
