@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +31,8 @@
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
 #include "schedule/item.h"
-#include "schedule/master_file.h"
 #include "schedule/next_alarm.h"
-#include "store/field_table.h"
+#include "store/typed_records.h"
 #include "support/store_fixtures.h"
 #include "support/test_support.h"
 
@@ -150,19 +149,15 @@ protected:
     void SetUp() override {
         test::DataDirTest::SetUp();
         // Every data file the commands read, in good order.
+        const std::string access = access_file_bytes(FIXED);
+        const std::string ini = "[dosanova]\npeer_port = 0\n";
         good_ = {
             {MASTER_FILE, master_bytes(items())},
             {LOG_FILE, container_of({record_bytes(LOG_FIELDS, entry())})},
             {ALARM_FILE, container_of({record_bytes(PENDING_ALARM_FIELDS, alarm())})},
             {PREFS_FILE, prefs_bytes(Preferences{})},
-            {ACCESS_FILE, [] {
-                 const std::string a = access_file_bytes(FIXED);
-                 return Bytes(a.begin(), a.end());
-             }()},
-            {SETTINGS_FILE, [] {
-                 const std::string ini = "[dosanova]\npeer_port = 0\n";
-                 return Bytes(ini.begin(), ini.end());
-             }()},
+            {ACCESS_FILE, Bytes(access.begin(), access.end())},
+            {SETTINGS_FILE, Bytes(ini.begin(), ini.end())},
         };
         for (const auto& [name, bytes] : good_) test::write_bytes(path(name), bytes);
         ASSERT_EQ(emergency_save(0, "Penicillin", false), 1);
@@ -191,7 +186,10 @@ protected:
 
     void run_item_rows(const std::vector<ItemRow>& rows);
 
-    std::vector<std::pair<std::string, Bytes>> good_;
+    // Puts the file back as SetUp wrote it.
+    void restore(const std::string& name) const { test::write_bytes(path(name), good_.at(name)); }
+
+    std::map<std::string, Bytes> good_;
 };
 
 std::string joined(const std::vector<std::string>& words) {
@@ -323,7 +321,7 @@ void DnvDataFilesTest::run_item_rows(const std::vector<ItemRow>& rows) {
                 std::vector<ItemRecord> list = items();
                 row.set(list[static_cast<size_t>(row.item) - 1], v);
                 test::write_bytes(path(MASTER_FILE), master_bytes(list));
-                test::write_bytes(path(LOG_FILE), good_[1].second);
+                restore(LOG_FILE);
             },
             "item " + record + " " + row.field, [this](const auto& c) { return dnv(c); }, expect_clean_end);
     }
@@ -381,7 +379,7 @@ TEST_F(DnvDataFilesTest, LogTimesThatAreNoMomentEndEveryCommandCleanly) {
                 LogEntry e = entry();
                 row.set(e, v);
                 test::write_bytes(path(LOG_FILE), container_of({record_bytes(LOG_FIELDS, e)}));
-                test::write_bytes(path(MASTER_FILE), good_[0].second);
+                restore(MASTER_FILE);
             },
             std::string("log ") + row.field, [this](const auto& c) { return dnv(c); }, expect_clean_end);
     }
@@ -398,13 +396,13 @@ TEST_F(DnvDataFilesTest, PendingAlarmAndPreferenceTimesThatAreNoMomentEndEveryCo
         PendingAlarm a = alarm();
         change(a);
         test::write_bytes(path(ALARM_FILE), container_of({record_bytes(PENDING_ALARM_FIELDS, a)}));
-        test::write_bytes(path(MASTER_FILE), good_[0].second);
+        restore(MASTER_FILE);
     };
     auto put_prefs = [this](const std::function<void(Preferences&)>& change) {
         Preferences p;
         change(p);
         test::write_bytes(path(PREFS_FILE), prefs_bytes(p));
-        test::write_bytes(path(MASTER_FILE), good_[0].second);
+        restore(MASTER_FILE);
     };
     const std::vector<std::vector<std::string>> alarm_commands = {
         {"dump", ALARM_FILE}, {"dump", ALARM_FILE, "--json"}, {"next-alarm"}, {"take", fixed, "--yes"}};
@@ -454,7 +452,7 @@ TEST_F(DnvDataFilesTest, ABeamedMasterWithTimesThatAreNoMomentIsReceivedCleanly)
             it.dose_times = {value, value, value, value, value, value};
         }
         test::write_bytes(outbox + "/" + MASTER_FILE, master_bytes(beamed));
-        test::write_bytes(path(MASTER_FILE), good_[0].second);
+        restore(MASTER_FILE);
         test::ProgramRun run;
         std::thread receiver([&] { run = dnv({"receive", "--once"}); });
         Settings s;
