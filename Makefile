@@ -48,8 +48,13 @@ fuzz: setup
 	./scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tested.
+# Besides GCC's "undefined" it checks every float converted to an integer
+# type (float-cast-overflow) and every float divided by zero
+# (float-divide-by-zero): see DNV_SANITIZE in CMakeLists.txt. A report stops
+# the program with its stack.
 sanitize:
-	$(MAKE) check BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DDNV_SANITIZE=ON -DDNV_BUILD_BENCH=OFF"
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 $(MAKE) check BUILD=build-asan \
+		CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DDNV_SANITIZE=ON -DDNV_BUILD_BENCH=OFF"
 
 clean:
 	rm -rf $(BUILD) build-asan $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 #include "meds/supply.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,8 +28,13 @@ int days_supply(const ItemRecord& item) {
     const double interval = item.dose_times[1];
     const double span = item.as_needed == 0 ? item.dose_times[2] : 12.0;
     if (!(interval > 0.0) || !(span > 0.0)) return 0;
-    const double per_day = span / interval;
-    return whole_days(static_cast<float>(item.pill_count / (per_day * item.dose_amount)));
+    // Numbers read from a file may make the doses a day round to nothing
+    // (an interval of infinite hours): no supply is worked out from those.
+    const double used_per_day = span / interval * item.dose_amount;
+    if (!(used_per_day > 0.0)) return 0;
+    // More days than an int holds are the largest int anyway; cut there, the
+    // number fits a float.
+    return whole_days(static_cast<float>(std::min(item.pill_count / used_per_day, 4.0e9)));
 }
 
 }  // namespace dnv

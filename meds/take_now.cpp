@@ -78,8 +78,8 @@ TakeResult daily_limited_dose(ItemRecord& item, DrugEntryState& st, const std::s
                               int n, const TakeAsk& ask) {
     item.frequency = n;
     const int today = whole_day(now);
-    int count_day = static_cast<int>(std::trunc(item.dose_times[0]));
-    int count = static_cast<int>(std::trunc(item.dose_times[1]));
+    int count_day = whole_day(item.dose_times[0]);
+    int count = whole_int(item.dose_times[1]);
     if (count_day < today) {
         item.dose_times[0] = today;
         item.dose_times[1] = 0.0;

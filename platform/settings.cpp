@@ -84,8 +84,19 @@ int on_value(void* user, const char* section, const char* name, const char* valu
 
 int settings_read(const std::string& path, Settings& out, std::string& error) {
     if (!file_exists(path)) return 1;
+    // Only a regular file is read (a named pipe in its place would hold
+    // every program at its start); it may be reached through a link.
+    int fd = -1;
+    std::FILE* file = fd_open_named(path, fd) ? ::fdopen(fd, "r") : nullptr;
+    if (!file) {
+        const std::string why = file_problem(path, true);
+        error = "cannot read " + path + (why.empty() ? "" : ": " + why);
+        if (fd >= 0) fd_close(fd);
+        return 0;
+    }
     ParseState state{&out, {}, 0};
-    const int result = ini_parse(path.c_str(), on_value, &state);
+    const int result = ini_parse_file(file, on_value, &state);
+    std::fclose(file);
     if (result == 0) return 1;
     if (result < 0)
         error = "cannot read " + path;

@@ -141,10 +141,13 @@ constexpr Instant LAST_INSTANT = 253402300799;
 // changes its folder reports.
 constexpr int ZONE_CHECK_SECONDS = 60;
 
+// Opens without waiting: a named pipe in a file's place opens at once (or,
+// to write with no reader, fails) instead of holding the caller until
+// something opens its other end. Regular files and /dev/null ignore the flag.
 int open_retry(const char* path, int flags, mode_t mode = 0) {
     int fd;
     do {
-        fd = ::open(path, flags, mode);
+        fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

@@ -71,7 +71,9 @@ int system_time_to_variant(const SystemTime& st, VariantTime& out) {
 }
 
 int variant_to_system_time(VariantTime v, SystemTime& st) {
-    if (!std::isfinite(v)) return 0;
+    // Checked before any conversion to an integer: a value from a file may
+    // be anything, and converting one that does not fit is undefined.
+    if (!moment_in_calendar(v)) return 0;
     // Split into a whole day and the seconds of the day, with OLE's sign rule.
     double whole = std::trunc(v);
     double fraction = std::fabs(v - whole);

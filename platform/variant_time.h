@@ -78,8 +78,22 @@ int day_from_civil(int year, int month, int day);
 bool is_leap_year(int year);
 int days_in_month(int year, int month);
 
+// The whole part of a number toward zero as an int, for numbers that may
+// come from a file: a value past +-WHOLE_LIMIT (far outside the calendar,
+// with room left for day arithmetic) stops there, and NaN gives `if_nan`.
+// A plain conversion of such a value is undefined.
+constexpr int WHOLE_LIMIT = 1 << 30;
+inline int whole_int(double v, int if_nan = 0) {
+    if (std::isnan(v)) return if_nan;
+    if (v >= WHOLE_LIMIT) return WHOLE_LIMIT;
+    if (v <= -WHOLE_LIMIT) return -WHOLE_LIMIT;
+    return static_cast<int>(v);
+}
+
 // Whole day of a moment: truncation toward zero, as the day fields store it.
-inline int whole_day(double v) { return static_cast<int>(v); }
+// A moment past every calendar day gives a day past the calendar too, which
+// no calendar conversion accepts; NaN gives NO_DAY.
+inline int whole_day(double v) { return whole_int(v, NO_DAY); }
 
 // "YYYY-MM-DD HH:MM[:SS]" or "YYYY-MM-DD" -> moment; 1 on success.
 int parse_moment(const std::string& text, VariantTime& out);

@@ -1,10 +1,14 @@
 // WAV files: the chunks up to the samples, read and written.
 #include "platform/wav.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <utility>
+
+#include "platform/file_io.h"
 
 namespace dnv {
 namespace {
@@ -132,26 +136,35 @@ int wav_parse_pcm(const Bytes& wav, int max_ms, WavPcm& out) {
 }
 
 int wav_read_pcm(const std::string& path, int max_ms, WavPcm& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    auto read_prefix = [&in](size_t n) {
+    // Only a regular file is read: a named pipe in a sound's place would
+    // hold the player until something writes to it.
+    int fd = -1;
+    if (!fd_open_named(path, fd)) return 0;
+    auto read_prefix = [fd](size_t n) {
         Bytes b(n);
-        in.clear();
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(n));
-        b.resize(static_cast<size_t>(in.gcount()));
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, b.data() + got, n - got, static_cast<off_t>(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        b.resize(got);
         return b;
     };
     constexpr size_t HEAD = 64 * 1024;
     Bytes bytes = read_prefix(HEAD);
     WavHeader h;
-    if (!parse_header(bytes, h)) return 0;
-    // Only as much of the data as is kept.
-    const uint64_t wanted = h.data_offset + std::min<uint64_t>(h.data_size, static_cast<uint64_t>(std::max(max_ms, 0)) *
-                                                                              h.sample_rate / 1000 * h.channels *
-                                                                              h.bits / 8);
-    if (wanted > bytes.size()) bytes = read_prefix(static_cast<size_t>(wanted));
-    return wav_parse_pcm(bytes, max_ms, out);
+    const bool ok = parse_header(bytes, h);
+    if (ok) {
+        // Only as much of the data as is kept.
+        const uint64_t wanted =
+            h.data_offset + std::min<uint64_t>(h.data_size, static_cast<uint64_t>(std::max(max_ms, 0)) *
+                                                                h.sample_rate / 1000 * h.channels * h.bits / 8);
+        if (wanted > bytes.size()) bytes = read_prefix(static_cast<size_t>(wanted));
+    }
+    fd_close(fd);
+    return ok ? wav_parse_pcm(bytes, max_ms, out) : 0;
 }
 
 int wav_duration_ms(const Bytes& wav) {

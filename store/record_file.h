@@ -69,8 +69,9 @@ using RecordFileHandle = std::unique_ptr<RecordFile>;
 // (left untouched) or cannot be written.
 [[nodiscard]] int record_file_create(const std::string& path);
 
-// Opens an existing record file; null when it is missing or cannot be
-// opened in that mode. Never creates a file.
+// Opens an existing record file; null when it is missing, is not a regular
+// file (a named pipe, a folder, a symbolic link: see platform/file_io.h) or
+// cannot be opened in that mode. Never creates a file, never waits.
 RecordFileHandle record_file_open(const std::string& path, int mode);
 
 // The usual start of a writer: opens the file for OPEN_READ_WRITE, creating

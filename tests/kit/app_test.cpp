@@ -10,6 +10,7 @@
 #include "kit/canvas.h"
 #include "kit/display.h"
 #include "kit_fixture.h"
+#include "support/unused_display.h"
 
 namespace dnv::kit {
 namespace {
@@ -46,12 +47,13 @@ TEST(GuiAvailable, NeedsADisplayOrAPlatformWithoutOne) {
         const char* wayland;
         bool expected;
     };
+    const std::string dead_display = ":" + std::to_string(test::unused_x_display_number(97));
     const Case cases[] = {
         {nullptr, nullptr, nullptr, false},
         // A display on another host (ssh forwarding) is taken on trust; a
         // local one must answer, or Qt would abort the program.
         {nullptr, "remotehost:0", nullptr, true},
-        {nullptr, ":97", nullptr, false},
+        {nullptr, dead_display.c_str(), nullptr, false},
         {nullptr, nullptr, "wayland-0", true},
         {"offscreen", nullptr, nullptr, true},
         {"offscreen:fontengine=freetype", nullptr, nullptr, true},

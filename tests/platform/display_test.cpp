@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "support/unused_display.h"
 
 namespace dnv {
 namespace {
@@ -39,16 +40,20 @@ private:
 };
 
 TEST(X11Display, AnswersOnlyWhenItsServerListens) {
-    constexpr int NUMBER = 4711;
-    const std::string display = ":" + std::to_string(NUMBER);
+    // Two numbers no X server of this machine has.
+    const int number = test::unused_x_display_number(4711);
+    const int other = test::unused_x_display_number(number + 1);
+    ASSERT_GE(number, 0);
+    ASSERT_GE(other, 0);
+    const std::string display = ":" + std::to_string(number);
     EXPECT_FALSE(x11_display_answers(display)) << "nothing listens yet";
     {
-        FakeXServer server(NUMBER);
+        FakeXServer server(number);
         ASSERT_TRUE(server.listening());
         EXPECT_TRUE(x11_display_answers(display));
         EXPECT_TRUE(x11_display_answers(display + ".0")) << "a screen number after the display";
         EXPECT_TRUE(x11_display_answers("unix" + display));
-        EXPECT_FALSE(x11_display_answers(":4712")) << "another display";
+        EXPECT_FALSE(x11_display_answers(":" + std::to_string(other))) << "another display";
     }
     EXPECT_FALSE(x11_display_answers(display)) << "the server has gone";
 }

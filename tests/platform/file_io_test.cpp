@@ -1,16 +1,27 @@
 // Atomic replacement: racing writers of one file, and what stays behind;
-// removing a file; descriptors of one version of a file.
+// removing a file; descriptors of one version of a file; what is opened as
+// a data file, and that no open waits.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/file_io.h"
+#include "platform/settings.h"
+#include "platform/sound_clips.h"
+#include "platform/wav.h"
 #include "support/test_support.h"
 
 namespace dnv {
@@ -141,9 +152,10 @@ TEST_F(FileIoTest, DescriptorsOpenOnlyWhatIsThereAndNeverPassToChildren) {
         {"a file, to read and write", file, true, 1, true},
         {"no file, to read", path("none.pdb"), false, 0, false},
         {"no file, to write: not created", path("none.pdb"), true, 0, false},
-        {"a folder, to read", dir(), false, 1, false},
+        // Only regular files open (see OnlyRegularFilesOpenAndNoOpenWaits).
+        {"a folder, to read", dir(), false, 0, false},
         {"a folder, to write", dir(), true, 0, false},
-        {"a device", "/dev/null", false, 1, false},
+        {"a device", "/dev/null", false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +176,149 @@ TEST_F(FileIoTest, DescriptorsOpenOnlyWhatIsThereAndNeverPassToChildren) {
     }
     EXPECT_FALSE(fd_is_regular_file(-1));
     EXPECT_EQ(fd_close(-1), 0);
+}
+
+// A bound local socket at path while it lives.
+struct SocketFile {
+    explicit SocketFile(const std::string& path) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~SocketFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
+    bool bound = false;
+};
+
+// Where a data file should be, something else: the data file's opens
+// refuse all but a regular file (a symbolic link too), those of a file a
+// person names follow links to a regular file; no open waits for a named
+// pipe's other end, and the problem is told in words.
+TEST_F(FileIoTest, OnlyRegularFilesOpenAndNoOpenWaits) {
+    const std::string regular = path("regular.pdb");
+    test::write_bytes(regular, Bytes{1, 2, 3});
+    ASSERT_EQ(::mkfifo(path("pipe.pdb").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(path("folder.pdb").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(regular.c_str(), path("link.pdb").c_str()), 0);
+    ASSERT_EQ(::symlink(path("pipe.pdb").c_str(), path("link-to-pipe.pdb").c_str()), 0);
+    ASSERT_EQ(::symlink(path("none.pdb").c_str(), path("dangling.pdb").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("link-to-device.pdb").c_str()), 0);
+    const SocketFile socket(path("socket.pdb"));
+    ASSERT_TRUE(socket.bound);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        bool data_opens;   // as a data file
+        bool named_opens;  // as a file a person names
+        const char* data_problem;
+        const char* named_problem;
+    };
+    const Case cases[] = {
+        {"a regular file", regular, true, true, "", ""},
+        {"a named pipe without a writer", path("pipe.pdb"), false, false, "a named pipe, not a regular file",
+         "a named pipe, not a regular file"},
+        {"a folder", path("folder.pdb"), false, false, "a folder, not a regular file", "a folder, not a regular file"},
+        {"a device", "/dev/zero", false, false, "a device, not a regular file", "a device, not a regular file"},
+        {"a socket", path("socket.pdb"), false, false, "a socket, not a regular file", "a socket, not a regular file"},
+        {"a link to a regular file", path("link.pdb"), false, true, "a symbolic link, not a regular file", ""},
+        {"a link to a named pipe", path("link-to-pipe.pdb"), false, false, "a symbolic link, not a regular file",
+         "a named pipe, not a regular file"},
+        {"a link to a device", path("link-to-device.pdb"), false, false, "a symbolic link, not a regular file",
+         "a device, not a regular file"},
+        {"a link to nothing", path("dangling.pdb"), false, false, "a symbolic link, not a regular file",
+         "no such file"},
+        {"nothing", path("none.pdb"), false, false, "no such file", "no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& p = c.path;
+        const struct {
+            const char* open;
+            bool opens;
+            std::function<int()> run;
+        } opens[] = {
+            {"read_whole_file", c.data_opens, [&p] {
+                 Bytes b;
+                 return read_whole_file(p, b) == 1 && b == Bytes{1, 2, 3} ? 1 : 0;
+             }},
+            {"fd_open to read", c.data_opens, [&p] {
+                 int fd = -1;
+                 return fd_open(p, false, fd) == 1 && fd >= 0 && fd_is_regular_file(fd) ? 1 : 0;
+             }},
+            {"fd_open to read and write", c.data_opens, [&p] {
+                 int fd = -1;
+                 return fd_open(p, true, fd) == 1 && fd >= 0 && fd_is_regular_file(fd) ? 1 : 0;
+             }},
+            {"fd_open_named", c.named_opens, [&p] {
+                 int fd = -1;
+                 return fd_open_named(p, fd) == 1 && fd >= 0 && fd_is_regular_file(fd) ? 1 : 0;
+             }},
+        };
+        for (const auto& o : opens) EXPECT_EQ(test::in_child_within(10000, o.run), o.opens ? 1 : 0) << o.open;
+        EXPECT_EQ(file_problem(p), c.data_problem);
+        EXPECT_EQ(file_problem(p, true), c.named_problem);
+    }
+    EXPECT_EQ(test::read_bytes(regular), (Bytes{1, 2, 3})) << "opening changes nothing";
+}
+
+// The other files read at a start or an alarm, the settings file and an
+// alarm sound: a link to a regular file is read (a person names them), a
+// named pipe or a folder is refused without waiting, and the settings say
+// why in their one line.
+TEST_F(FileIoTest, SettingsAndSoundsAreReadOnlyFromRegularFiles) {
+    const std::string elsewhere = path("elsewhere");
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+    const std::string ini = "peer_port = 7123\n";
+    test::write_bytes(elsewhere + "/site.ini", Bytes(ini.begin(), ini.end()));
+    test::write_bytes(elsewhere + "/Chime.wav", builtin_sound_wav(1));
+    const struct {
+        const char* what;
+        std::function<void(const std::string&, const std::string&)> make;  // (place, its regular twin)
+        bool read;
+        const char* problem;
+    } cases[] = {
+        {"a link to a regular file", [](const std::string& at, const std::string& twin) {
+             ASSERT_EQ(::symlink(twin.c_str(), at.c_str()), 0);
+         }, true, ""},
+        {"a named pipe", [](const std::string& at, const std::string&) {
+             ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+         }, false, "a named pipe, not a regular file"},
+        {"a folder", [](const std::string& at, const std::string&) {
+             ASSERT_EQ(::mkdir(at.c_str(), 0755), 0);
+         }, false, "a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string settings_file = path("Dosanova.ini");
+        const std::string sound = path("Chime.wav");
+        std::filesystem::remove_all(settings_file);
+        std::filesystem::remove_all(sound);
+        c.make(settings_file, elsewhere + "/site.ini");
+        c.make(sound, elsewhere + "/Chime.wav");
+
+        const int settings_read_ok = test::in_child_within(10000, [&] {
+            Settings s;
+            std::string error;
+            return settings_read(settings_file, s, error) == 1 && s.peer_port == 7123 ? 1 : 0;
+        });
+        EXPECT_EQ(settings_read_ok, c.read ? 1 : 0);
+        const int sound_read_ok = test::in_child_within(10000, [&] {
+            WavPcm pcm;
+            return wav_read_pcm(sound, 8000, pcm);
+        });
+        EXPECT_EQ(sound_read_ok, c.read ? 1 : 0);
+        if (!c.read && settings_read_ok == 0) {
+            Settings s;
+            std::string error;
+            EXPECT_EQ(settings_read(settings_file, s, error), 0);
+            EXPECT_EQ(error, "cannot read " + settings_file + ": " + c.problem);
+        }
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/single_instance.h"
 #include "support/screen_test.h"
 #include "support/test_support.h"
+#include "support/unused_display.h"
 
 extern char** environ;
 
@@ -125,19 +126,13 @@ TEST_F(StartupTest, BadOptionsEndWithOneLineAndStatus2) {
     }
 }
 
-// A display that no X server of this machine holds (no lock, no socket),
-// as one left over from a closed session.
-std::string unused_display() {
-    for (int n = 77; n < 500; ++n) {
-        const std::string k = std::to_string(n);
-        if (!file_exists("/tmp/.X" + k + "-lock") && !file_exists("/tmp/.X11-unix/X" + k)) return ":" + k;
-    }
-    return ":499";
-}
-
 TEST_F(StartupTest, WithoutADisplayItSaysSoInOneLine) {
     const Unset no_display({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
-    const std::string gone = unused_display();
+    // A display that no X server of this machine holds (no lock, no socket
+    // file, no abstract socket), as one left over from a closed session.
+    const int number = test::unused_x_display_number();
+    ASSERT_GE(number, 0) << "every display number is taken";
+    const std::string gone = ":" + std::to_string(number);
     const std::string gone_says = "dosanova: no display: the X server of DISPLAY=" + gone + " does not answer";
     const struct {
         std::vector<std::string> env;

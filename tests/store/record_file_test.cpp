@@ -1,7 +1,11 @@
 // The record container: reading, every writer's exact bytes, damaged files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <random>
 
 #include "store/record_file.h"
@@ -83,6 +87,50 @@ TEST_F(RecordFileTest, OpenNeverCreates) {
     EXPECT_EQ(record_file_open(file_path(), OPEN_READ_WRITE), nullptr);
     EXPECT_FALSE(file_exists(file_path()));
     EXPECT_EQ(record_file_open(file_path(), 3), nullptr) << "only the two modes exist";
+}
+
+// Something other than a regular file where the record file goes: every
+// open refuses it at once (a named pipe would hold a reader until something
+// wrote to it), none replaces it, and nothing is read through a link.
+TEST_F(RecordFileTest, OnlyARegularFileOpensAndNoOpenWaits) {
+    const std::string elsewhere = path("elsewhere.pdb");
+    test::write_bytes(elsewhere, container({{"theirs"}}));
+    const std::string pipe = path("pipe.pdb");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::function<int(const std::string&)> make;
+    } kinds[] = {
+        {"a named pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); }},
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0755); }},
+        {"a link to a record file", [&](const std::string& p) { return ::symlink(elsewhere.c_str(), p.c_str()); }},
+        {"a link to a named pipe", [&](const std::string& p) { return ::symlink(pipe.c_str(), p.c_str()); }},
+    };
+    const struct {
+        const char* open;
+        std::function<bool(const std::string&)> opens;
+    } opens[] = {
+        {"to read", [](const std::string& p) { return record_file_open(p, OPEN_READ) != nullptr; }},
+        {"to write", [](const std::string& p) { return record_file_open(p, OPEN_READ_WRITE) != nullptr; }},
+        {"to write, made when missing", [](const std::string& p) { return record_file_open_or_create(p) != nullptr; }},
+        {"a record read at once", [](const std::string& p) { return !record_file_read_at(p, 1).empty(); }},
+    };
+    for (const auto& k : kinds) {
+        for (const auto& o : opens) {
+            SCOPED_TRACE(std::string(k.what) + ", " + o.open);
+            const std::string file = file_path();
+            std::filesystem::remove_all(file);
+            ASSERT_EQ(k.make(file), 0);
+            struct stat before {};
+            ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+            EXPECT_EQ(test::in_child_within(10000, [&] { return o.opens(file) ? 1 : 0; }), 0);
+            struct stat after {};
+            ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+            EXPECT_EQ((after.st_mode & S_IFMT), (before.st_mode & S_IFMT)) << "replaced";
+        }
+    }
+    EXPECT_EQ(test::read_bytes(elsewhere), container({{"theirs"}}));
 }
 
 TEST_F(RecordFileTest, AppendToEmptyFileLandsAtOffset86) {

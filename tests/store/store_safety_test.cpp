@@ -118,6 +118,10 @@ TEST_F(StoreSafetyTest, AKilledWriterLeavesTheFileBeforeOrAfterAWrite) {
         ASSERT_TRUE(f) << "the store lock died with the writer";
     }
     EXPECT_GT(killed_midway, 0) << "no kill landed during the writes";
+    // A kill between a scratch file's naming and its rename leaves it; the
+    // next write clears whatever the kills left.
+    ASSERT_GT(append_text(file, "after"), 0);
+    EXPECT_EQ(test::list_dir(dir()), (std::vector<std::string>{"DNVMst.pdb", STORE_LOCK_FILE}));
 }
 
 TEST_F(StoreSafetyTest, TwoProcessesAppendingLoseNothing) {

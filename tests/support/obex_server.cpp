@@ -8,14 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace dnv::test {
 namespace {
 
-bool read_exactly(int fd, std::uint8_t* data, std::size_t size) {
+// Reads size bytes, each within the connection's receive limit: false when
+// the link closed, failed, or stayed silent that long (a failed test).
+bool read_exactly(int fd, std::uint8_t* data, std::size_t size, int limit_ms) {
     for (std::size_t got = 0; got < size;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, limit_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            ADD_FAILURE() << "the test OBEX server's client sent nothing for " << limit_ms << " ms";
+            return false;
+        }
+        if (ready < 0) return false;
         const ssize_t n = ::recv(fd, data + got, size - got, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);
     }
@@ -93,11 +105,11 @@ void ObexTestServer::serve_connection(int fd) {
     bool holding = false;
     for (int number = 0;; ++number) {
         Bytes packet(3);
-        if (!read_exactly(fd, packet.data(), 3)) return;
+        if (!read_exactly(fd, packet.data(), 3, script_.receive_limit_ms)) return;
         const std::size_t length = u16(&packet[1]);
         if (length < 3) return;
         packet.resize(length);
-        if (!read_exactly(fd, packet.data() + 3, length - 3)) return;
+        if (!read_exactly(fd, packet.data() + 3, length - 3, script_.receive_limit_ms)) return;
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(packet);

@@ -31,6 +31,10 @@ struct ObexServerScript {
     // On getting request number hold_at, call on_hold and answer nothing more.
     int hold_at = -1;
     std::function<void()> on_hold;
+    // A client that sends nothing for this long (neither a byte nor its
+    // close) ends the connection, and the test fails: the server never waits
+    // for a client that has stopped. Longer than any wait of the sender's.
+    int receive_limit_ms = 60000;
 };
 
 class ObexTestServer {

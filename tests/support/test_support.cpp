@@ -196,6 +196,27 @@ int in_unprivileged_child(const std::function<int()>& fn) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int in_child_within(int limit_ms, const std::function<int()>& fn) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) ::_exit(fn());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    int status = 0;
+    for (;;) {
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (got < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return -2;
+        }
+        ::usleep(2000);
+    }
+}
+
 std::vector<std::string> unprivileged_prefix() {
     if (::geteuid() != 0) return {};
     return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};

@@ -93,6 +93,12 @@ struct ProgramRun {
 // child's exit status, or -1 when the child did not exit normally.
 int in_unprivileged_child(const std::function<int()>& fn);
 
+// Runs fn in a child process and gives its exit status: -1 when it did not
+// exit normally, -2 when it was still running after limit_ms (it is then
+// killed). Something that waits forever shows as -2 instead of holding the
+// test.
+int in_child_within(int limit_ms, const std::function<int()>& fn);
+
 // The words that run a program as such a user (empty when not root), to put
 // before a program and its arguments.
 std::vector<std::string> unprivileged_prefix();

@@ -1,6 +1,7 @@
 #include "tools/dnv/dump.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <span>
 
 #include "emergency/emergency_info.h"
@@ -146,13 +147,19 @@ int dump_file(const std::string& path, FileKind kind, std::vector<DumpedRecord>&
                 " is; name one with --as items|log|prefs|picks|emergency|alarms|access";
         return 0;
     }
-    if (!file_exists(path)) {
-        error = "cannot read " + path + ": no such file";
+    // Only a regular file is read (a named pipe would hold the tool until
+    // something writes to it); the file named may be a link to one, and
+    // what it leads to is read.
+    if (const std::string why = file_problem(path, true); !why.empty()) {
+        error = "cannot read " + path + ": " + why;
         return 0;
     }
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    const std::string file = ec ? path : real.string();
     if (kind == FileKind::ACCESS) {
         int record = 0;
-        if (!access_file_read(path, record)) {
+        if (!access_file_read(file, record)) {
             error = path + " is not a hand-off file (UTF-16LE digits)";
             return 0;
         }
@@ -161,7 +168,7 @@ int dump_file(const std::string& path, FileKind kind, std::vector<DumpedRecord>&
     }
     Bytes whole;
     std::vector<RecordSpan> spans;
-    if (!read_whole_file(path, whole)) {
+    if (!read_whole_file(file, whole)) {
         error = "cannot read " + path;
         return 0;
     }
