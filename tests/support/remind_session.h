@@ -116,8 +116,10 @@ protected:
                       const std::string& program = "") {
         const std::string access = access_file_bytes(record);
         write_bytes(path(ACCESS_FILE), Bytes(access.begin(), access.end()));
+        // The program a click on a notification starts is a harmless one
+        // unless the test names its own: a real one would outlive the test.
         std::vector<std::string> environment{"DOSANOVA_DATA_DIR=" + dir(), std::string("DOSANOVA_NOW=") + now,
-                                             "QT_QPA_PLATFORM=offscreen",
+                                             "DOSANOVA_PROGRAM=/bin/true", "QT_QPA_PLATFORM=offscreen",
                                              "LSAN_OPTIONS=" + leak_sanitizer_options()};
         if (const char* harmless = std::getenv("DOSANOVA_REMINDER"))
             environment.push_back(std::string("DOSANOVA_REMINDER=") + harmless);

@@ -454,7 +454,7 @@ TEST_F(DnvDataFilesTest, ABeamedMasterWithTimesThatAreNoMomentIsReceivedCleanly)
         test::write_bytes(outbox + "/" + MASTER_FILE, master_bytes(beamed));
         restore(MASTER_FILE);
         test::ProgramRun run;
-        std::thread receiver([&] { run = dnv({"receive", "--once"}); });
+        std::thread receiver([&] { run = dnv({"receive", "--once", "--yes"}); });
         Settings s;
         s.peers = {"127.0.0.1:" + std::to_string(port)};
         TcpTransport transport(s);

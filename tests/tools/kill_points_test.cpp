@@ -171,7 +171,7 @@ TEST_F(KillPointsTest, AWriteKilledAtAnyPointLeavesEveryFileOldOrNewAndNoScratch
     const std::vector<Operation> operations = {
         {"master-append", {}}, {"master-update", {}}, {"log-append", {}},   {"log-purge", {}},
         {"log-relink", {}},    {"merge", {}},         {"settle", {}},       {"emergency-save", {}},
-        {"take", {"take", "2", "--yes"}},           {"delete", {"delete", "2", "--yes"}},
+        {"take", {"take", "1", "--yes"}},           {"delete", {"delete", "2", "--yes"}},
         {"next-alarm", {"next-alarm"}},
     };
     int kill_points = 0;
@@ -179,7 +179,8 @@ TEST_F(KillPointsTest, AWriteKilledAtAnyPointLeavesEveryFileOldOrNewAndNoScratch
         SCOPED_TRACE(op.name);
         copy_folder(fixture_, work_);
         const Snapshot old_files = snapshot(work_);
-        ASSERT_EQ(run(op, work_).status, 0) << "the write itself fails";
+        const test::ProgramRun whole = run(op, work_);
+        ASSERT_EQ(whole.status, 0) << "the write itself fails: " << whole.err;
         const Snapshot new_files = snapshot(work_);
         ASSERT_NE(old_files, new_files) << "the write changes nothing";
 
