@@ -53,7 +53,8 @@ protected:
     }
     // One of the programs, run to its end on this data folder.
     test::ProgramRun run(const std::string& program, std::vector<std::string> args, const std::string& now) {
-        std::vector<std::string> env{"DOSANOVA_DATA_DIR=" + dir(), "DOSANOVA_REMINDER=/bin/true"};
+        std::vector<std::string> env{"DOSANOVA_DATA_DIR=" + dir(), "DOSANOVA_REMINDER=/bin/true",
+                                     "LSAN_OPTIONS=" + test::leak_sanitizer_options()};
         if (!now.empty()) env.push_back("DOSANOVA_NOW=" + now);
         return test::run_program(test::bin_dir() + "/" + program, args, env);
     }
