@@ -82,7 +82,9 @@ class KillPointsTest : public test::DataDirTest {
 protected:
     void SetUp() override {
         test::DataDirTest::SetUp();
-        if (test::run_program("/usr/bin/strace", {"-V"}).status != 0) GTEST_SKIP() << "strace is not installed";
+        // strace needs ptrace, which a container may forbid.
+        if (test::run_program("/usr/bin/strace", {"-qq", "-o", "/dev/null", "/bin/true"}).status != 0)
+            GTEST_SKIP() << "strace cannot trace here (not installed, or ptrace forbidden)";
         // The fixture: three items (the first rang at 8:00 P), a log of ten
         // entries, the emergency information, a pending alarm.
         ItemRecord aspirin = test::twice_daily_aspirin(D);
