@@ -45,11 +45,7 @@ using test::tod;
 const int MAR1 = 46082;  // 2026-03-01
 
 ItemRecord daily(const std::string& name, double time) {
-    ItemRecord it = test::fixed_item({REPEAT_DAILY, 1, 0, 0, MAR1 - 30}, {time});
-    it.name = name;
-    it.next_due_day = MAR1;
-    it.next_due_time = time;
-    it.pill_count = 30.0f;
+    ItemRecord it = test::daily_dose(name, time, MAR1);
     return it;
 }
 

@@ -101,4 +101,15 @@ inline ItemRecord twice_daily_aspirin(int day) {
     return item;
 }
 
+// A medication taken daily at `time` since 30 days before `day`, its dose
+// of `day` pending, 30 pills: the alarms' tests' dose.
+inline ItemRecord daily_dose(const std::string& name, double time, int day) {
+    ItemRecord it = fixed_item({REPEAT_DAILY, 1, 0, 0, day - 30}, {time});
+    it.name = name;
+    it.next_due_day = day;
+    it.next_due_time = time;
+    it.pill_count = 30.0f;
+    return it;
+}
+
 }  // namespace dnv::test

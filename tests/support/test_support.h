@@ -119,4 +119,8 @@ constexpr int PROGRAM_TIME_LIMIT_MS = 120000;
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::vector<std::string>& env = {}, int limit_ms = PROGRAM_TIME_LIMIT_MS);
 
+// A loopback port that was free a moment ago: bound, read and let go; -1
+// when none could be had.
+int free_loopback_port();
+
 }  // namespace dnv::test

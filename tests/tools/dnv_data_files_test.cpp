@@ -422,24 +422,10 @@ TEST_F(DnvDataFilesTest, PendingAlarmAndPreferenceTimesThatAreNoMomentEndEveryCo
         run_each(row.commands, row.put, row.field, [this](const auto& c) { return dnv(c); }, expect_clean_end);
 }
 
-int free_loopback_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // A beamed master file whose items carry such numbers: the receiver takes
 // the transfer and ends as it ends.
 TEST_F(DnvDataFilesTest, ABeamedMasterWithTimesThatAreNoMomentIsReceivedCleanly) {
-    const int port = free_loopback_port();
+    const int port = test::free_loopback_port();
     ASSERT_GT(port, 0);
     std::ofstream(path(SETTINGS_FILE)) << "[dosanova]\npeer_port = " << port << "\n";
     const std::string outbox = path("outbox");

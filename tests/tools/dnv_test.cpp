@@ -679,21 +679,6 @@ TEST_F(DnvTest, BadArgumentsGetOneLineAndStatus2) {
     }
 }
 
-// A loopback port that was free a moment ago: bound, read and let go.
-int free_loopback_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // A port another program holds: `dnv receive` says so in one line a person
 // can act on (not the system's error number) and exits 1.
 TEST_F(DnvTest, ReceiveOnATakenPortSaysSoInWords) {
@@ -719,7 +704,7 @@ TEST_F(DnvTest, ReceiveOnATakenPortSaysSoInWords) {
 // only when the file was received; a beamed log replaces the local one
 // only with --replace-log, and the sender learns of a refusal.
 TEST_F(DnvTest, ReceiveTakesOneFileAndPrintsEachStatus) {
-    const int port = free_loopback_port();
+    const int port = test::free_loopback_port();
     ASSERT_GT(port, 0);
     std::ofstream(path("Dosanova.ini")) << "[dosanova]\npeer_port = " << port << "\n";
     const std::string outbox = path("outbox");
