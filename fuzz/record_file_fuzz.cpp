@@ -4,9 +4,10 @@
 // follows: an item's next due moment is worked out and its times are
 // formatted, a log entry becomes its list row and its export line, the
 // texts are turned into UTF-8, and `dnv dump` describes the record as each
-// kind. Nothing is written.
+// kind. The same bytes are decoded as "Access.pdb". Nothing is written.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "emergency/emergency_info.h"
@@ -20,6 +21,7 @@
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
 #include "schedule/item.h"
+#include "schedule/next_alarm.h"
 #include "schedule/occurrence.h"
 #include "store/record_file.h"
 #include "store/typed_records.h"
@@ -78,22 +80,29 @@ void exercise_others(const std::uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const Bytes file(data, data + size);
+    // "Access.pdb" is not a record file, but it sits in the same folder and
+    // the reminder decodes whatever it holds.
+    int access_record = 0;
+    (void)access_bytes_decode(file, access_record);
     std::vector<RecordSpan> spans;
     if (record_layout_parse(file, spans) == 1) {
+        size_t index = 0;
         for (const RecordSpan& s : spans) {
             const std::uint8_t* record = file.data() + s.offset;
             const size_t length = s.end - s.offset;
             exercise_item(record, length);
             exercise_log_entry(record, length);
             exercise_others(record, length);
-            const Bytes bytes(record, record + length);
+            // `dnv dump` describes each record as one kind, the kind turning
+            // with the record's place and the file's size: every kind is
+            // reached across runs at a sixth of the cost of all six each time.
             using tool::FileKind;
-            for (const FileKind kind : {FileKind::ITEMS, FileKind::LOG, FileKind::PREFERENCES, FileKind::PICK_LISTS,
-                                        FileKind::EMERGENCY, FileKind::ALARMS}) {
-                const tool::DumpedRecord dumped = tool::decode_record(kind, bytes);
-                (void)tool::dump_text(dumped);
-                (void)tool::dump_json(dumped).dump();
-            }
+            static constexpr FileKind KINDS[] = {FileKind::ITEMS,      FileKind::LOG,       FileKind::PREFERENCES,
+                                                 FileKind::PICK_LISTS, FileKind::EMERGENCY, FileKind::ALARMS};
+            const FileKind kind = KINDS[(index++ + size) % std::size(KINDS)];
+            const tool::DumpedRecord dumped = tool::decode_record(kind, Bytes(record, record + length));
+            (void)tool::dump_text(dumped);
+            (void)tool::dump_json(dumped).dump();
         }
     }
     // A record on its own, as the receiver's single-item transfers carry one.

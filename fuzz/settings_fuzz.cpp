@@ -13,10 +13,18 @@ using namespace dnv;
 
 namespace {
 
-// A file of this run's own in the temporary folder, removed at exit.
+// A file of this run's own, in memory (/dev/shm) where there is such a
+// folder: a file system on disk writes every truncated file back, which
+// slows each run twenty-fold. Removed at exit.
+std::filesystem::path scratch_folder() {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                           : std::filesystem::temp_directory_path();
+}
+
 struct ScratchFile {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("dnv-settings-fuzz-" + std::to_string(std::random_device{}()) + ".ini");
+    std::filesystem::path path =
+        scratch_folder() / ("dnv-settings-fuzz-" + std::to_string(std::random_device{}()) + ".ini");
     ~ScratchFile() {
         std::error_code ec;
         std::filesystem::remove(path, ec);

@@ -101,8 +101,11 @@ void reset_folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The hand-off after a merge starts nothing but this.
-    ::setenv("DOSANOVA_REMINDER", "/bin/true", 1);
+    // The hand-off after a merge finds no reminder to run, so it refuses
+    // before starting a waiting process: a fork of this large process on
+    // every merge took most of each run's time. The merge does not depend
+    // on the hand-off's outcome; the timed start has tests of its own.
+    ::setenv("DOSANOVA_REMINDER", "/nonexistent/dosanova-remind", 1);
     set_data_dir(folder());
     return 0;
 }

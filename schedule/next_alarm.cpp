@@ -71,8 +71,11 @@ std::string access_file_bytes(int record) {
 
 int access_file_read(const std::string& path, int& record) {
     Bytes bytes;
-    if (!read_whole_file(path, bytes) || bytes.empty() || bytes.size() % 2 != 0 || bytes.size() > 20)
-        return 0;
+    return read_whole_file(path, bytes) ? access_bytes_decode(bytes, record) : 0;
+}
+
+int access_bytes_decode(const Bytes& bytes, int& record) {
+    if (bytes.empty() || bytes.size() % 2 != 0 || bytes.size() > 20) return 0;
     long long value = 0;
     for (size_t i = 0; i < bytes.size(); i += 2) {
         if (bytes[i] < '0' || bytes[i] > '9' || bytes[i + 1] != 0) return 0;

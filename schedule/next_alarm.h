@@ -93,6 +93,8 @@ std::string access_file_bytes(int record);
 // Decodes "Access.pdb": 1 and the record number, or 0 when it is missing or
 // not a run of UTF-16LE digits.
 int access_file_read(const std::string& path, int& record);
+// The same, from the file's bytes.
+int access_bytes_decode(const Bytes& bytes, int& record);
 
 // Full path of the reminder program: DOSANOVA_REMINDER when set (another
 // reminder, or a harmless program for tests), else dosanova-remind beside
