@@ -280,6 +280,29 @@ TEST_F(DnvTest, ItemsListsEveryItemWithItsNextDueAndSupply) {
     EXPECT_EQ(dnv({"items", "extra"}).status, 2);
 }
 
+TEST_F(DnvTest, StoredNamesReachTheTerminalWrittenOut) {
+    // An item beamed in with an escape sequence and a line break in its name
+    // (or written by anything else) cannot drive the terminal nor forge a line
+    // of its own in any text output.
+    const std::string hostile = "Zinc\x1b[2J\r\ntaken: Aspirin";
+    const std::string shown = "Zinc\\x1B[2J\\x0D\\x0Ataken: Aspirin";
+    ItemRecord item = twice_daily(hostile);
+    item.next_due_time = 8.0 / 24;
+    ASSERT_GT(master_append(item), 0);
+    const struct {
+        std::vector<std::string> args;
+    } cases[] = {{{"items"}}, {{"day", "2026-03-01"}}, {{"today", "--now", "2026-03-01 07:00"}},
+                 {{"next-alarm", "--now", "2026-03-01 07:00"}}, {{"take", "1", "--yes", "--now", "2026-03-01 08:00"}},
+                 {{"log"}}, {{"delete", "1"}}};
+    for (const auto& c : cases) {
+        const auto run = dnv(c.args);
+        const std::string all = run.out + run.err;
+        EXPECT_EQ(all.find('\x1b'), std::string::npos) << c.args[0] << ": " << all;
+        EXPECT_EQ(all.find('\r'), std::string::npos) << c.args[0] << ": " << all;
+        EXPECT_NE(all.find(shown), std::string::npos) << c.args[0] << ": " << all;
+    }
+}
+
 TEST_F(DnvTest, ItemsAndTodayOfAnEmptyFolder) {
     EXPECT_EQ(dnv({"items"}).out, "(no items)\n");
     EXPECT_EQ(dnv({"today", "2026-03-01", "--json"}).out,

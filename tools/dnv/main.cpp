@@ -254,7 +254,7 @@ json day_row_json(const DayEntry& row) {
 void print_day_rows(const std::vector<DayEntry>& rows, const char* none) {
     if (rows.empty()) std::cout << "  " << none << "\n";
     for (const DayEntry& row : rows)
-        std::cout << (row.dot ? "* " : "  ") << cp1252_to_utf8(day_row_text(row)) << "  [#" << row.record << "]\n";
+        std::cout << (row.dot ? "* " : "  ") << shown_item_name(day_row_text(row)) << "  [#" << row.record << "]\n";
 }
 
 int cmd_day(const Args& args) {
@@ -352,7 +352,7 @@ int cmd_next_due(const Args& args) {
         std::cout << out.dump() << "\n";
         return 0;
     }
-    std::cout << "item " << record << ": " << cp1252_to_utf8(item.name) << "\n";
+    std::cout << "item " << record << ": " << shown_item_name(item.name) << "\n";
     if (!by_rule) std::cout << "  taken as needed: its timing follows the doses taken, not a rule\n";
     std::cout << "  next due day:  " << day_text(item.next_due_day) << " (" << item.next_due_day << ")\n"
               << "  next due time: " << clock_text(item.next_due_time) << " (" << item.next_due_time << ")\n";
@@ -395,7 +395,7 @@ int cmd_next_alarm(const Args& args) {
         std::cout << out.dump() << "\n";
     } else {
         if (choice.record != 0)
-            std::cout << "record " << choice.record << " (" << cp1252_to_utf8(choice.name) << ") due "
+            std::cout << "record " << choice.record << " (" << shown_item_name(choice.name) << ") due "
                       << format_moment(choice.moment) << "\n";
         if (done) std::cout << hand_off_text(choice) << "\n";
     }
@@ -440,7 +440,7 @@ int cmd_items(const Args& args) {
         std::string supply_text = !medication ? "" : supply > 0 ? std::to_string(supply) + " days" : "-";
         supply_text.resize(10, ' ');
         std::cout << head << (next.is_null() ? std::string("no next due     ") : next.get<std::string>()) << "  "
-                  << supply_text << cp1252_to_utf8(item.name) << "\n";
+                  << supply_text << shown_item_name(item.name) << "\n";
     }
     if (!args.json && items.empty()) std::cout << "(no items)\n";
     return 0;
@@ -496,7 +496,7 @@ int cmd_log(const Args& args) {
     }
     std::cout << "Compliance " << compliance_rate(yes, total) << " (" << yes << " of " << total << ")\n";
     for (const LogRow& row : rows)
-        std::cout << row.status << "  " << cp1252_to_utf8(row.text) << "  [#" << row.record << "]\n";
+        std::cout << row.status << "  " << shown_item_name(row.text) << "  [#" << row.record << "]\n";
     return 0;
 }
 
@@ -636,7 +636,7 @@ int cmd_take(const Args& args) {
     } else {
         const LogEntry& e = taken.entry;
         if (!set_aside.empty()) std::cout << set_aside << "\n";
-        std::cout << "taken: " << name << " (" << format_picture(e.dose_day + static_cast<double>(e.dose_time), "ddd M/d/yy h:mm tt")
+        std::cout << "taken: " << shown_item_name(draft.item.name) << " (" << format_picture(e.dose_day + static_cast<double>(e.dose_time), "ddd M/d/yy h:mm tt")
                   << (logged.already ? "), logged already as entry " : "), logged as entry ") << logged.record
                   << "\n";
         if (!alarm_note.empty()) std::cout << alarm_note << "\n";
@@ -659,7 +659,7 @@ int cmd_delete(const Args& args) {
     const std::string name = cp1252_to_utf8(draft.item.name);
     const char* kind = draft.item.is_medication == 1 ? "medication" : "to-do";
     if (!args.flags.count("--yes"))
-        return fail(EXIT_DATA, "record " + std::to_string(record) + " is the " + kind + " \"" + name +
+        return fail(EXIT_DATA, "record " + std::to_string(record) + " is the " + kind + " \"" + shown_item_name(draft.item.name) +
                                    "\"; nothing was deleted; delete it with --yes");
     if (!draft_delete(draft)) return fail(EXIT_DATA, "cannot write " + master_path() + "; nothing was deleted");
     if (args.json) {
@@ -670,7 +670,7 @@ int cmd_delete(const Args& args) {
         out["items_left"] = master_count();
         std::cout << out.dump() << "\n";
     } else {
-        std::cout << "deleted: " << kind << " \"" << name << "\" (record " << record << "); "
+        std::cout << "deleted: " << kind << " \"" << shown_item_name(draft.item.name) << "\" (record " << record << "); "
                   << master_count() << " items left\n";
     }
     return 0;
