@@ -100,6 +100,8 @@ void init_app(int& argc, char** argv) {
     ensure_app();
 }
 
+void init_app() { ensure_app(); }
+
 bool styled_by_sheet(ControlKind kind, unsigned style) { return kind != ControlKind::PICTURE || (style & BORDER); }
 
 void use_style_sheet(QWidget* device) {

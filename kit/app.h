@@ -16,6 +16,10 @@ bool set_scale(double factor);
 // from it). Optional: the first screen starts it with an empty command line.
 // Check gui_available() (kit/display.h) first: without a display Qt aborts.
 void init_app(int& argc, char** argv);
+// The same with an empty command line, when the GUI has not started yet:
+// for code that hands work to the user-interface thread from another
+// thread before any screen has opened.
+void init_app();
 
 // Names the program on the desktop: its windows' class (WM_CLASS on X11,
 // the application id on Wayland) becomes `name`, and they belong to the

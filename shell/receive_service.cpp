@@ -15,6 +15,7 @@
 #include "ir/beam_progress_screen.h"
 #include "ir/beam_receive.h"
 #include "ir/receive_state.h"
+#include "kit/app.h"
 #include "kit/worker.h"
 #include "platform/data_dir.h"
 #include "platform/settings.h"
@@ -66,6 +67,11 @@ void serve(const Settings& link, const ReceivePlace& place) {
 
 int receive_service_start() {
     if (g_server.joinable()) return 0;
+    // A transfer is handed to the user-interface thread, which must be
+    // there before the first connection can come: without it the transfer
+    // would be dropped (the program starts the GUI first; a caller that
+    // opened no screen yet may not have).
+    kit::init_app();
     g_stop = false;
     const Settings link = settings();  // read here, on the user-interface thread
     const ReceivePlace place = receive_place(link);

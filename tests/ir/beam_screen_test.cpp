@@ -763,6 +763,42 @@ TEST_F(TwoInstallationsTest, CancelWhileReceivingKeepsNothing) {
     EXPECT_EQ(test::read_bytes(path(MASTER_FILE)), master);
 }
 
+TEST_F(TwoInstallationsTest, AConnectionBeforeTheFirstScreenWaitsForIt) {
+    // The receive server starts before the main screen; a sender quick
+    // enough to begin its transfer before any screen has opened is kept
+    // waiting for the progress screen, not dropped.
+    ASSERT_EQ(receive_service_start(), 1);
+    const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+    while (receive_service_port() == 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(receive_service_port(), 0);
+    Settings link;
+    TcpTransport transport(link);
+    LinkFailure why;
+    Device device;
+    ASSERT_EQ(parse_peer("127.0.0.1:" + std::to_string(receive_service_port()), device), 1);
+    std::unique_ptr<Stream> stream = transport.connect(device, PEER_SERVICE, 5000, nullptr, why);
+    ASSERT_TRUE(stream) << why.text;
+    stream->set_timeout(5000);
+    std::uint8_t answer[7];
+    const Bytes connect = obex_connect_request(PEER_MARKER);
+    ASSERT_EQ(stream->send(connect.data(), connect.size()), 1);
+    for (size_t got = 0; got < sizeof answer;) {
+        const long n = stream->receive(answer + got, sizeof answer - got);
+        ASSERT_GT(n, 0);
+        got += static_cast<size_t>(n);
+    }
+    const Bytes name = obex_put_name("DNVMst.pdb@100");
+    ASSERT_EQ(stream->send(name.data(), name.size()), 1);
+    // The name's answer comes from the progress screen, which cannot open
+    // while this test holds the user-interface thread: the link stays open.
+    stream->set_timeout(1500);
+    EXPECT_LE(stream->receive(answer, 1), 0);
+    EXPECT_EQ(stream->failure().error, LinkError::TIMED_OUT) << stream->failure().text;
+    stream->close();
+    receive_service_stop();
+}
+
 TEST_F(TwoInstallationsTest, MedsAndToDosBeamedFromHereAreAddedThere) {
     add_items({item("Aspirin 81mg", true), item("Walk 20 min", false)});
     const std::vector<Bytes> mine = records_of(path(MASTER_FILE));
