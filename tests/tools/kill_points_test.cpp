@@ -137,8 +137,11 @@ protected:
         }
         const std::string program = args.front();
         args.erase(args.begin());
-        return test::run_program(program, args, {std::string("DOSANOVA_NOW=") + NOW, "DOSANOVA_REMINDER=/bin/true"},
-                                 30000);
+        std::vector<std::string> env = {std::string("DOSANOVA_NOW=") + NOW, "DOSANOVA_REMINDER=/bin/true"};
+        // Under the sanitizer build the leak check cannot work in a traced
+        // program and would end it with status 1; it runs in the untraced ones.
+        if (!before.empty()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        return test::run_program(program, args, env, 30000);
     }
 
     // Whether every data file of `folder` decodes whole and is as it was
