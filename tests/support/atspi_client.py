@@ -16,7 +16,9 @@ standard input with one line of JSON on standard output:
     tree            {"nodes": [...]} every object of the program (the
                     application whose process id is PID) in reading order,
                     each {"path", "depth", "role", "name", "description",
-                    "states", "actions", "shown"}; "path" is the child
+                    "states", "actions", "text", "value", "shown"}: "text"
+                    is what an object with text holds (an edit box), "value"
+                    the entry a drop-down has chosen; "path" is the child
                     indexes from the application down, "0/2/1"; "shown"
                     tells that it and everything above it are showing. No
                     application yet: {"nodes": []}.
@@ -120,8 +122,30 @@ def describe(obj, path, depth):
             actions.append(obj.get_action_name(i))
     except (GLib.Error, AttributeError, TypeError):
         pass
-    return {"path": path, "depth": depth, "role": text_of(obj.get_role_name), "name": text_of(obj.get_name),
-            "description": text_of(obj.get_description), "states": states, "actions": actions}
+    text = ""
+    try:
+        count = obj.get_character_count()
+        text = obj.get_text(0, min(count, 4000)) if count > 0 else ""
+    except (GLib.Error, AttributeError, TypeError):
+        pass
+    role = text_of(obj.get_role_name)
+    return {"path": path, "depth": depth, "role": role, "name": text_of(obj.get_name),
+            "description": text_of(obj.get_description), "states": states, "actions": actions, "text": text,
+            "value": chosen_entry(obj) if role == "combo box" else ""}
+
+
+def chosen_entry(combo):
+    """The name of the entry a drop-down has chosen: its selected item, in
+    its list (a child or a grandchild)."""
+    try:
+        for i in range(combo.get_child_count()):
+            child = combo.get_child_at_index(i)
+            for item in [child] + [child.get_child_at_index(k) for k in range(child.get_child_count())]:
+                if item is not None and item.get_state_set().contains(Atspi.StateType.SELECTED):
+                    return text_of(item.get_name)
+    except GLib.Error:
+        pass
+    return ""
 
 
 def walk(obj, path, depth, out, shown=True):

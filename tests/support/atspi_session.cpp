@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -91,6 +92,8 @@ AccessibleNode node_of(const nlohmann::json& j) {
     n.role = j.value("role", "");
     n.name = j.value("name", "");
     n.description = j.value("description", "");
+    n.text = j.value("text", "");
+    n.value = j.value("value", "");
     n.states = strings_of(j.value("states", nlohmann::json::array()));
     n.actions = strings_of(j.value("actions", nlohmann::json::array()));
     n.shown = j.value("shown", false);
@@ -122,9 +125,13 @@ bool AccessibleNode::has(const std::string& state) const {
     return false;
 }
 
+std::string AccessibleNode::words() const { return name + "\n" + description + "\n" + text + "\n" + value; }
+
 std::string AccessibleNode::said() const {
     std::string out = role + " '" + name + "'";
     if (!description.empty()) out += " (" + description + ")";
+    if (!text.empty() && text != name) out += " text '" + text + "'";
+    if (!value.empty()) out += " value '" + value + "'";
     out += " [";
     for (size_t i = 0; i < states.size(); ++i) out += (i ? " " : "") + states[i];
     return out + "]";
@@ -466,6 +473,18 @@ std::vector<AccessibleNode> AtspiSession::find(const std::string& role, const st
     for (AccessibleNode& n : tree())
         if (n.shown && n.role == role && n.name == name) out.push_back(std::move(n));
     return out;
+}
+
+bool AtspiSession::says(const std::string& part) {
+    std::string wanted = part;
+    for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const AccessibleNode& n : tree()) {
+        if (!n.shown) continue;
+        std::string words = n.words();
+        for (char& c : words) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (words.find(wanted) != std::string::npos) return true;
+    }
+    return false;
 }
 
 std::optional<AccessibleNode> AtspiSession::focused() {

@@ -55,11 +55,15 @@ struct AccessibleNode {
     std::string role;  // AT-SPI's role name: "push button", "check box", "text", ...
     std::string name;
     std::string description;
+    std::string text;                  // what it holds, when it has text (an edit box)
+    std::string value;                 // the entry a drop-down has chosen
     std::vector<std::string> states;   // "focused", "checked", "showing", ...
     std::vector<std::string> actions;  // "Press", "Toggle", ...
     bool shown = false;                // it and every object above it are showing
 
     bool has(const std::string& state) const;
+    // Everything a screen reader reads of it: name, description, text and value.
+    std::string words() const;
     // "push button 'Meds' [focusable focused]", for failure messages.
     std::string said() const;
 };
@@ -127,6 +131,9 @@ public:
     std::vector<AccessibleNode> tree();
     // The shown objects of this role and name.
     std::vector<AccessibleNode> find(const std::string& role, const std::string& name);
+    // A shown object reads `part` (in its name, description, text or value;
+    // case ignored).
+    bool says(const std::string& part);
     // The shown object that has the focus, none when nothing has.
     std::optional<AccessibleNode> focused();
     // The focus events heard since the last call, oldest first.
