@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,28 @@ inline std::string lower(std::string s) {
 
 inline bool contains(const std::string& text, const std::string& part) {
     return lower(text).find(lower(part)) != std::string::npos;
+}
+
+// At most this many Tabs to reach a control: more than any screen has.
+constexpr int MAX_TABS = 40;
+// How long one key may take to move the focus.
+constexpr int FOCUS_MOVE_MS = 3000;
+
+// Which control a test looks for.
+using Match = std::function<bool(const AccessibleNode&)>;
+
+inline Match button(const std::string& name) {
+    return [name](const AccessibleNode& n) { return n.role == "push button" && n.name == name; };
+}
+// A control whose name (or text, or chosen entry) reads `part`.
+inline Match reading(const std::string& part) {
+    return [part](const AccessibleNode& n) { return contains(n.words(), part); };
+}
+inline Match named_with(const std::string& part) {
+    return [part](const AccessibleNode& n) { return contains(n.name, part); };
+}
+inline Match either(Match a, Match b) {
+    return [a, b](const AccessibleNode& n) { return a(n) || b(n); };
 }
 
 class AccessTest : public DataDirTest {
@@ -78,6 +102,91 @@ protected:
         if (node.path.empty()) return;
         EXPECT_TRUE(s().act(node, action)) << node.said();
     }
+
+    // Presses `key` and waits until the focus moves: the object focused
+    // then (the one before when it did not move).
+    std::optional<AccessibleNode> move(const std::string& key) {
+        const std::optional<AccessibleNode> before = s().focused();
+        std::optional<AccessibleNode> at = before;
+        EXPECT_TRUE(s().key(key)) << key;
+        s().wait_until(
+            [&] {
+                at = s().focused();
+                return at && (!before || at->path != before->path || at->name != before->name);
+            },
+            FOCUS_MOVE_MS);
+        return at;
+    }
+    // Tabs until the focused control matches; every control the focus
+    // comes to on the way must be announced (a focus event) by a name a
+    // person can say. False, with what the focus went through, when it
+    // never comes.
+    bool reach(const Match& match, const std::string& what) {
+        std::vector<std::string> path;
+        std::optional<AccessibleNode> at = s().focused();
+        for (int tabs = 0; tabs <= MAX_TABS; ++tabs) {
+            if (at && match(*at)) {
+                reached_.push_back(at->said());
+                return true;
+            }
+            if (tabs == MAX_TABS) break;
+            s().focus_events();
+            if (!s().key("Tab")) {
+                ADD_FAILURE() << "cannot press Tab";
+                return false;
+            }
+            const std::optional<AccessibleNode> before = at;
+            s().wait_until(
+                [&] {
+                    at = s().focused();
+                    return at && (!before || at->path != before->path || at->name != before->name);
+                },
+                FOCUS_MOVE_MS);
+            if (!at) continue;
+            path.push_back(at->said());
+            EXPECT_FALSE(at->name.empty()) << "the screen reader names no control here: " << at->said();
+            bool announced = false;
+            s().wait_until(
+                [&] {
+                    for (const FocusEvent& e : s().focus_events()) announced = announced || e.name == at->name;
+                    return announced;
+                },
+                FOCUS_MOVE_MS);
+            EXPECT_TRUE(announced) << "the focus on " << at->said() << " was not announced";
+        }
+        std::string went;
+        for (const std::string& p : path) went += "  " + p + "\n";
+        ADD_FAILURE() << "Tab never reached " << what << "; the focus went through:\n" << went << "the screen shows:\n"
+                      << s().describe();
+        return false;
+    }
+    // Reaches the control and presses `key` on it.
+    bool choose(const Match& match, const std::string& what, const std::string& key = "Return") {
+        return reach(match, what) && s().key(key);
+    }
+    // Presses `key` (an arrow) until the focused control matches, each press
+    // moving the focus; at most MAX_TABS presses.
+    bool arrow_to(const std::string& key, const Match& match, const std::string& what) {
+        std::optional<AccessibleNode> at = s().focused();
+        for (int presses = 0; presses < MAX_TABS; ++presses) {
+            if (at && match(*at)) {
+                reached_.push_back(at->said());
+                return true;
+            }
+            const std::optional<AccessibleNode> before = at;
+            if (!s().key(key)) break;
+            if (!s().wait_until(
+                    [&] {
+                        at = s().focused();
+                        return at && (!before || at->path != before->path || at->name != before->name);
+                    },
+                    FOCUS_MOVE_MS))
+                break;
+        }
+        ADD_FAILURE() << key << " never came to " << what << ":\n" << s().describe();
+        return false;
+    }
+    std::vector<std::string> reached_;  // every control reached, as the screen reader said it
 
 private:
     std::unique_ptr<AtspiSession> session_;

@@ -165,25 +165,48 @@ TEST_F(MainScreenReader, TabGoesThroughTheMainScreenInReadingOrder) {
     })) << "Shift+Tab did not go back to " << order[back];
 }
 
-// F10 opens the menu bar's first menu with its first command focused; the
-// arrows move through it and Escape closes it, the focus back on the screen.
-TEST_F(MainScreenReader, F10OpensTheMenuForTheArrows) {
-    SKIP_WITHOUT_KIT_KEYBOARD("F10 and the arrows in the menu bar");
+// F10 and the menus' Alt keys open a menu of the menu bar with its first
+// command focused and announced; the arrows move through the commands,
+// Escape closes the menu, and Enter chooses the focused command.
+TEST_F(MainScreenReader, MenusOpenFromTheKeyboard) {
+    SKIP_WITHOUT_KIT_KEYBOARD("F10, Alt+M, Alt+O and the arrows in the menu bar");
+    struct Case {
+        const char* keys;
+        const char* first;  // the command focused when the menu opens
+        const char* second;  // the one Down comes to ("" for none)
+    };
+    const Case cases[] = {
+        {"F10", "ToDoToday", "ToDoList"},
+        {"Alt+m", "ToDoToday", "ToDoList"},
+        {"Alt+o", "Preference...", ""},
+    };
     start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        s().focus_events();
+        ASSERT_TRUE(s().key(c.keys));
+        ASSERT_TRUE(s().wait_focus(c.first)) << s().describe();
+        bool announced = false;
+        EXPECT_TRUE(s().wait_until([&] {
+            for (const FocusEvent& e : s().focus_events()) announced = announced || e.name == c.first;
+            return announced;
+        })) << c.first << " was not announced";
+        if (*c.second) {
+            ASSERT_TRUE(s().key("Down"));
+            EXPECT_TRUE(s().wait_focus(c.second)) << s().describe();
+        }
+        ASSERT_TRUE(s().key("Escape"));
+        EXPECT_TRUE(s().wait_until([&] { return s().find("push button", c.first).empty(); })) << s().describe();
+    }
+    // Down twice to "Edit 911", Enter: the emergency editor opens.
     ASSERT_TRUE(s().key("F10"));
-    ASSERT_TRUE(s().wait_shown("push button", "ToDoToday")) << s().describe();
     ASSERT_TRUE(s().wait_focus("ToDoToday")) << s().describe();
-    ASSERT_TRUE(s().key("Down"));
-    EXPECT_TRUE(s().wait_focus("ToDoList")) << s().describe();
-    ASSERT_TRUE(s().key("Escape"));
-    EXPECT_TRUE(s().wait_until([&] { return s().find("push button", "ToDoList").empty(); })) << s().describe();
-    // Enter on a chosen command opens its screen.
-    ASSERT_TRUE(s().key("F10"));
-    ASSERT_TRUE(s().wait_focus("ToDoToday")) << s().describe();
-    ASSERT_TRUE(s().key("Right"));  // the next menu: Options
-    ASSERT_TRUE(s().wait_focus("Preference...")) << s().describe();
+    for (const char* item : {"ToDoList", "Edit 911"}) {
+        ASSERT_TRUE(s().key("Down"));
+        ASSERT_TRUE(s().wait_focus(item)) << s().describe();
+    }
     ASSERT_TRUE(s().key("Return"));
-    EXPECT_TRUE(s().wait_shown("check box", "Security")) << s().describe();
+    EXPECT_TRUE(s().wait_until([&] { return s().says("PATIENT INFORMATION"); })) << s().describe();
 }
 
 }  // namespace
