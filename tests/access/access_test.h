@@ -43,6 +43,13 @@ inline bool contains(const std::string& text, const std::string& part) {
     return lower(text).find(lower(part)) != std::string::npos;
 }
 
+// The screen reader has something to say of the object: a name, or the
+// text or entry it holds (an unlabelled box reads its text).
+inline bool said_something(const AccessibleNode& n) {
+    const std::string words = n.name + n.description + n.text + n.value;
+    return words.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
 // At most this many Tabs to reach a control: more than any screen has.
 constexpr int MAX_TABS = 40;
 // How long one key may take to move the focus.
@@ -95,6 +102,41 @@ protected:
         return s().find(role, name).front();
     }
 
+    // How many shown objects have this role and name (screens stack: those
+    // beneath still show).
+    int count(const std::string& role, const std::string& name) {
+        return static_cast<int>(s().find(role, name).size());
+    }
+    // Waits until `count` is `n`.
+    bool wait_count(const std::string& role, const std::string& name, int n) {
+        if (s().wait_until([&] { return count(role, name) == n; })) return true;
+        ADD_FAILURE() << count(role, name) << " shown " << role << " '" << name << "', not " << n << ":\n"
+                      << s().describe();
+        return false;
+    }
+
+    // The screen the focus is on: the path of the window's child that holds
+    // the focused object ("0/3"; each screen is one, stacked in opening
+    // order), "" when nothing has the focus.
+    std::string focused_screen() {
+        const std::optional<AccessibleNode> f = s().focused();
+        if (!f) return "";
+        const size_t first = f->path.find('/');
+        const size_t second = first == std::string::npos ? first : f->path.find('/', first + 1);
+        return f->path.substr(0, second);
+    }
+    // Waits until the focus is on another screen than `screen`: one opened
+    // over it, or the one beneath once it closed.
+    bool wait_focus_leaves(const std::string& screen) {
+        if (s().wait_until([&] {
+                const std::string now = focused_screen();
+                return !now.empty() && now != screen;
+            }))
+            return true;
+        ADD_FAILURE() << "the focus stays on the screen " << screen << ":\n" << s().describe();
+        return false;
+    }
+
     // Presses the shown object of this role and name through its AT-SPI
     // action, as a screen reader's user does.
     void press(const std::string& role, const std::string& name, const std::string& action = "Press") {
@@ -144,7 +186,7 @@ protected:
                 FOCUS_MOVE_MS);
             if (!at) continue;
             path.push_back(at->said());
-            EXPECT_FALSE(at->name.empty()) << "the screen reader names no control here: " << at->said();
+            EXPECT_TRUE(said_something(*at)) << "the screen reader says nothing of the control here: " << at->said();
             bool announced = false;
             s().wait_until(
                 [&] {

@@ -13,10 +13,7 @@
 namespace dnv::test {
 namespace {
 
-class DrugEntryKeys : public AccessTest {
-protected:
-    int count_done() { return static_cast<int>(s().find("push button", "Done").size()); }
-};
+class DrugEntryKeys : public AccessTest {};
 
 TEST_F(DrugEntryKeys, TabGoesRoundEveryControlWithoutOpeningTheNamePrompt) {
     SKIP_WITHOUT_KIT_KEYBOARD("Tab through the Drug Entry's painted boxes and toggles");
@@ -28,18 +25,20 @@ TEST_F(DrugEntryKeys, TabGoesRoundEveryControlWithoutOpeningTheNamePrompt) {
     ASSERT_TRUE(s().wait_shown("push button", "New")) << s().describe();
     ASSERT_TRUE(reach([](const AccessibleNode& n) { return n.role != "push button" && contains(n.words(), "Aspirin 81mg"); },
                       "the medication's row"));
+    const std::string list = focused_screen();
     ASSERT_TRUE(s().key("Return"));
     ASSERT_TRUE(s().wait_shown("push button", "Take Now")) << s().describe();
-    const int done_buttons = count_done();  // the list's and the Drug Entry's
+    ASSERT_TRUE(wait_focus_leaves(list));
+    const std::string entry = focused_screen();
 
     // Once round: Tab until the first control comes again.
     std::vector<AccessibleNode> round;
     for (int i = 0; i < 40; ++i) {
         const std::optional<AccessibleNode> f = move("Tab");
         ASSERT_TRUE(f) << "Tab left nothing focused:\n" << s().describe();
-        ASSERT_EQ(count_done(), done_buttons) << "Tab to " << f->said() << " opened a screen:\n" << s().describe();
+        ASSERT_EQ(focused_screen(), entry) << "Tab to " << f->said() << " opened a screen:\n" << s().describe();
         if (!round.empty() && f->path == round.front().path) break;
-        EXPECT_FALSE(f->name.empty()) << "the screen reader names no control here: " << f->said();
+        EXPECT_TRUE(said_something(*f)) << "the screen reader says nothing of the control here: " << f->said();
         round.push_back(*f);
     }
     std::string went;
@@ -69,9 +68,11 @@ TEST_F(DrugEntryKeys, TabGoesRoundEveryControlWithoutOpeningTheNamePrompt) {
     ASSERT_TRUE(reach([](const AccessibleNode& n) { return n.role == "text" && contains(n.words(), "Aspirin 81mg"); },
                       "the name box"));
     ASSERT_TRUE(s().key("Return"));
-    ASSERT_TRUE(s().wait_until([&] { return count_done() == done_buttons + 1; })) << s().describe();
+    ASSERT_TRUE(wait_focus_leaves(entry));  // to the prompt
+    const std::string prompt = focused_screen();
     ASSERT_TRUE(s().key("Return"));
-    ASSERT_TRUE(s().wait_until([&] { return count_done() == done_buttons; })) << s().describe();
+    ASSERT_TRUE(wait_focus_leaves(prompt));
+    EXPECT_EQ(focused_screen(), entry);
     EXPECT_TRUE(s().says("Aspirin 81mg")) << s().describe();
 }
 

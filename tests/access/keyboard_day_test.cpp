@@ -58,14 +58,17 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
     ASSERT_TRUE(choose(button("Meds"), "the Meds button"));
     ASSERT_TRUE(s().wait_shown("push button", "New")) << s().describe();
     ASSERT_TRUE(choose(button("New"), "the New button"));
-    // The Drug Entry opens with the name prompt, its box focused.
+    // The Drug Entry opens with the name prompt over it, the prompt's box
+    // focused; Enter is the prompt's Done.
     ASSERT_TRUE(s().wait_until([&] {
         const std::optional<AccessibleNode> f = s().focused();
         return f && f->role == "text";
     })) << "the name prompt's box has no focus:\n"
         << s().describe();
+    const std::string prompt = focused_screen();
     ASSERT_TRUE(s().type("Aspirin 81mg"));
-    ASSERT_TRUE(s().key("Return"));  // the prompt's Done
+    ASSERT_TRUE(s().key("Return"));
+    ASSERT_TRUE(wait_focus_leaves(prompt));
     ASSERT_TRUE(s().wait_shown("push button", "Take Now")) << s().describe();
     ASSERT_TRUE(wait_says("Aspirin 81mg"));
     // How often: the drop-down that reads "1 dose/day" for a new medication;
@@ -113,8 +116,7 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
     ASSERT_TRUE(wait_gone("push button", "Take Now"));
     ASSERT_TRUE(wait_says("Aspirin 81mg"));
     ASSERT_TRUE(s().key("Escape"));  // the list's way back: its Done
-    ASSERT_TRUE(s().wait_shown("push button", "Meds")) << s().describe();
-    EXPECT_TRUE(wait_gone("push button", "New"));
+    ASSERT_TRUE(wait_gone("push button", "New"));
 
     // --- The day's schedule, and a dose taken from it ---
     ASSERT_TRUE(choose(button("Schedule"), "the Schedule button"));
@@ -137,8 +139,7 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
     ASSERT_TRUE(wait_gone("push button", "Take Now"));
     ASSERT_TRUE(s().wait_shown("push button", "GoTo")) << s().describe();
     ASSERT_TRUE(s().key("Escape"));
-    ASSERT_TRUE(s().wait_shown("push button", "Meds")) << s().describe();
-    EXPECT_TRUE(wait_gone("push button", "GoTo"));
+    ASSERT_TRUE(wait_gone("push button", "GoTo"));
 
     // --- The log ---
     ASSERT_TRUE(choose(button("Log"), "the Log button"));
@@ -147,7 +148,7 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
     ASSERT_TRUE(wait_says("Aspirin 81mg"));
     ASSERT_TRUE(reach(reading("Aspirin 81mg"), "the log's entry"));
     ASSERT_TRUE(s().key("Escape"));
-    ASSERT_TRUE(s().wait_shown("push button", "Meds")) << s().describe();
+    ASSERT_TRUE(wait_gone("push button", "Done"));
 
     // --- The emergency information: F10, the menu's "Edit 911" ---
     ASSERT_TRUE(s().key("F10"));
@@ -173,7 +174,7 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
     ASSERT_TRUE(s().key("Escape"));  // the category's Done: saved, back to the list
     ASSERT_TRUE(wait_gone("check box", "Private"));
     ASSERT_TRUE(s().key("Escape"));  // the screen's Done
-    ASSERT_TRUE(s().wait_shown("push button", "Meds")) << s().describe();
+    ASSERT_TRUE(wait_gone("push button", "Done"));
     EXPECT_TRUE(s().program_running()) << s().program_errors();
 
     // --- What was done, read back from the data files ---

@@ -82,8 +82,7 @@ TEST_F(MainScreenReader, PictureButtonPressedThroughItsActionOpensItsScreen) {
         press("push button", c.button);
         shown("push button", c.shows);
         press("push button", "Done");
-        EXPECT_TRUE(s().wait_shown("push button", c.button)) << s().describe();
-        EXPECT_TRUE(s().find("push button", "Done").empty()) << s().describe();
+        EXPECT_TRUE(s().wait_until([&] { return s().find("push button", "Done").empty(); })) << s().describe();
     }
 }
 
@@ -148,8 +147,10 @@ TEST_F(MainScreenReader, TabGoesThroughTheMainScreenInReadingOrder) {
         const int at = index_of(f->name);
         if (at < 0) continue;  // a control besides these (the title, the menu bar)
         bool announced = false;
-        for (const FocusEvent& e : s().focus_events()) announced = announced || e.name == f->name;
-        EXPECT_TRUE(announced) << "the focus on '" << f->name << "' was not announced";
+        EXPECT_TRUE(s().wait_until([&] {
+            for (const FocusEvent& e : s().focus_events()) announced = announced || e.name == f->name;
+            return announced;
+        })) << "the focus on '" << f->name << "' was not announced";
         reached.push_back(at);
     }
     ASSERT_EQ(reached.size(), order.size()) << "not every control was reached by Tab";
