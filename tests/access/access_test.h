@@ -166,6 +166,7 @@ protected:
     bool reach(const Match& match, const std::string& what) {
         std::vector<std::string> path;
         std::optional<AccessibleNode> at = s().focused();
+        int stuck = 0;  // Tabs in a row that left the focus where it was
         for (int tabs = 0; tabs <= MAX_TABS; ++tabs) {
             if (at && match(*at)) {
                 reached_.push_back(at->said());
@@ -178,13 +179,19 @@ protected:
                 return false;
             }
             const std::optional<AccessibleNode> before = at;
-            s().wait_until(
+            const bool moved = s().wait_until(
                 [&] {
                     at = s().focused();
                     return at && (!before || at->path != before->path || at->name != before->name);
                 },
                 FOCUS_MOVE_MS);
-            if (!at) continue;
+            if (!moved) {
+                // Twice in a row: Tab does not move the focus here at all.
+                if (++stuck < 2) continue;
+                path.push_back("(Tab does not move the focus)");
+                break;
+            }
+            stuck = 0;
             path.push_back(at->said());
             EXPECT_TRUE(said_something(*at)) << "the screen reader says nothing of the control here: " << at->said();
             bool announced = false;

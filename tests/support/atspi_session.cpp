@@ -139,8 +139,61 @@ std::string AccessibleNode::said() const {
 
 // ---------------------------------------------------------------------------
 
+GroupReaper::GroupReaper() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // The watcher: outlives Ctrl+C and the end of the terminal, reads
+        // the groups ("+" started, "-" ended) until the pipe closes.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) ::signal(sig, SIG_IGN);
+        ::close(fds[1]);
+        constexpr int MOST = 32;
+        pid_t groups[MOST] = {};
+        for (;;) {
+            int32_t word = 0;
+            const ssize_t n = ::read(fds[0], &word, sizeof word);
+            if (n < 0 && errno == EINTR) continue;
+            if (n != sizeof word) break;
+            for (int i = 0; i < MOST; ++i)
+                if (word > 0 ? groups[i] == 0 : groups[i] == -word) {
+                    groups[i] = word > 0 ? word : 0;
+                    break;
+                }
+        }
+        for (pid_t g : groups)
+            if (g > 0) ::kill(-g, SIGKILL);
+        ::_exit(0);
+    }
+    ::close(fds[0]);
+    if (pid_ < 0) {
+        ::close(fds[1]);
+        return;
+    }
+    pipe_ = fds[1];
+}
+
+GroupReaper::~GroupReaper() {
+    if (pipe_ >= 0) ::close(pipe_);
+    if (pid_ > 0)
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+}
+
+void GroupReaper::started(pid_t group) {
+    const int32_t word = group;
+    if (pipe_ >= 0) (void)!::write(pipe_, &word, sizeof word);
+}
+
+void GroupReaper::ended(pid_t group) {
+    const int32_t word = -group;
+    if (pipe_ >= 0) (void)!::write(pipe_, &word, sizeof word);
+}
+
 SessionProcess::SessionProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                               const std::string& log_path, int* input, int* output, int* extra_fd) {
+                               const std::string& log_path, int* input, int* output, int* extra_fd,
+                               GroupReaper* reaper)
+    : reaper_(reaper) {
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, extra_pipe[2] = {-1, -1};
     if ((input && ::pipe2(in_pipe, O_CLOEXEC) != 0) || (output && ::pipe2(out_pipe, O_CLOEXEC) != 0) ||
         (extra_fd && ::pipe2(extra_pipe, O_CLOEXEC) != 0))
@@ -170,6 +223,7 @@ SessionProcess::SessionProcess(const std::vector<std::string>& argv, const std::
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     if (::posix_spawn(&pid_, args[0], &actions, &attr, args.data(), envp.data()) != 0) pid_ = -1;
+    if (pid_ > 0 && reaper_) reaper_->started(pid_);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     for (int fd : {in_pipe[0], out_pipe[1], extra_pipe[1]})
@@ -181,14 +235,21 @@ SessionProcess::SessionProcess(const std::vector<std::string>& argv, const std::
 
 SessionProcess::~SessionProcess() { stop(); }
 
-bool SessionProcess::running() {
-    if (pid_ <= 0 || ended_) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        return false;
+bool SessionProcess::running() { return wait_end(0) == RUNNING; }
+
+int SessionProcess::wait_end(int ms) {
+    if (pid_ <= 0) return -1;
+    for (const long long end = now_ms() + ms; !ended_; sleep_ms(10)) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_ || (done < 0 && errno != EINTR)) {
+            ended_ = true;
+            status_ = done == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (now_ms() >= end) return RUNNING;
     }
-    return true;
+    return status_;
 }
 
 void SessionProcess::stop() {
@@ -199,6 +260,7 @@ void SessionProcess::stop() {
     if (!ended_)
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
+    if (reaper_) reaper_->ended(pid_);
     pid_ = -1;
 }
 
@@ -308,7 +370,7 @@ bool AtspiSession::start_display() {
         xvfb_ = std::make_unique<SessionProcess>(
             std::vector<std::string>{on_path("Xvfb"), ":" + std::to_string(n), "-displayfd", "3", "-nolisten", "tcp",
                                      "-screen", "0", "1024x768x24"},
-            program_environment({}), folder_ + "/xvfb.log", nullptr, nullptr, &ready);
+            program_environment({}), folder_ + "/xvfb.log", nullptr, nullptr, &ready, &reaper_);
         const std::string line = ready >= 0 ? kit::read_first_line(ready, X_START_MS) : "";
         if (ready >= 0) ::close(ready);
         if (xvfb_->started() && line == std::to_string(n) + "\n") {
@@ -350,7 +412,7 @@ bool AtspiSession::start_accessibility_bus() {
         std::vector<std::string>{BUS_LAUNCHER, "--launch-immediately", "--a11y=1"},
         program_environment({"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + bus_->address(),
                              "XDG_RUNTIME_DIR=" + folder_}),
-        folder_ + "/launcher.log");
+        folder_ + "/launcher.log", nullptr, nullptr, nullptr, &reaper_);
     if (!launcher_->started()) {
         error_ = "cannot start the AT-SPI bus launcher";
         return false;
@@ -364,7 +426,7 @@ bool AtspiSession::start_client() {
                                  std::to_string(BUS_LAUNCH_SECONDS)},
         program_environment({"DISPLAY=" + display_, "DBUS_SESSION_BUS_ADDRESS=" + bus_->address(),
                              "XDG_RUNTIME_DIR=" + folder_}),
-        folder_ + "/client.log", &to_client_, &from_client_);
+        folder_ + "/client.log", &to_client_, &from_client_, nullptr, &reaper_);
     if (!client_->started()) {
         error_ = "cannot start the AT-SPI client";
         return false;
@@ -390,7 +452,7 @@ bool AtspiSession::start_program(const std::string& data_dir, const std::vector<
                              "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_ACCESSIBILITY=1",
                              "DBUS_SESSION_BUS_ADDRESS=" + bus_->address(), "XDG_RUNTIME_DIR=" + folder_,
                              "LSAN_OPTIONS=" + leak_sanitizer_options()}),
-        folder_ + "/program.log");
+        folder_ + "/program.log", nullptr, nullptr, nullptr, &reaper_);
     if (!program_->started()) {
         error_ = "cannot start " + argv[0];
         return false;
@@ -420,17 +482,8 @@ bool AtspiSession::program_running() { return program_ && program_->running(); }
 
 int AtspiSession::wait_program_end(int ms) {
     if (!program_) return -1;
-    const pid_t pid = program_->pid();
-    for (const long long end = now_ms() + ms; now_ms() <= end; sleep_ms(10)) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            program_.reset();  // its group is gone; nothing left to stop
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (done < 0 && errno != EINTR) return -1;
-    }
-    return -1;
+    const int status = program_->wait_end(ms);
+    return status == SessionProcess::RUNNING ? -1 : status;
 }
 
 std::string AtspiSession::program_errors() const { return read_text(folder_ + "/program.log"); }
@@ -583,8 +636,12 @@ bool AtspiSession::wait_shown(const std::string& role, const std::string& name, 
 
 std::string AtspiSession::describe() {
     std::string out;
-    for (const AccessibleNode& n : tree())
+    const std::vector<AccessibleNode> all = tree();
+    for (const AccessibleNode& n : all)
         if (n.shown) out += std::string(static_cast<size_t>(n.depth) * 2, ' ') + n.said() + "\n";
+    if (all.empty())
+        out += "(the AT-SPI client lists nothing; it said: " + read_text(folder_ + "/client.log") +
+               ")\n(the program said: " + program_errors() + ")\n";
     return out;
 }
 

@@ -75,6 +75,26 @@ struct FocusEvent {
     std::string name;
 };
 
+// Ends process groups that a test process leaves behind when it dies
+// without its destructors running (a crash, a signal, a closed output
+// pipe): a forked watcher, which ignores the terminal's signals, is told
+// each group as it starts and ends and, once this process is gone (its
+// pipe closes), kills the groups still listed.
+class GroupReaper {
+public:
+    GroupReaper();
+    ~GroupReaper();  // nothing left to kill: the watcher ends
+    GroupReaper(const GroupReaper&) = delete;
+    GroupReaper& operator=(const GroupReaper&) = delete;
+
+    void started(pid_t group);
+    void ended(pid_t group);
+
+private:
+    pid_t pid_ = -1;
+    int pipe_ = -1;
+};
+
 // A process started by the session, in a process group of its own, its
 // output in a file; ended (the whole group) with the object.
 class SessionProcess {
@@ -82,22 +102,31 @@ public:
     // `env`: the whole environment; `input`/`output`: when given, a pipe to
     // its standard input / from its standard output is made and its end
     // here returned through them; `extra_fd`: a pipe whose writing end is
-    // the child's descriptor 3 (Xvfb's -displayfd), its reading end here.
+    // the child's descriptor 3 (Xvfb's -displayfd), its reading end here;
+    // `reaper`: told of its group.
     SessionProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   const std::string& log_path, int* input = nullptr, int* output = nullptr, int* extra_fd = nullptr);
+                   const std::string& log_path, int* input = nullptr, int* output = nullptr, int* extra_fd = nullptr,
+                   GroupReaper* reaper = nullptr);
     ~SessionProcess();
     SessionProcess(const SessionProcess&) = delete;
     SessionProcess& operator=(const SessionProcess&) = delete;
 
+    static constexpr int RUNNING = -2;
+
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
     bool running();
+    // Waits up to `ms` for it to end: its exit status (-1 after a signal),
+    // RUNNING when it goes on.
+    int wait_end(int ms);
     // Ends its process group: SIGTERM, then SIGKILL after a moment.
     void stop();
 
 private:
     pid_t pid_ = -1;
     bool ended_ = false;
+    int status_ = -1;
+    GroupReaper* reaper_ = nullptr;
 };
 
 class AtspiSession {
@@ -172,6 +201,7 @@ private:
     bool start_client();
     bool press_keysym(unsigned keysym, const std::vector<unsigned>& modifiers);
 
+    GroupReaper reaper_;  // first made, last gone
     std::string error_;
     std::string folder_;   // the session's own files: logs, runtime folder
     std::string display_;  // ":N"
