@@ -85,9 +85,12 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
         return f && contains(f->words(), "2x/day");
     })) << "Down did not choose 2x/day:\n"
         << s().describe();
-    // The time box ("At:") opens the dose times on Enter.
-    ASSERT_TRUE(choose(either(named_with("time"), [](const AccessibleNode& n) { return lower(n.name).rfind("at", 0) == 0; }),
-                       "the time box"));
+    // The time box ("At:", the next dose) opens the dose times on Enter.
+    ASSERT_TRUE(choose(
+        [](const AccessibleNode& n) {
+            return contains(n.name, "time") || contains(n.name, "next dose") || lower(n.name).rfind("at", 0) == 0;
+        },
+        "the time box"));
     ASSERT_TRUE(s().wait_shown("label", "Start Date")) << s().describe();
     // Two times spread over the day: the start and the end of the day.
     ASSERT_TRUE(wait_says("8:00 A"));
