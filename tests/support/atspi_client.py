@@ -22,9 +22,10 @@ standard input with one line of JSON on standard output:
                     indexes from the application down, "0/2/1"; "shown"
                     tells that it and everything above it are showing. No
                     application yet: {"nodes": []}.
-    focused         {"node": {...}} the object that has the focus now, the
-                    deepest shown one with the state "focused";
-                    {"node": null} for none.
+    focused         {"node": {...}} the object that has the focus now: the
+                    one the last focus event named while it keeps the state
+                    "focused" and shows, else the deepest shown one with
+                    that state; {"node": null} for none.
     events          {"events": [...]} the objects announced as focused since
                     the last "events" ({"role", "name"}, oldest first), as a
                     screen reader hears them: from the "focused" state
@@ -200,8 +201,56 @@ def heard(event):
             return
         EVENTS.append({"type": event.type, "role": text_of(event.source.get_role_name),
                        "name": text_of(event.source.get_name)})
+        LAST_FOCUSED[0] = event.source
     except GLib.Error:
         pass
+
+
+LAST_FOCUSED = [None]  # the object the last focus event named
+
+
+def placed(obj):
+    """The path and depth of obj, and whether it and everything above it
+    show, found by going up to the application; (None, 0, False) when it
+    is no longer in the program's tree."""
+    steps = []
+    shown = True
+    while True:
+        parent = obj.get_parent()
+        if parent is None:
+            return None, 0, False
+        shown = shown and obj.get_state_set().contains(Atspi.StateType.SHOWING)
+        index = obj.get_index_in_parent()
+        if index < 0:
+            return None, 0, False
+        steps.append(str(index))
+        if parent.get_role() == Atspi.Role.APPLICATION:
+            if parent.get_process_id() != PID:
+                return None, 0, False
+            return "/".join(reversed(steps)), len(steps) - 1, shown
+        obj = parent
+
+
+def focused_now():
+    """The object that has the focus: the one the last focus event named
+    while it still has the focus and shows (quick: no walk of the whole
+    tree), else the deepest shown focused object of the tree."""
+    obj = LAST_FOCUSED[0]
+    if obj is not None:
+        try:
+            if obj.get_state_set().contains(Atspi.StateType.FOCUSED):
+                path, depth, shown = placed(obj)
+                if path is not None and shown:
+                    d = describe(obj, path, depth)
+                    d["shown"] = True
+                    return d
+        except GLib.Error:
+            pass
+    found = None
+    for _, d in everything():
+        if "focused" in d["states"] and d["shown"]:
+            found = d  # the deepest, as parents come first
+    return found
 
 
 listener = Atspi.EventListener.new(heard)
@@ -215,11 +264,7 @@ def answer(line):
     if command == "tree":
         return {"nodes": [d for _, d in everything()]}
     if command == "focused":
-        found = None
-        for _, d in everything():
-            if "focused" in d["states"] and d["shown"]:
-                found = d  # the deepest, as parents come first
-        return {"node": found}
+        return {"node": focused_now()}
     if command == "events":
         said = list(EVENTS)
         del EVENTS[:]
