@@ -67,9 +67,11 @@ struct Layout {
     kit::Rect second;
 };
 
-// A button's width: 53 pixels, or more when its caption needs them.
-int button_width(const std::string& caption) {
-    return std::max(BUTTON_WIDTH, kit::text_width(caption) + 2 * (CAPTION_MARGIN + BUTTON_FRAME));
+// A button's width: 53 pixels, or more when its caption needs them, up to
+// `most` (the first stops short of the second, the second of the device's
+// edge).
+int button_width(const std::string& caption, int most) {
+    return std::clamp(kit::text_width(caption) + 2 * (CAPTION_MARGIN + BUTTON_FRAME), BUTTON_WIDTH, most);
 }
 
 Layout layout_for(int lines, int first_width, int second_width) {
@@ -103,8 +105,8 @@ int ask_box(const std::string& caption_in, const std::string& message_in, int ic
     const std::string message = utf8_prefix(message_in, MESSAGE_CHARS);
     const std::string first = utf8_prefix(first_in, BUTTON_CHARS);
     const std::string second = utf8_prefix(second_in, BUTTON_CHARS);
-    const int first_width = button_width(first);
-    const int second_width = button_width(second);
+    const int first_width = button_width(first, SECOND_LEFT - CAPTION_MARGIN - MESSAGE_LEFT);
+    const int second_width = button_width(second, kit::DEVICE_WIDTH - CAPTION_MARGIN - SECOND_LEFT);
     const Layout one_line = layout_for(1, first_width, second_width);
 
     kit::ScreenDef def;

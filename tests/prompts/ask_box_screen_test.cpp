@@ -203,6 +203,13 @@ TEST_F(AskBoxTest, ButtonsLieWhollyInsideTheBoxWithTheirCaptionsClearOfTheirFram
         }
         EXPECT_LT(buttons[0].right + 4, buttons[1].left);
     }
+    // Captions wider than the room (nine wide letters) widen their buttons
+    // only as far as it goes: the first stops short of the second, the
+    // second of the device's edge.
+    driver.on(BOX).locate(FIRST, "first").locate(SECOND, "second").press(FIRST);
+    ASSERT_EQ(ask_box("PRN", "x", ASK_QUESTION, "WWWWWWWWW", "MMMMMMMMM", false), 1);
+    EXPECT_LE(driver.rect("first").right + 4, driver.rect("second").left);
+    EXPECT_LE(last_box().left + driver.rect("second").right, 240 - 4);
 }
 
 // The lines a message wraps to in a read-only box as wide as the prompt
