@@ -1,5 +1,5 @@
 // The 911 screen (dialog 105), placed 25 pixels below the top of the
-// display, 240 x 300 pixels.
+// display, 240 x 300 pixels; the rows above it show white.
 //
 // Layout (client pixels):
 //
@@ -179,6 +179,9 @@ void emergency_screen(bool view) {
     def.dialog = EMERGENCY_DIALOG;
     def.name = view ? "emergency_view" : "emergency_edit";
     def.placement = kit::at(PLACEMENT);
+    // The 25 rows above are the screen's too: what it opened over (the
+    // main screen's banner, cut) never shows there.
+    def.placement.covers_device = true;
     def.controls = {
         kit::list_box(EMERGENCY_LIST, LIST_RECT, kit::BORDER | kit::VSCROLL),
         kit::edit(EMERGENCY_TEXT, text_rect(EMERGENCY_TEXT_HEIGHT_PANEL),

@@ -11,7 +11,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>
@@ -142,8 +146,36 @@ QWidget* make_spin(Screen& s, const ControlDef& d) {
     return box;
 }
 
+// The arrow of the calendar's month button in the colour of the button's
+// caption: white on the dark blue bar, dark on the lit button while it is
+// pressed (the style draws it in the window's text colour, dark on dark).
+class MonthArrowStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+        if (pe != PE_IndicatorArrowDown || !opt) return QProxyStyle::drawPrimitive(pe, opt, p, w);
+        QStyleOption lit(*opt);
+        lit.palette.setColor(QPalette::WindowText, opt->palette.color(QPalette::ButtonText));
+        QProxyStyle::drawPrimitive(pe, &lit, p, w);
+    }
+};
+
+// Days of the neighbouring months, which the calendar draws in the
+// disabled text colour: grey, apart from the month's own days.
+constexpr QRgb OTHER_MONTH_DAYS = qRgb(150, 150, 150);
+
 QWidget* make_calendar(Screen& s, const ControlDef& d) {
     auto* c = new QCalendarWidget(s.client);
+    if (auto* days = c->findChild<QTableView*>()) {
+        QPalette pal = days->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Text, QColor(OTHER_MONTH_DAYS));
+        days->setPalette(pal);
+    }
+    if (auto* month = c->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"))) {
+        auto* style = new MonthArrowStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        style->setParent(month);
+        month->setStyle(style);
+    }
     c->setGridVisible(false);
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     c->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);

@@ -15,10 +15,24 @@
 
 #include "kit/convert.h"
 #include "kit/delivery.h"
+#include "kit/fonts.h"
 #include "kit/notify.h"
 
 namespace dnv::kit {
 namespace {
+
+// A password box's font: its asterisks, in the dialog font 4 pixels high
+// and hard to count, are 8 here, about as tall as a digit of the dialog
+// font, and 2 pixels apart; its 24-pixel line fits the boxes' 19 to 23
+// pixels, centred.
+constexpr FontSpec ASTERISK_FONT{"Tahoma", 24, 700};
+constexpr int ASTERISK_SPACING = 2;
+
+QFont asterisk_font() {
+    QFont f = qt_font(ASTERISK_FONT);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, ASTERISK_SPACING);
+    return f;
+}
 
 // Length as the program counts it in its 8-bit texts: a line break is two
 // characters (CR LF).
@@ -196,7 +210,10 @@ std::unique_ptr<EditAdapter> make_edit(Screen& s, const ControlDef& d) {
         box = std::make_unique<MultiBox>(m);
     } else {
         auto* e = new LineEdit(s.client, sp, id);
-        if (d.style & PASSWORD) e->setEchoMode(QLineEdit::Password);
+        if (d.style & PASSWORD) {
+            e->setEchoMode(QLineEdit::Password);
+            e->setFont(asterisk_font());
+        }
         if (d.style & DIGITS)
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         if (d.style & CENTER) e->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -325,6 +325,13 @@ int run_modal(const ScreenDef& def, void (*dress)(Screen&)) {
         if (observer) observer->covered(*parent);
     }
     g_stack.push_back(&s);
+    if (def.placement.covers_device) {
+        s.backdrop = new QWidget(dev);
+        s.backdrop->setAutoFillBackground(true);
+        s.backdrop->setGeometry(0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
+        s.backdrop->show();
+        s.backdrop->raise();
+    }
     s.frame->show();
     s.frame->raise();
     if (!dev->isVisible()) dev->show();
@@ -349,6 +356,8 @@ int run_modal(const ScreenDef& def, void (*dress)(Screen&)) {
     if ((observer = screen_observer())) observer->closed(s, code);
     delete s.frame;
     s.frame = nullptr;
+    delete s.backdrop;
+    s.backdrop = nullptr;
     if (parent && !g_stack.empty() && g_stack.back() == parent) {
         parent->covered = false;
         focus_quietly(parent->saved_focus ? parent->saved_focus.data() : parent->client);
@@ -364,6 +373,7 @@ void end_screen(Screen& s, int code) {
     s.ended = true;
     s.code = code;
     if (s.frame) hide_quietly(s.frame);  // gone from sight at once, as the dialog would be
+    if (s.backdrop) s.backdrop->hide();
     if (s.loop) s.loop->exit(code);
 }
 
@@ -371,6 +381,7 @@ void end_screen(Screen& s, int code) {
 
 void show_screen(Screen& s, bool shown) {
     if (!s.frame || s.ended) return;
+    if (s.backdrop) s.backdrop->setVisible(shown);
     if (shown)
         s.frame->show();
     else

@@ -65,6 +65,7 @@ struct Screen {
     const ScreenDef* def = nullptr;
     Screen* parent = nullptr;
     QWidget* frame = nullptr;   // placed in the device window
+    QWidget* backdrop = nullptr;  // the white device beneath it (Placement::covers_device)
     QWidget* client = nullptr;  // the client area, parent of the controls
     QWidget* menu_bar = nullptr;
     std::vector<QWidget*> menu_buttons;  // one per entry of def->menu_bar

@@ -20,6 +20,10 @@ struct Screen;  // opaque; exists while the screen is open
 struct Placement {
     Rect rect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
     bool centred = false;  // rect's size, centred over the screen beneath
+    // The screen hides the whole device beneath it: what lies outside its
+    // rectangle shows white, not the screen it opened over (as the
+    // handheld's own bars did above a screen placed at 0,25).
+    bool covers_device = false;
 };
 // The whole device.
 inline Placement full_screen() { return {}; }

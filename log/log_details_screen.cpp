@@ -40,8 +40,11 @@ constexpr const char* DAY_PICTURE = "MM'/'dd'/'yy";
 constexpr kit::Point TIPS_SYMBOL{218, 0};
 constexpr kit::Rect TIPS_TAP{219, 1, 239, 19};
 constexpr int NOTES_TYPED_MAX = 99;
-// A row of hyphens wider than its label: the label shows what fits.
+// A row of hyphens wider than its label: the label shows what fits. The
+// label is 145 dialog units wide from 2 (to 257 pixels); it ends inside the
+// screen's right frame, which it would otherwise paint over.
 constexpr const char* SEPARATOR = "------------------------------------------------------------------";
+constexpr kit::Rect SEPARATOR_RECT = kit::px(kit::du(2), kit::du(20), kit::DEVICE_WIDTH - 1 - kit::du(2), kit::du(8));
 
 struct LogDetails {
     int record = 0;
@@ -99,10 +102,12 @@ void open(kit::Screen& s, LogDetails& d) {
 }
 
 // The input panel up with the screen raised above it, or down with the
-// screen in its place.
+// screen in its place. The screen moves only for a panel that really shows:
+// where none does (a desktop without an on-screen keyboard), the notes box
+// is in view where it is.
 void raise_panel(kit::Screen& s, LogDetails& d) {
     kit::raise_input_panel();
-    kit::move_screen(s, LOG_DETAILS_RAISED);
+    if (kit::input_panel_shown()) kit::move_screen(s, LOG_DETAILS_RAISED);
     d.panel_up = true;
 }
 
@@ -182,7 +187,7 @@ void paint(kit::Screen& s, const LogDetails& d, kit::Canvas& c) {
 std::vector<kit::ControlDef> controls() {
     return {
         kit::label(LOG_DETAILS_NAME, "", kit::du(5, 14, 124, 8), kit::NO_PREFIX),
-        kit::label(0, SEPARATOR, kit::du(2, 20, 145, 8)),
+        kit::label(0, SEPARATOR, SEPARATOR_RECT),
         kit::label(0, "Dose Time:", kit::du(5, 28, 37, 8)),
         kit::label(LOG_DETAILS_DOSE_DAY, "", kit::du(48, 28, 37, 8)),
         kit::label(LOG_DETAILS_DOSE_TIME, "", kit::du(94, 28, 37, 8)),

@@ -86,6 +86,10 @@ void fill_log_list(kit::Screen& s) {
     if (read) kit::set_text(s, LOG_RATE, compliance_rate(yes, static_cast<int>(rows.size())));
 }
 
+// The list is 138 dialog units wide, 241.5 pixels: as wide as the device,
+// so that its right border shows at the device's last column.
+constexpr kit::Rect LIST_RECT = kit::px(0, kit::du(23), kit::DEVICE_WIDTH, kit::du(121));
+
 int open_log_screen() {
     LogScreen st;
     kit::ScreenDef def;
@@ -95,7 +99,7 @@ int open_log_screen() {
     def.controls = {
         kit::label(0, "Compliance", kit::du(64, 2, 38, 8)),
         kit::label(LOG_RATE, "", kit::du(104, 2, 20, 8)),
-        kit::list_view(LOG_LIST, kit::du(0, 23, 138, 121), kit::BORDER | kit::VSCROLL),
+        kit::list_view(LOG_LIST, LIST_RECT, kit::BORDER | kit::VSCROLL),
         kit::button(LOG_DONE, "Done", kit::du(53, 152, 33, 12)),
     };
     def.on_init = [&](kit::Screen& s) {

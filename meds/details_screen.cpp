@@ -41,6 +41,12 @@ constexpr kit::Point PHONE_ARROW{220, 103};
 constexpr kit::Rect DOCTOR_ARROW_TAP{220, 76, 236, 92};
 constexpr kit::Rect PHONE_ARROW_TAP{220, 103, 236, 119};
 constexpr kit::Rect DATE_BOX{170, 155, 230, 180};
+// The underlines, at the bottom edge of the boxes above them.
+constexpr int PHARMACY_LINE_Y = 43;
+// The pharmacy's box, 44,13 90x12 dialog units: from y 23 to 44, it would
+// cover its own underline at y 43 (the other boxes end above theirs); it
+// ends there instead.
+constexpr kit::Rect PHARMACY_BOX = kit::px(kit::du(44), kit::du(13), kit::du(90), PHARMACY_LINE_Y - kit::du(13));
 constexpr const char* DATE_TITLE = "Ending on";
 constexpr const char* DIRECTIONS_TITLE = "Directions";
 
@@ -120,7 +126,7 @@ void paint(const Details& d, kit::Canvas& c) {
     kit::draw_text(c, d.date.label, DATE_BOX,
                    kit::TEXT_CENTER | kit::TEXT_VCENTER | kit::TEXT_SINGLE_LINE | kit::TEXT_NO_PREFIX);
     const bool otc = over_the_counter(d);
-    kit::draw_dashed_line(c, {75, 43}, {230, 43});
+    kit::draw_dashed_line(c, {75, PHARMACY_LINE_Y}, {230, PHARMACY_LINE_Y});
     if (!otc) kit::draw_dashed_line(c, {75, 70}, {230, 70});
     kit::draw_dashed_line(c, {75, 97}, {215, 97});
     kit::draw_dashed_line(c, {75, 123}, {215, 123});
@@ -222,7 +228,7 @@ std::vector<kit::ControlDef> controls() {
         kit::list_box(DETAILS_DOCTORS, kit::du(43, 43, 82, 9), kit::BORDER | kit::VSCROLL | kit::HIDDEN),
         kit::list_box(DETAILS_DOCTOR_PHONES, kit::du(43, 58, 82, 9), kit::BORDER | kit::VSCROLL | kit::HIDDEN),
         kit::label(0, "Pharm ph:", kit::du(5, 14, 37, 8), right),
-        kit::edit(DETAILS_PHARMACY_PHONE, kit::du(44, 13, 90, 12), 0, PHONE_BOX_CHARS),
+        kit::edit(DETAILS_PHARMACY_PHONE, PHARMACY_BOX, 0, PHONE_BOX_CHARS),
         kit::label(DETAILS_RX_LABEL, "Rx #:", kit::du(5, 29, 37, 8), right),
         kit::edit(DETAILS_RX_NUMBER, kit::du(44, 28, 90, 12), 0, RX_NUMBER_BOX_CHARS),
         kit::label(0, "Dr:", kit::du(5, 44, 37, 8), right),

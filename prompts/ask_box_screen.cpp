@@ -4,10 +4,16 @@
 // Geometry (pixels; the box is 140 x 66 dialog units, top edge at 100 units,
 // i.e. 245 x 116 pixels from y 175, clipped to the 240-pixel device):
 //
-//   lines shown   box top / height       message area            buttons (53 x 19)
+//   lines shown   box top / height       message area            buttons (at least 53 x 19)
 //   1..3          175 / 116              (54, 39), 180 x 14n     y 89, x 54 and x 136
-//   4..11         175 - 14k / 116 + 14k  (54, 25), 180 x 14n     y 25 + 14n + 30, x 54 and x 136
+//   4..11         175 - 14k / 116 + 14k  (54, 25), 180 x 14n     y 25 + 14n + 22, x 54 and x 136
 //                 (k = n - 3: the box grows upward by 14 pixels a line)
+//
+// The buttons keep the same place above the box's bottom edge whatever the
+// message: their lower edge 8 pixels above it, inside the frame (30 pixels
+// below the message area would put it on the box's edge and cut both). A
+// button is wider than 53 pixels only when its caption needs it, so that
+// the caption keeps 4 pixels clear of the button's frame on each side.
 //
 // The lines are those the message box itself shows: each "\r\n" starts one,
 // and a line too long for the box's width wraps as the box wraps it. The
@@ -37,6 +43,12 @@ constexpr int MESSAGE_WIDTH = 180;
 constexpr int BUTTON_WIDTH = kit::du(30);   // 53
 constexpr int BUTTON_HEIGHT = kit::du(11);  // 19
 constexpr int SECOND_LEFT = 136;
+// The buttons' top edge lies this far above the box's bottom edge: 19
+// pixels of button and 8 of margin, as in the three-line box (89 of 116).
+constexpr int BUTTONS_ABOVE_BOTTOM = BUTTON_HEIGHT + 8;
+// Room a button keeps between its caption and its frame, on each side.
+constexpr int CAPTION_MARGIN = 4;
+constexpr int BUTTON_FRAME = 1;
 constexpr kit::Rect TIPS_TAP{221, 1, 239, 19};
 constexpr kit::Point ICON_AT{5, 30};
 
@@ -55,26 +67,29 @@ struct Layout {
     kit::Rect second;
 };
 
-Layout layout_for(int lines) {
+// A button's width: 53 pixels, or more when its caption needs them, up to
+// `most` (the first stops short of the second, the second of the device's
+// edge).
+int button_width(const std::string& caption, int most) {
+    return std::clamp(kit::text_width(caption) + 2 * (CAPTION_MARGIN + BUTTON_FRAME), BUTTON_WIDTH, most);
+}
+
+Layout layout_for(int lines, int first_width, int second_width) {
     Layout l;
     const kit::Rect base = kit::du(0, 100, 140, 66);
     const int grow = lines > 3 ? LINE_HEIGHT * (lines - 3) : 0;
     l.box = {base.left, base.top - grow, base.right, base.bottom};
-    int buttons_top = kit::du(51);
-    if (lines <= 3) {
-        l.message = kit::px(MESSAGE_LEFT, 39, MESSAGE_WIDTH, LINE_HEIGHT * lines);
-    } else {
-        l.message = kit::px(MESSAGE_LEFT, 25, MESSAGE_WIDTH, LINE_HEIGHT * lines);
-        buttons_top = l.message.bottom + 30;
-    }
-    l.first = kit::px(MESSAGE_LEFT, buttons_top, BUTTON_WIDTH, BUTTON_HEIGHT);
-    l.second = kit::px(SECOND_LEFT, buttons_top, BUTTON_WIDTH, BUTTON_HEIGHT);
+    const int buttons_top = l.box.height() - BUTTONS_ABOVE_BOTTOM;
+    l.message = kit::px(MESSAGE_LEFT, lines <= 3 ? 39 : 25, MESSAGE_WIDTH, LINE_HEIGHT * lines);
+    l.first = kit::px(MESSAGE_LEFT, buttons_top, first_width, BUTTON_HEIGHT);
+    l.second = kit::px(SECOND_LEFT, buttons_top, second_width, BUTTON_HEIGHT);
     return l;
 }
 
 // Sizes the box to the lines the message box shows its text in.
-void fit_to_message(kit::Screen& s) {
-    const Layout l = layout_for(std::clamp(kit::text_lines(s, ASK_BOX_MESSAGE), 1, MAX_LINES));
+void fit_to_message(kit::Screen& s, int first_width, int second_width) {
+    const Layout l =
+        layout_for(std::clamp(kit::text_lines(s, ASK_BOX_MESSAGE), 1, MAX_LINES), first_width, second_width);
     kit::move_screen(s, l.box);
     kit::move_control(s, ASK_BOX_MESSAGE, l.message);
     kit::move_control(s, ASK_BOX_FIRST, l.first);
@@ -90,7 +105,9 @@ int ask_box(const std::string& caption_in, const std::string& message_in, int ic
     const std::string message = utf8_prefix(message_in, MESSAGE_CHARS);
     const std::string first = utf8_prefix(first_in, BUTTON_CHARS);
     const std::string second = utf8_prefix(second_in, BUTTON_CHARS);
-    const Layout one_line = layout_for(1);
+    const int first_width = button_width(first, SECOND_LEFT - CAPTION_MARGIN - MESSAGE_LEFT);
+    const int second_width = button_width(second, kit::DEVICE_WIDTH - CAPTION_MARGIN - SECOND_LEFT);
+    const Layout one_line = layout_for(1, first_width, second_width);
 
     kit::ScreenDef def;
     def.dialog = ASK_BOX_DIALOG;
@@ -106,7 +123,7 @@ int ask_box(const std::string& caption_in, const std::string& message_in, int ic
     def.on_init = [&](kit::Screen& s) {
         kit::set_control_font(s, ASK_BOX_MESSAGE, MESSAGE_FONT);
         kit::set_text(s, ASK_BOX_MESSAGE, message);
-        fit_to_message(s);
+        fit_to_message(s, first_width, second_width);
     };
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) {
         kit::draw_screen_frame(s, c);

@@ -15,6 +15,7 @@
 #include "help/tips_screen.h"
 #include "kit/input_panel.h"
 #include "kit/kit_fixture.h"
+#include "kit/screen.h"
 #include "store/record_file.h"
 #include "support/screen_test.h"
 #include "support/test_support.h"
@@ -318,6 +319,33 @@ TEST_F(EmergencyScreenTest, TheViewIsReadOnly) {
     emergency_screen(true);
     EXPECT_EQ(driver.value("view"), section("ALLERGIES", "Peanuts"));
     EXPECT_EQ(snapshot(dir()), files);
+}
+
+TEST_F(EmergencyScreenTest, TheRowsAboveTheScreenShowNothingOfTheScreenBeneath) {
+    // Opened over a screen that fills the device with red (as the main
+    // screen fills it with its banner), in either mode: the 25 rows above
+    // the 911 screen are white and its title bar starts beneath them.
+    const kit::Color red{255, 0, 0};
+    for (bool view_mode : {true, false}) {
+        SCOPED_TRACE(view_mode ? "view" : "edit");
+        kit::ScreenDef beneath;
+        beneath.dialog = 963;
+        beneath.on_init = [](kit::Screen& s) { kit::post_command(s, 1); };
+        beneath.on_paint = [&](kit::Screen&, kit::Canvas& c) { kit::fill_rect(c, {0, 0, 240, 320}, red); };
+        beneath.on_command = [&](kit::Screen& s, int, int code) {
+            if (code != kit::POSTED) return;
+            emergency_screen(view_mode);
+            kit::end_screen(s, 0);
+        };
+        driver.on(963);
+        driver.on(EMERGENCY_DIALOG).grab("over").tap(DONE.x, DONE.y);
+        kit::run_screen(beneath);
+        const kit::Image over = driver.image("over");
+        EXPECT_EQ(kit::fixture::count_pixels(over, {0, 0, 240, 25}, red), 0);
+        EXPECT_EQ(kit::fixture::count_pixels(over, {0, 0, 240, 25}, kit::WHITE), 240 * 25);
+        EXPECT_EQ(over.at(100, 25), kit::TITLE_BLUE);
+        EXPECT_EQ(kit::fixture::count_pixels(over, {0, 0, 240, 320}, red), 0);
+    }
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "help/tips.h"
 #include "help/tips_screen.h"
+#include "kit/input_panel.h"
 #include "kit/kit_fixture.h"
 #include "log/log_screen.h"
 #include "log/log_screen_fixture.h"
@@ -21,6 +24,7 @@
 #include "prompts/text_prompt_screen.h"
 #include "picks/pick_list_screen.h"
 #include "schedule/master_file.h"
+#include "support/test_support.h"
 
 namespace dnv {
 namespace {
@@ -38,6 +42,8 @@ constexpr kit::Point TIPS_TAP{230, 10};
 // raised above the input panel.
 constexpr int PLACED = 25;
 constexpr int RAISED = -80;
+// Where the log screen's "Done" sits (full screen: client = device pixels).
+constexpr kit::Rect DONE_BUTTON = kit::du(53, 152, 33, 12);
 
 // Picks 1:00 PM from the time picker, which opens on 12:00 PM (the fixed
 // clock): the hour, then its up arrow.
@@ -106,6 +112,27 @@ TEST_F(LogDetailsTest, TheEntryIsShownInFullWithItsItemsRate) {
     }
 }
 
+TEST_F(LogDetailsTest, TheSeparatorEndsInsideTheScreensFrame) {
+    // The row of hyphens under the name runs across the screen but stops
+    // short of its right frame, which is drawn down the side (from the
+    // title bar to the keyboard symbol in the corner).
+    write_log({log_entry("Aspirin 81mg", LOG_TAKEN)});
+    driver.on(LOG_DIALOG).pick(LOG_LIST, 0).press(LOG_DONE);
+    driver.on(LOG_DETAILS_DIALOG).grab("shown").press(LOG_DETAILS_DONE);
+    open_log_screen();
+    const kit::Image img = driver.image("shown");
+    int frame = 0;
+    const int keyboard_top = PLACED + kit::du(158);
+    for (int y = PLACED + 20; y < keyboard_top; ++y) frame += img.at(kit::DEVICE_WIDTH - 1, y) == kit::BLACK;
+    EXPECT_EQ(frame, keyboard_top - PLACED - 20);
+    // The hyphens (label 2,20 dialog units, 8 high) reach the frame's
+    // neighbourhood: their ink spans from near the left to near the right.
+    const kit::Rect band{1, PLACED + kit::du(20), kit::DEVICE_WIDTH - 1, PLACED + kit::du(28)};
+    const kit::Rect ink = kit::fixture::ink_box(img, band);
+    EXPECT_LE(ink.left, 6);
+    EXPECT_GE(ink.right, kit::DEVICE_WIDTH - 10);
+}
+
 TEST_F(LogDetailsTest, AMissedOrDeclinedDoseGivenATakenTimeIsCorrectedAndLowersTheSupplyOnce) {
     for (char status : {LOG_MISSED, LOG_DECLINED}) {
         SCOPED_TRACE(std::string("status ") + status);
@@ -152,11 +179,12 @@ TEST_F(LogDetailsTest, ADeclinedEntryWithoutATakenTimeKeepsItsStatusAndTakesARea
     const int aspirin = add_medication("Aspirin 81mg", 10, 2);
     write_log({log_entry("Aspirin 81mg", LOG_DECLINED, TODAY, aspirin)});
     driver.on(LOG_DIALOG).pick(LOG_LIST, 0).press(LOG_DONE);
-    // The notes box's focus raises the screen above the input panel; the
-    // reasons list taking the focus lowers it again.
+    // The notes box's focus asks for the input panel; none shows here (no
+    // on-screen keyboard), so the screen stays in its place, and so it
+    // does when the reasons list takes the focus.
     driver.on(LOG_DETAILS_DIALOG)
         .press(LOG_DETAILS_NOTES)
-        .grab("raised")
+        .grab("notes")
         .type(LOG_DETAILS_NOTES, "Felt fine \u00e9 \u00bd")
         .pick(LOG_DETAILS_REASON, "Cold Symptoms")
         .grab("back")
@@ -169,13 +197,98 @@ TEST_F(LogDetailsTest, ADeclinedEntryWithoutATakenTimeKeepsItsStatusAndTakesARea
     EXPECT_EQ(e.reason, "Cold Symptoms");
     EXPECT_EQ(e.notes, "Felt fine \xe9 \xbd");
     EXPECT_EQ(item(aspirin).pill_count, 10.0f);
-    EXPECT_TRUE(shows_taken_box(driver.image("raised"), shifted(LOG_TAKEN_BOX, RAISED), "Not set"));
+    EXPECT_TRUE(shows_taken_box(driver.image("notes"), shifted(LOG_TAKEN_BOX, PLACED), "Not set"));
     EXPECT_TRUE(shows_taken_box(driver.image("back"), shifted(LOG_TAKEN_BOX, PLACED), "Not set"));
 }
 
-TEST_F(LogDetailsTest, TheKeyboardSymbolRaisesAndLowersTheScreenAndDoneLowersThePanel) {
+TEST_F(LogDetailsTest, WithoutAnOnScreenKeyboardTheScreenNeverMoves) {
+    // The notes box's focus and the keyboard symbol ask for the panel (the
+    // state the screens share says so), but no panel shows on this
+    // desktop: the screen stays at 0,25 throughout, the notes box in view.
     write_log({log_entry("Aspirin 81mg", LOG_TAKEN)});
     driver.on(LOG_DIALOG).pick(LOG_LIST, 0).pick(LOG_LIST, 0).press(LOG_DONE);
+    bool asked_by_notes = false;
+    bool asked_by_symbol = false;
+    driver.on(LOG_DETAILS_DIALOG)
+        .press(LOG_DETAILS_NOTES)
+        .wait_for([&] { return asked_by_notes = kit::input_panel_up(); }, "the notes box asks for the panel")
+        .grab("notes")
+        .pick(LOG_DETAILS_REASON, "Cold Symptoms")
+        .press(LOG_DETAILS_KEYBOARD)
+        .wait_for([&] { return asked_by_symbol = kit::input_panel_up(); }, "the symbol asks for the panel")
+        .grab("symbol")
+        .press(LOG_DETAILS_DONE);
+    // The notes box keeps the focus through "Done": its text is kept.
+    driver.on(LOG_DETAILS_DIALOG).press(LOG_DETAILS_NOTES).type(LOG_DETAILS_NOTES, "ok").press(LOG_DETAILS_DONE);
+    open_log_screen();
+    EXPECT_TRUE(asked_by_notes);
+    EXPECT_TRUE(asked_by_symbol);
+    EXPECT_FALSE(kit::input_panel_shown());
+    for (const char* label : {"notes", "symbol"}) {
+        SCOPED_TRACE(label);
+        const kit::Image img = driver.image(label);
+        EXPECT_TRUE(shows_taken_box(img, shifted(LOG_TAKEN_BOX, PLACED), "7:40 AM"));
+        EXPECT_EQ(img.at(100, PLACED), kit::TITLE_BLUE);
+        EXPECT_NE(img.at(100, PLACED - 1), kit::TITLE_BLUE);
+    }
+    EXPECT_EQ(logged(1).notes, "ok");
+    EXPECT_EQ(logged(1).status, LOG_TAKEN);
+}
+
+// ---- With an on-screen keyboard ----
+//
+// These run where the platform's input method shows a panel: the test
+// panel (tests/support/test_input_panel.cpp), which Qt loads as it loads
+// any input context (QT_IM_MODULE), shows over the bottom of the display
+// when asked. ctest runs them so (LogDetails.WithAnInputPanel); elsewhere
+// they are skipped.
+class LogDetailsPanelTest : public LogDetailsTest {
+protected:
+    void SetUp() override {
+        LogDetailsTest::SetUp();
+        const char* module = std::getenv("QT_IM_MODULE");
+        if (!module || std::string(module) != "dnv-test-panel")
+            GTEST_SKIP() << "needs the test input panel (QT_IM_MODULE=dnv-test-panel)";
+    }
+};
+
+// The tests above, in a process of their own where the test panel shows.
+TEST_F(LogDetailsTest, WithAnOnScreenKeyboardTheScreenRisesAboveIt) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const test::ProgramRun run = test::run_program(
+        self, {"--gtest_filter=LogDetailsPanelTest.*"},
+        {"QT_QPA_PLATFORM=offscreen", "QT_IM_MODULE=dnv-test-panel", "QT_PLUGIN_PATH=" DNV_TEST_PLUGIN_DIR}, 120000);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(kit::fixture::contains(run.out, "[  PASSED  ] 2 tests.")) << run.out;
+    EXPECT_FALSE(kit::fixture::contains(run.out, "SKIPPED")) << run.out;
+}
+
+TEST_F(LogDetailsPanelTest, TheNotesBoxRaisesTheScreenAboveThePanelAndTheReasonsListLowersIt) {
+    write_log({log_entry("Aspirin 81mg", LOG_DECLINED)});
+    driver.on(LOG_DIALOG).pick(LOG_LIST, 0).press(LOG_DONE);
+    bool shown_with_notes = false;
+    bool shown_after_reason = true;
+    driver.on(LOG_DETAILS_DIALOG)
+        .press(LOG_DETAILS_NOTES)
+        .wait_for([&] { return shown_with_notes = kit::input_panel_shown(); }, "the panel shows")
+        .grab("raised")
+        .type(LOG_DETAILS_NOTES, "Felt fine")
+        .pick(LOG_DETAILS_REASON, "Cold Symptoms")
+        .wait_for([&] { return !(shown_after_reason = kit::input_panel_shown()); }, "the panel goes")
+        .grab("back")
+        .press(LOG_DETAILS_DONE);
+    open_log_screen();
+    EXPECT_TRUE(shown_with_notes);
+    EXPECT_FALSE(shown_after_reason);
+    EXPECT_TRUE(shows_taken_box(driver.image("raised"), shifted(LOG_TAKEN_BOX, RAISED), "Not set"));
+    EXPECT_TRUE(shows_taken_box(driver.image("back"), shifted(LOG_TAKEN_BOX, PLACED), "Not set"));
+    EXPECT_EQ(logged(1).notes, "Felt fine");
+    EXPECT_EQ(logged(1).reason, "Cold Symptoms");
+}
+
+TEST_F(LogDetailsPanelTest, TheKeyboardSymbolRaisesAndLowersTheScreenAndDoneLowersThePanel) {
+    write_log({log_entry("Aspirin 81mg", LOG_TAKEN)});
+    driver.on(LOG_DIALOG).pick(LOG_LIST, 0).grab("log back").press(LOG_DONE);
     driver.on(LOG_DETAILS_DIALOG)
         .press(LOG_DETAILS_KEYBOARD)
         .grab("up")
@@ -183,13 +296,14 @@ TEST_F(LogDetailsTest, TheKeyboardSymbolRaisesAndLowersTheScreenAndDoneLowersThe
         .grab("down")
         .press(LOG_DETAILS_KEYBOARD)
         .press(LOG_DETAILS_DONE);  // still raised: the teardown finds the panel down
-    // The notes box keeps the focus through "Done": its text is kept.
-    driver.on(LOG_DETAILS_DIALOG).press(LOG_DETAILS_NOTES).type(LOG_DETAILS_NOTES, "ok").press(LOG_DETAILS_DONE);
     open_log_screen();
     EXPECT_TRUE(shows_taken_box(driver.image("up"), shifted(LOG_TAKEN_BOX, RAISED), "7:40 AM"));
     EXPECT_TRUE(shows_taken_box(driver.image("down"), shifted(LOG_TAKEN_BOX, PLACED), "7:40 AM"));
-    EXPECT_EQ(logged(1).notes, "ok");
-    EXPECT_EQ(logged(1).status, LOG_TAKEN);
+    // Raised, the details leave the bottom of the log screen in sight, its
+    // "Done" hidden meanwhile; shown again once they have closed.
+    EXPECT_TRUE(kit::fixture::ink_box(driver.image("up"), DONE_BUTTON).empty()) << "\"Done\" hidden";
+    EXPECT_FALSE(kit::fixture::ink_box(driver.image("log back"), DONE_BUTTON).empty()) << "\"Done\" shown again";
+    EXPECT_FALSE(kit::input_panel_shown());
 }
 
 TEST_F(LogDetailsTest, EditInTheReasonsListOpensTheEditorAndLeavesTheReason) {

@@ -84,19 +84,36 @@ TEST_F(LogListTest, AMissingOrEmptyLogShowsNoRowsAndNoRate) {
 }
 
 TEST_F(LogListTest, ATappedRowOpensItsEntryWithDoneHiddenMeanwhile) {
+    // (That "Done" is hidden shows where the details rise above an input
+    // panel and leave the log's bottom in sight: the log details' tests
+    // with a panel.)
     write_log({log_entry("Oldest", LOG_TAKEN), log_entry("Middle", LOG_MISSED), log_entry("Newest", LOG_TAKEN)});
     driver.on(LOG_DIALOG).pick(LOG_LIST, 1).grab("back").press(LOG_DONE);
-    // Raised by the keyboard symbol, the details leave the bottom of the
-    // log screen in sight.
-    driver.on(LOG_DETAILS_DIALOG)
-        .read(LOG_DETAILS_NAME, "name")
-        .press(LOG_DETAILS_KEYBOARD)
-        .grab("raised")
-        .press(LOG_DETAILS_DONE);
+    driver.on(LOG_DETAILS_DIALOG).read(LOG_DETAILS_NAME, "name").press(LOG_DETAILS_DONE);
     EXPECT_EQ(open_log_screen(), LOG_DONE);
     EXPECT_EQ(driver.value("name"), "Middle") << "row 1 is the second newest entry, record 2";
-    EXPECT_TRUE(kit::fixture::ink_box(driver.image("raised"), DONE_BUTTON).empty()) << "\"Done\" hidden";
     EXPECT_FALSE(kit::fixture::ink_box(driver.image("back"), DONE_BUTTON).empty()) << "\"Done\" shown again";
+}
+
+TEST_F(LogListTest, TheListsRightBorderIsOnTheDevice) {
+    // 138 dialog units are 241.5 pixels: the list is as wide as the device,
+    // and its border is drawn down both sides, the right one in the last
+    // column.
+    write_log({log_entry("Aspirin 81mg", LOG_TAKEN)});
+    driver.on(LOG_DIALOG).locate(LOG_LIST, "list").grab("shown").press(LOG_DONE);
+    EXPECT_EQ(open_log_screen(), LOG_DONE);
+    const kit::Rect list = driver.rect("list");
+    EXPECT_EQ(list.left, 0);
+    EXPECT_EQ(list.right, kit::DEVICE_WIDTH);
+    const kit::Image img = driver.image("shown");
+    int left_drawn = 0;
+    int right_drawn = 0;
+    for (int y = list.top + 2; y < list.bottom - 2; ++y) {
+        left_drawn += img.at(0, y) == kit::BLACK;
+        right_drawn += img.at(kit::DEVICE_WIDTH - 1, y) == kit::BLACK;
+    }
+    EXPECT_EQ(left_drawn, list.height() - 4);
+    EXPECT_EQ(right_drawn, list.height() - 4);
 }
 
 TEST_F(LogListTest, TheTipsAndTheMenuSymbolAnswerTapsWithinTheirBounds) {

@@ -195,6 +195,34 @@ TEST_F(DrugDetailsScreenTest, DetailsOverTheCounterShowUseByAndKeepTheHiddenFiel
     }
 }
 
+TEST_F(DrugDetailsScreenTest, DetailsUnderlinesShowWholeBeneathTheirBoxes) {
+    // Each box's dashed underline is drawn from end to end (three pixels
+    // on, two off), none hidden under the box above it: the pharmacy's at
+    // y 43 as much as the others. The boxes end above their lines.
+    struct Line {
+        int box;
+        int y, from, to;
+    };
+    const Line lines[] = {
+        {DETAILS_PHARMACY_PHONE, 43, 75, 230}, {DETAILS_RX_NUMBER, 70, 75, 230}, {DETAILS_DOCTOR, 97, 75, 215},
+        {DETAILS_DOCTOR_PHONE, 123, 75, 215},  {DETAILS_NDC, 149, 75, 230},      {DETAILS_REFILLS, 175, 75, 105},
+    };
+    item.pharmacy_phone = "555-0100";
+    kit::Script& script = driver.on(DETAILS_DIALOG).grab("shown");
+    for (const Line& l : lines) script.locate(l.box, std::to_string(l.box));
+    script.press(DETAILS_DONE);
+    open_details_screen(item, "Aspirin 81mg");
+    const kit::Image img = driver.image("shown");
+    for (const Line& l : lines) {
+        SCOPED_TRACE("line at y " + std::to_string(l.y));
+        EXPECT_LE(driver.rect(std::to_string(l.box)).bottom, l.y);
+        int missing = 0;
+        for (int x = l.from; x < l.to; ++x)
+            if ((x - l.from) % 5 < 3) missing += !(img.at(x, l.y) == kit::BLACK);
+        EXPECT_EQ(missing, 0);
+    }
+}
+
 TEST_F(DrugDetailsScreenTest, TheRefillDateThroughTheCalendar) {
     const int today = whole_day(now_variant());  // 1 March 2026
     const int march_9 = day_from_civil(2026, 3, 9);

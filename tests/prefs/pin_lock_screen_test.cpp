@@ -3,13 +3,16 @@
 // "Cancel".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "kit/kit_fixture.h"
 #include "kit/screen.h"
+#include "prefs/banner_screen.h"
 #include "prefs/pin_lock_screen.h"
+#include "prefs/preferences_screen.h"
 #include "prefs/prefs_screen_fixture.h"
 
 namespace dnv {
@@ -194,6 +197,73 @@ TEST_F(PinLockTest, AKeypadEndedOtherwiseDoesNotUnlock) {
     set_pin("2468");
     keypad().press(key('2')).end(kit::END_CLOSED);
     EXPECT_EQ(pin_lock(), CANCELLED);
+}
+
+// The height of the asterisks a password box shows: the tallest run of
+// ink (any pixel clearly darker than white) down a column of the box,
+// leaving out the caret: a lone column, ten rows or more, whose
+// neighbours hold little ink.
+int asterisk_height(const kit::Image& img, Rect box) {
+    auto inked_rows = [&](int x, int& top, int& bottom) {
+        int n = 0;
+        top = box.bottom;
+        bottom = box.top;
+        for (int y = box.top + 2; y < box.bottom - 2; ++y) {
+            const kit::Color c = img.at(x, y);
+            if (c.red + c.green + c.blue >= 3 * 200) continue;
+            ++n;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+        return n;
+    };
+    int tallest = 0;
+    for (int x = box.left + 2; x < box.right - 2; ++x) {
+        int top = 0, bottom = 0, t = 0, b = 0;
+        if (inked_rows(x, top, bottom) == 0) continue;
+        const int run = bottom - top;
+        const bool caret = run >= 10 && 2 * inked_rows(x - 1, t, b) < run && 2 * inked_rows(x + 1, t, b) < run;
+        if (!caret) tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+TEST_F(PinLockTest, EveryPasswordBoxShowsAsterisksAsTallAsADigit) {
+    // The keypad's entry, the PIN box of the preferences and the banner's
+    // password prompt: what is typed shows as asterisks at least 7 pixels
+    // high (a digit of the dialog font is 9), inside the box.
+    set_pin("2468");
+    Rect entry, pin_box, password;
+    keypad().press(key('1')).press(key('3')).locate(ENTRY, "entry").grab("keypad").press(CANCEL);
+    EXPECT_EQ(pin_lock(), CANCELLED);
+    const Rect keypad_at = driver.openings().back().rect;
+    driver.on(PREFERENCES_DIALOG)
+        .check(PREFS_SECURITY, true)
+        .type("1357")
+        .locate(PREFS_PIN_BOX, "pin box")
+        .grab("preferences")
+        .end(0);
+    preferences_screen();
+    const Rect preferences_at = driver.openings().back().rect;
+    driver.on(BANNER_PASSWORD_DIALOG)
+        .type(BANNER_PASSWORD_BOX, "secret")
+        .locate(BANNER_PASSWORD_BOX, "password")
+        .grab("banner")
+        .end(0);
+    banner_password_prompt();
+    const Rect banner_at = driver.openings().back().rect;
+    struct Case {
+        const char* image;
+        const char* box;
+        Rect at;  // the screen on the device
+    };
+    for (const Case& c : {Case{"keypad", "entry", keypad_at}, Case{"preferences", "pin box", preferences_at},
+                          Case{"banner", "password", banner_at}}) {
+        SCOPED_TRACE(c.image);
+        const Rect r = driver.rect(c.box);
+        const Rect on_device{c.at.left + r.left, c.at.top + r.top, c.at.left + r.right, c.at.top + r.bottom};
+        EXPECT_GE(asterisk_height(driver.image(c.image), on_device), 7);
+    }
 }
 
 }  // namespace

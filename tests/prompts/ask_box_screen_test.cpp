@@ -87,22 +87,25 @@ TEST_F(AskBoxTest, BoxGrowsUpwardForMoreThanThreeLines) {
     // from y 175); beyond three lines it grows upward 14 pixels a line, at
     // most 11 lines. Every line of text it holds is shown; a longer message
     // shows its first eleven (the top of the next may show beneath them).
+    // The buttons keep their place above the bottom edge, 8 pixels clear
+    // of it. (Their widths are checked with their captions, below.)
     struct Case {
         std::string message;
         int lines;
         int shown;  // lines with ink; at least this many for the longer message
-        Rect box, message_area, first, second;
+        Rect box, message_area;
+        int buttons_top;
     };
     const Case cases[] = {
-        {"", 1, 0, {0, 175, 245, 291}, {54, 39, 234, 53}, {54, 89, 107, 108}, {136, 89, 189, 108}},
-        {lines_of(1), 1, 1, {0, 175, 245, 291}, {54, 39, 234, 53}, {54, 89, 107, 108}, {136, 89, 189, 108}},
-        {lines_of(3), 3, 3, {0, 175, 245, 291}, {54, 39, 234, 81}, {54, 89, 107, 108}, {136, 89, 189, 108}},
-        {lines_of(4), 4, 4, {0, 161, 245, 291}, {54, 25, 234, 81}, {54, 111, 107, 130}, {136, 111, 189, 130}},
-        {lines_of(6), 6, 6, {0, 133, 245, 291}, {54, 25, 234, 109}, {54, 139, 107, 158}, {136, 139, 189, 158}},
-        {lines_of(11), 11, 11, {0, 63, 245, 291}, {54, 25, 234, 179}, {54, 209, 107, 228}, {136, 209, 189, 228}},
-        {lines_of(14), 11, 11, {0, 63, 245, 291}, {54, 25, 234, 179}, {54, 209, 107, 228}, {136, 209, 189, 228}},
+        {"", 1, 0, {0, 175, 245, 291}, {54, 39, 234, 53}, 89},
+        {lines_of(1), 1, 1, {0, 175, 245, 291}, {54, 39, 234, 53}, 89},
+        {lines_of(3), 3, 3, {0, 175, 245, 291}, {54, 39, 234, 81}, 89},
+        {lines_of(4), 4, 4, {0, 161, 245, 291}, {54, 25, 234, 81}, 103},
+        {lines_of(6), 6, 6, {0, 133, 245, 291}, {54, 25, 234, 109}, 131},
+        {lines_of(11), 11, 11, {0, 63, 245, 291}, {54, 25, 234, 179}, 201},
+        {lines_of(14), 11, 11, {0, 63, 245, 291}, {54, 25, 234, 179}, 201},
         // A name with empty directions: the second line is empty but counts.
-        {"Aspirin 81mg\r\n", 2, 1, {0, 175, 245, 291}, {54, 39, 234, 67}, {54, 89, 107, 108}, {136, 89, 189, 108}},
+        {"Aspirin 81mg\r\n", 2, 1, {0, 175, 245, 291}, {54, 39, 234, 67}, 89},
     };
     for (const Case& c : cases) {
         driver.on(BOX).grab("box").locate(MESSAGE, "message").locate(FIRST, "first").locate(SECOND, "second").press(
@@ -114,8 +117,14 @@ TEST_F(AskBoxTest, BoxGrowsUpwardForMoreThanThreeLines) {
         EXPECT_EQ(box, c.box);
         EXPECT_EQ(area, c.message_area);
         EXPECT_EQ(area.height(), LINE_HEIGHT * c.lines);
-        EXPECT_EQ(driver.rect("first"), c.first);
-        EXPECT_EQ(driver.rect("second"), c.second);
+        for (const char* label : {"first", "second"}) {
+            const Rect b = driver.rect(label);
+            EXPECT_EQ(b.top, c.buttons_top) << label;
+            EXPECT_EQ(b.height(), 19) << label;
+            EXPECT_EQ(box.height() - b.bottom, 8) << label;
+        }
+        EXPECT_EQ(driver.rect("first").left, 54);
+        EXPECT_EQ(driver.rect("second").left, 136);
         const kit::Image img = driver.image("box");
         const Rect on_device{box.left + area.left, box.top + area.top, box.left + area.right, box.top + area.bottom};
         if (c.message == lines_of(14)) {
@@ -129,6 +138,78 @@ TEST_F(AskBoxTest, BoxGrowsUpwardForMoreThanThreeLines) {
         EXPECT_NE(img.at(100, c.box.top + 20), kit::TITLE_BLUE);
         EXPECT_NE(img.at(100, c.box.top - 1), kit::TITLE_BLUE);
     }
+}
+
+// Ink of a button's frame and caption as drawn: for each column of the
+// button (device pixels), whether its middle rows, clear of the rounded
+// corners and the frame's top and bottom lines, hold any ink.
+std::vector<bool> inked_columns(const kit::Image& img, Rect b) {
+    std::vector<bool> inked;
+    for (int x = b.left; x < b.right; ++x) {
+        bool any = false;
+        for (int y = b.top + 3; y < b.bottom - 3; ++y) any = any || !(img.at(x, y) == kit::WHITE);
+        inked.push_back(any);
+    }
+    return inked;
+}
+
+TEST_F(AskBoxTest, ButtonsLieWhollyInsideTheBoxWithTheirCaptionsClearOfTheirFrames) {
+    // Whatever the message's length: each button's frame is drawn whole,
+    // white rows between its bottom line and the box's bottom edge, and its
+    // caption keeps clear of the frame at both ends, "Take Now" (the
+    // widest caption the program gives) as much as "OK".
+    struct Case {
+        std::string message;
+        std::string first;
+        std::string second;
+    };
+    const Case cases[] = {
+        {lines_of(1), "Take Now", "No"},
+        {lines_of(3), "Yes", "No"},
+        {lines_of(6), "Take Now", "No"},
+        {lines_of(11), "OK", "No"},
+    };
+    for (const Case& c : cases) {
+        driver.on(BOX).grab("box").locate(FIRST, "first").locate(SECOND, "second").press(FIRST);
+        ASSERT_EQ(ask_box("Take PRN Dose Now?", c.message, ASK_QUESTION, c.first, c.second, false), 1);
+        SCOPED_TRACE(c.message + " / " + c.first);
+        const Rect box = last_box();
+        const kit::Image img = driver.image("box");
+        Rect buttons[2];
+        int n = 0;
+        for (const char* label : {"first", "second"}) {
+            const Rect r = driver.rect(label);
+            const Rect b{box.left + r.left, box.top + r.top, box.left + r.right, box.top + r.bottom};
+            buttons[n++] = b;
+            SCOPED_TRACE(label);
+            // Within the box and clear of its frame.
+            EXPECT_GT(b.top, box.top + 20);
+            EXPECT_LE(b.bottom, box.bottom - 4);
+            EXPECT_LE(b.right, 240 - 4);
+            // The button's bottom line is drawn, the box's white beneath it.
+            const int mid = (b.left + b.right) / 2;
+            EXPECT_NE(img.at(mid, b.bottom - 1), kit::WHITE);
+            for (int y = b.bottom; y < box.bottom - 1; ++y) EXPECT_EQ(img.at(mid, y), kit::WHITE) << "row " << y;
+            // Frame, then at least three clear columns, then the caption,
+            // the same on the right.
+            const std::vector<bool> inked = inked_columns(img, b);
+            ASSERT_GE(inked.size(), 10u);
+            EXPECT_TRUE(inked.front());
+            EXPECT_TRUE(inked.back());
+            for (int i = 1; i <= 3; ++i) {
+                EXPECT_FALSE(inked[static_cast<size_t>(i)]) << "column " << i << " from the left";
+                EXPECT_FALSE(inked[inked.size() - 1 - static_cast<size_t>(i)]) << "column " << i << " from the right";
+            }
+        }
+        EXPECT_LT(buttons[0].right + 4, buttons[1].left);
+    }
+    // Captions wider than the room (nine wide letters) widen their buttons
+    // only as far as it goes: the first stops short of the second, the
+    // second of the device's edge.
+    driver.on(BOX).locate(FIRST, "first").locate(SECOND, "second").press(FIRST);
+    ASSERT_EQ(ask_box("PRN", "x", ASK_QUESTION, "WWWWWWWWW", "MMMMMMMMM", false), 1);
+    EXPECT_LE(driver.rect("first").right + 4, driver.rect("second").left);
+    EXPECT_LE(last_box().left + driver.rect("second").right, 240 - 4);
 }
 
 // The lines a message wraps to in a read-only box as wide as the prompt
@@ -174,7 +255,7 @@ TEST_F(AskBoxTest, LongLinesCountAsTheLinesTheyWrapTo) {
         EXPECT_EQ(area.height(), LINE_HEIGHT * expected);
         EXPECT_EQ(box.top, 175 - LINE_HEIGHT * std::max(0, expected - 3));
         if (expected > 3) {
-            EXPECT_EQ(driver.rect("first").top, area.bottom + 30);
+            EXPECT_EQ(driver.rect("first").top, area.bottom + 22);
         }
         const Rect on_device{box.left + area.left, box.top + area.top, box.left + area.right, box.top + area.bottom};
         EXPECT_EQ(kit::fixture::ink_bands(driver.image("box"), on_device), expected);

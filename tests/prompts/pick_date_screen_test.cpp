@@ -3,6 +3,7 @@
 // "Today" and "Cancel".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kit/kit_fixture.h"
@@ -77,6 +78,62 @@ TEST_F(PickDateTest, TodayAnswersTodayAndChosen) {
     const PickedDate picked = pick_date("Select Start Date", today + 40.5);
     EXPECT_EQ(picked.date, today);
     EXPECT_TRUE(picked.chosen);
+}
+
+// The darkest pixel of an area: how dark its ink is.
+int darkest(const kit::Image& img, kit::Rect area) {
+    int least = 255 * 3;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const kit::Color c = img.at(x, y);
+            least = std::min(least, c.red + c.green + c.blue);
+        }
+    return least;
+}
+
+TEST_F(PickDateTest, TheNeighbouringMonthsDaysAreGreyAndTheMonthArrowShowsOnTheBar) {
+    // March 2026 from a Sunday: the first row of days is 22 to 28 February,
+    // the last 29 to 31 March and 1 to 4 April. The calendar lays out a
+    // dark blue bar, then a header row and six rows of days of one height.
+    const double march_18 = today + 17;
+    driver.on(PICK_DATE_DIALOG).locate(PICK_DATE_CALENDAR, "calendar").grab("shown").press(PICK_DATE_CANCEL);
+    pick_date("Select date", march_18);
+    const kit::Rect cal = driver.rect("calendar");
+    const kit::Image img = driver.image("shown");
+    int bar_bottom = cal.top;
+    // Down its left edge, clear of the buttons on it.
+    while (bar_bottom < cal.bottom && img.at(cal.left + 1, bar_bottom) == kit::TITLE_BLUE) ++bar_bottom;
+    ASSERT_GT(bar_bottom, cal.top + 10) << "the bar";
+    const int row_height = (cal.bottom - bar_bottom) / 7;
+    const int column_width = cal.width() / 7;
+    auto cell = [&](int row, int column) {
+        // Inside the cell, clear of its neighbours.
+        const int top = bar_bottom + row * row_height, left = cal.left + column * column_width;
+        return kit::Rect{left + 2, top + 2, left + column_width - 2, top + row_height - 2};
+    };
+    // Black ink (its darkest pixel near 0) for the month's own weekdays,
+    // grey ink (all three channels well above black, yet ink) for the
+    // neighbouring months' days, weekends among them.
+    constexpr int BLACK_INK = 3 * 60;
+    constexpr int GREY_INK = 3 * 110;
+    for (int column = 1; column <= 5; ++column) {
+        EXPECT_LT(darkest(img, cell(2, column)), BLACK_INK) << "2 to 6 March, column " << column;
+        EXPECT_LT(darkest(img, cell(5, column)), BLACK_INK) << "23 to 27 March, column " << column;
+    }
+    for (int column = 0; column < 7; ++column) {
+        const int feb = darkest(img, cell(1, column));
+        EXPECT_GT(feb, GREY_INK) << "February " << 22 + column;
+        EXPECT_LT(feb, 3 * 230) << "February " << 22 + column << " shows";
+    }
+    for (int column = 3; column < 7; ++column) {
+        const int april = darkest(img, cell(6, column));
+        EXPECT_GT(april, GREY_INK) << "April " << column - 2;
+        EXPECT_LT(april, 3 * 230) << "April " << column - 2 << " shows";
+    }
+    // The bar's middle (the month's name with its menu arrow, the year)
+    // holds nothing darker than the bar: the arrow is drawn light on it.
+    const kit::Rect middle{cal.left + cal.width() / 5, cal.top, cal.right - cal.width() / 5, bar_bottom};
+    EXPECT_GE(darkest(img, middle), kit::TITLE_BLUE.red + kit::TITLE_BLUE.green + kit::TITLE_BLUE.blue);
 }
 
 }  // namespace
