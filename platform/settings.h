@@ -62,9 +62,10 @@ void settings_reset();
 
 // Remembers the scale the person chose: sets the key `scale` of the file in
 // force (settings_path(); a symbolic link is followed), in its place when
-// it is there (in the [dosanova] section or outside any section), else as
-// the first key outside any section; every other line stays as it was. A
-// missing file is made with that one line. Written whole and atomically
+// it is there (in the [dosanova] section or outside any section), else
+// before the first section header (at the end of a file without one),
+// where it stands outside any section; every other line stays as it was.
+// A missing file is made with that one line. Written whole and atomically
 // under the data folder's store lock; the settings in force take the new
 // value. 1 on success; 0 (file unchanged) when the factor lies outside
 // SCALE_MIN..SCALE_MAX or the file cannot be read or replaced.
