@@ -22,7 +22,10 @@
 //
 // Keys may also stand outside any section. The program writes one key, the
 // scale (settings_store_scale); everything else is the installer's, and a
-// rewrite leaves it as written, comments included.
+// rewrite leaves it as written, comments included. The scale is kept here,
+// not in the preferences record: it belongs to this desktop and its screen,
+// not to the person's medication data, and the preferences record keeps the
+// handheld's layout, which the reminder reads as stored.
 #pragma once
 
 #include <string>
