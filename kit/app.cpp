@@ -1,6 +1,13 @@
 // The application object and its looks: the Fusion style on a white
 // palette, the dialog font, a caret that does not blink (screenshots do not
-// depend on when they are taken), and the style sheet of the controls.
+// depend on when they are taken), and the style sheet of the controls; and
+// the scale of its windows.
+//
+// The scale is a factor Qt applies to every screen on top of its own
+// high-DPI scaling (QHighDpiScaling's screen factor, Qt's private API: Qt 6
+// has no public call that changes the scale of a running program). Qt then
+// lays out and paints in the same logical pixels at any scale, with fonts
+// rendered at the device's pixel size, so text stays sharp.
 #include "kit/app.h"
 
 #include <QAccessible>
@@ -8,7 +15,9 @@
 #include <QGuiApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QScreen>
 #include <QStyleFactory>
+#include <QtGui/private/qhighdpiscaling_p.h>
 
 #include <thread>
 
@@ -21,6 +30,7 @@ namespace {
 
 QApplication* g_app = nullptr;
 bool g_app_ready = false;
+double g_scale = 1.0;
 
 // The looks of buttons, edit boxes, lists and framed labels.
 const char* const kStyleSheet = R"(
@@ -56,8 +66,21 @@ QApplication* make_app(int& argc, char** argv) {
     std::thread fonts([] { QFontDatabase::families(); });
     QAccessible::isActive();
     fonts.join();
+    if (g_scale != 1.0) apply_scale_to_screens();
+    // A screen connected later (a second monitor) shows the window at the
+    // same scale.
+    QObject::connect(app, &QGuiApplication::screenAdded, app,
+                     [](QScreen* screen) { QHighDpiScaling::setScreenFactor(screen, g_scale); });
     return app;
 }
+
+}  // namespace
+
+void apply_scale_to_screens() {
+    for (QScreen* screen : QGuiApplication::screens()) QHighDpiScaling::setScreenFactor(screen, g_scale);
+}
+
+namespace {
 
 void setup_app() {
     if (g_app_ready) return;
@@ -120,7 +143,16 @@ void set_desktop_name(const std::string& name) {
 bool set_scale(double factor) {
     if (QCoreApplication::instance()) return false;
     if (!(factor >= 0.5 && factor <= 8.0)) return false;
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
+    g_scale = factor;
+    return true;
+}
+
+double scale() { return g_scale; }
+
+bool set_screen_scale(double factor) {
+    if (!(factor >= 0.5 && factor <= 8.0)) return false;
+    g_scale = factor;
+    if (QCoreApplication::instance()) apply_scale_to_screens();
     return true;
 }
 

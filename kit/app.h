@@ -7,10 +7,14 @@
 namespace dnv::kit {
 
 // Scale factor of the device window on the desktop (--scale); it multiplies
-// Qt's own high-DPI scaling. Takes effect only before the GUI starts
-// (init_app() or the first screen); returns false when called too late or
-// with a factor outside 0.5..8.
+// Qt's own high-DPI scaling. For the scale the GUI starts at: only before
+// it starts (init_app() or the first screen); returns false when called too
+// late or with a factor outside 0.5..8. Once it runs, change_scale()
+// (kit/scale.h) changes the scale of the open window.
 bool set_scale(double factor);
+
+// The scale factor in force (1 unless set).
+double scale();
 
 // Starts the GUI with the program's command line (Qt takes its own options
 // from it). Optional: the first screen starts it with an empty command line.

@@ -103,6 +103,7 @@ QWidget* make_label(Screen& s, const ControlDef& d) {
 QWidget* make_picture(Screen& s, const ControlDef& d) {
     auto* l = new QLabel(s.client);
     l->setPixmap(picture_pixmap(d.picture, s.client));
+    l->setProperty(PICTURE_PROPERTY, d.picture);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
@@ -429,8 +430,10 @@ int text_lines(const Screen& s, int id) {
 
 void set_picture(Screen& s, int id, int number) {
     const Control* c = find_control(s, id, "set_picture");
-    if (c && c->kind == ControlKind::PICTURE)
+    if (c && c->kind == ControlKind::PICTURE) {
         static_cast<QLabel*>(c->widget)->setPixmap(picture_pixmap(number, c->widget));
+        c->widget->setProperty(PICTURE_PROPERTY, number);
+    }
 }
 
 // ---- Lists ----

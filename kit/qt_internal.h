@@ -17,6 +17,7 @@
 //   menus.cpp                     popup menus and the menu bar
 //   screen.cpp                    run_screen: a screen with its menu bar
 //   message_box.cpp cursor.cpp input_panel.cpp display.cpp desktop.cpp
+//   scale.cpp                     the steps of scale and the live change
 //   worker.cpp                    work on its own thread, calls into the UI thread
 #pragma once
 
@@ -97,12 +98,21 @@ QApplication* ensure_app();
 // border. use_style_sheet does nothing once the sheet is set.
 bool styled_by_sheet(ControlKind kind, unsigned style);
 void use_style_sheet(QWidget* device);
+// Sets the scale factor (0.5..8) on every screen, at once when the
+// application exists, else when it is made; false for a factor outside
+// the range. Windows already shown keep their size in device pixels until
+// they are laid out again (kit/scale.h: change_scale).
+bool set_screen_scale(double factor);
+void apply_scale_to_screens();
 
 // ---- pictures.cpp ----
 // A picture drawn for a device pixel ratio; a null image for unknown numbers.
 const QImage& picture_qimage(int number, qreal dpr = 1.0);
 
 // ---- controls.cpp ----
+// The property that keeps a picture control's picture number, so that its
+// picture can be drawn again for another pixel density (a change of scale).
+inline constexpr const char* PICTURE_PROPERTY = "kitPicture";
 // Creates a control on the screen's client area; returns its widget.
 QWidget* create_control(Screen& s, const ControlDef& def);
 // The control, or null (reported on stderr with the caller's name).

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
@@ -31,6 +34,15 @@ bool parse_port(const char* value, int& port, long lowest) {
     const long v = std::strtol(value, &end, 10);
     if (end == value || *end != '\0' || v < lowest || v > 65535) return false;
     port = static_cast<int>(v);
+    return true;
+}
+
+// A scale factor from SCALE_MIN to SCALE_MAX, the whole text a number.
+bool parse_scale(const char* value, double& scale) {
+    char* end = nullptr;
+    const double v = std::strtod(value, &end);
+    if (end == value || *end != '\0' || !(v >= SCALE_MIN && v <= SCALE_MAX)) return false;
+    scale = v;
     return true;
 }
 
@@ -76,8 +88,71 @@ int on_value(void* user, const char* section, const char* name, const char* valu
         }
     } else if (key == "listen_address") {
         s.listen_address = value;
+    } else if (key == "scale") {
+        if (!parse_scale(value, s.scale)) {
+            state->error = key + " = \"" + value + "\" is not a scale (0.5 to 8)";
+            return 0;
+        }
     }
     return 1;  // unknown keys are left for newer versions
+}
+
+// The file's lines, each without its line break.
+std::vector<std::string> split_lines(const Bytes& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::uint8_t b : bytes) {
+        if (b == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(b));
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The key a line sets, or "" for a section header, a comment or a blank
+// line (the separators inih takes: '=' and ':').
+std::string line_key(const std::string& line) {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[') return "";
+    const size_t sep = t.find_first_of("=:");
+    return sep == std::string::npos ? "" : trim(t.substr(0, sep));
+}
+
+// The section a header line opens, or nullopt for any other line.
+std::optional<std::string> line_section(const std::string& line) {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] != '[') return std::nullopt;
+    const size_t close = t.find(']');
+    return trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+}
+
+// The lines with `scale` set to `value`: its first line in a section of
+// ours replaced and any later one dropped, else the key added before the
+// first section header (outside any section).
+std::vector<std::string> with_scale(const std::vector<std::string>& lines, const std::string& value) {
+    const std::string setting = "scale = " + value;
+    std::vector<std::string> out;
+    std::string section;
+    bool placed = false;
+    for (const std::string& line : lines) {
+        if (auto header = line_section(line)) section = *header;
+        const bool ours = section.empty() || section == "dosanova";
+        if (ours && line_key(line) == "scale") {
+            if (!placed) out.push_back(setting);
+            placed = true;
+            continue;
+        }
+        out.push_back(line);
+    }
+    if (placed) return out;
+    size_t at = 0;
+    while (at < out.size() && !line_section(out[at])) ++at;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), setting);
+    return out;
 }
 
 }  // namespace
@@ -130,6 +205,35 @@ const Settings& settings() {
 void settings_reset() {
     std::lock_guard lock(g_settings_mutex);
     g_settings.reset();
+}
+
+int settings_store_scale(double factor) {
+    if (!(factor >= SCALE_MIN && factor <= SCALE_MAX)) return 0;
+    std::string path = settings_path();
+    // A file reached through a link is changed where it lies; the link stays.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const std::filesystem::path target = std::filesystem::canonical(path, ec);
+        if (ec) return 0;
+        path = target.string();
+    }
+    const StoreLockGuard lock(data_path(SETTINGS_FILE));
+    Bytes bytes;
+    if (file_exists(path)) {
+        int fd = -1;
+        if (!fd_open_named(path, fd)) return 0;
+        const int got = read_fd_whole(fd, bytes);
+        fd_close(fd);
+        if (!got) return 0;
+    }
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", factor);
+    std::string text;
+    for (const std::string& line : with_scale(split_lines(bytes), value)) text += line + "\n";
+    if (!replace_file_atomically(path, Bytes(text.begin(), text.end()))) return 0;
+    std::lock_guard hold(g_settings_mutex);
+    if (g_settings) g_settings->scale = factor;
+    return 1;
 }
 
 std::string sound_folder() {

@@ -11,10 +11,12 @@
 #include "kit/display.h"
 #include "kit/modal.h"
 #include "kit/message_box.h"
+#include "kit/scale.h"
 #include "platform/data_dir.h"
 #include "platform/end_signals.h"
 #include "platform/notify_dbus_qt.h"
 #include "platform/program_start.h"
+#include "platform/settings.h"
 #include "platform/sound_qt.h"
 #include "remind/alarm_notice.h"
 #include "remind/alarm_screen.h"
@@ -318,6 +320,17 @@ int reminder_main(const char* program) {
         (void)reminder_begin(r, first);
         reminder_leave(r);
         return 1;
+    }
+    // The alarm window opens at the scale the person chose in the program,
+    // else at the step that suits the screen, as the program's window does.
+    const double chosen = settings().scale;
+    if (chosen > 0) {
+        kit::set_scale(chosen);
+    } else {
+        static int qt_argc = 1;
+        static char* qt_argv[] = {const_cast<char*>(program), nullptr};
+        kit::init_app(qt_argc, qt_argv);
+        (void)kit::change_scale(kit::fitting_scale(kit::available_screen_size()));
     }
     reminder_show(first, program, &guard, end_fd);
     return status;

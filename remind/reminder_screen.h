@@ -28,8 +28,9 @@ namespace dnv {
 
 // The whole reminder, once its options are applied (the data folder and
 // the clock): records the start, takes the single-instance guard, ticks,
-// and shows the alarms when something rings and a display is there.
-// `program` is the name the reminder was started by (for the GUI's command
+// and shows the alarms when something rings and a display is there, at the
+// scale the person chose in the program (the settings), else at the step
+// that suits the screen. `program` is the name the reminder was started by (for the GUI's command
 // line). The exit status: 0, or 1 when the start had no record number, its
 // log could not be written, the master file could not be read, or there is
 // no display for doses that ring; 128 + the signal when SIGTERM or SIGHUP

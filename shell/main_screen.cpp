@@ -15,9 +15,11 @@
 #include "kit/cursor.h"
 #include "kit/message_box.h"
 #include "kit/pictures.h"
+#include "kit/scale.h"
 #include "kit/screen.h"
 #include "log/log_screen.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "prefs/alarm_mute.h"
 #include "prefs/preferences.h"
@@ -64,7 +66,13 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
              kit::menu_separator(),
              {"About Dosanova", CMD_ABOUT, {}},
          }},
-        {"Options", 0, {{"Preference...", CMD_PREFERENCES, {}}}},
+        {"Options",
+         0,
+         {
+             {"Preference...", CMD_PREFERENCES, {}},
+             {"Larger Text", CMD_LARGER_TEXT, {}},
+             {"Smaller Text", CMD_SMALLER_TEXT, {}},
+         }},
         {"Exit", CMD_EXIT, {}},
     };
     return bar;
@@ -205,6 +213,10 @@ void main_command(MainScreen& st, kit::Screen& s, int id, int code) {
         orderly_exit(st, s);
         return;
     }
+    if (id == CMD_LARGER_TEXT || id == CMD_SMALLER_TEXT) {
+        kit::step_scale(id == CMD_LARGER_TEXT);
+        return;
+    }
     open_command(id);
 }
 
@@ -265,7 +277,13 @@ int run_main_screen(MainScreen& st) {
     def.on_pen_up = [&](kit::Screen& s, kit::Point p) { pen_up(st, s, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { main_command(st, s, id, code); };
     def.on_close_request = [&](kit::Screen& s) { orderly_exit(st, s); };
-    return kit::run_screen(def);
+    // The scale a person chooses holds for the next start too. One that
+    // cannot be written (a settings file that is not ours to change) still
+    // holds for this run; nothing else depends on it.
+    kit::watch_scale_keys([](double factor) { (void)settings_store_scale(factor); });
+    const int end = kit::run_screen(def);
+    kit::watch_scale_keys({});
+    return end;
 }
 
 bool main_screen_show_log() {

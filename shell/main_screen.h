@@ -33,6 +33,10 @@ constexpr int CMD_PREFERENCES = 40018;
 constexpr int CMD_TODAY = 40020;
 constexpr int CMD_EXIT = 40040;  // the orderly exit
 constexpr int CMD_SHOW_LOG = 40041;  // posted: the log list opens (asked by a later start)
+// "Options": the window one step larger or smaller (as Ctrl+plus and
+// Ctrl+minus on any screen), remembered for the next start.
+constexpr int CMD_LARGER_TEXT = 40042;
+constexpr int CMD_SMALLER_TEXT = 40043;
 
 // The tap regions. A point is inside when left < x < right and
 // top < y < bottom (the edges belong to no region).
@@ -73,7 +77,9 @@ void paint_main_screen(kit::Canvas& c, const MainScreen& st);
 
 // Runs the main screen until "Exit" (returns CMD_EXIT, the wait cursor shown
 // and the cursor before it in st.exit_cursor) or Ctrl+Q (returns CMD_CLOSE).
-// The desktop window's close button asks for the orderly exit.
+// The desktop window's close button asks for the orderly exit. While it
+// runs, Ctrl+plus and Ctrl+minus change the window's scale over any screen,
+// and the scale chosen, by keys or menu, is remembered in the settings.
 int run_main_screen(MainScreen& st);
 
 // Opens the log list over the main screen, when the main screen is the one

@@ -13,8 +13,10 @@
 #include "kit/desktop.h"
 #include "kit/display.h"
 #include "kit/modal.h"
+#include "kit/scale.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
+#include "platform/settings.h"
 #include "platform/single_instance.h"
 #include "platform/start_options.h"
 #include "platform/variant_time.h"
@@ -41,7 +43,7 @@ bool parse_scale(const std::string& text, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (!end || *end != '\0' || !(v >= 0.5 && v <= 8.0)) return false;
+    if (!end || *end != '\0' || !(v >= SCALE_MIN && v <= SCALE_MAX)) return false;
     out = v;
     return true;
 }
@@ -106,7 +108,11 @@ int dosanova_main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", no_display_line(why, program).c_str());
         return 1;
     }
-    if (opts.scale) kit::set_scale(*opts.scale);
+    // The window opens at --scale, else at the scale the person chose last
+    // (the settings), else at the step that suits the screen, which only
+    // the running GUI can measure.
+    const double asked = opts.scale ? *opts.scale : settings().scale;
+    if (asked > 0) kit::set_scale(asked);
 
     // One instance per data folder: a second start asks the running one to
     // come to the front and ends.
@@ -121,6 +127,7 @@ int dosanova_main(int argc, char** argv) {
     static int qt_argc = 1;
     static char* qt_argv[] = {const_cast<char*>(program), nullptr};
     kit::init_app(qt_argc, qt_argv);
+    if (!(asked > 0)) (void)kit::change_scale(kit::fitting_scale(kit::available_screen_size()));
     kit::set_window_title("Dosanova");
     const int watch = kit::watch_fd(instance.listen_fd, [&instance] {
         int logs = 0;

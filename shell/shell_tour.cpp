@@ -1,5 +1,5 @@
 // The main screen in the screenshot tour: as it opens with a timed mute,
-// with the mute list shown, the medical symbol held and the menu open.
+// with the mute list shown, the medical symbol held and the menus open.
 #include "shell/shell_tour.h"
 
 #include "kit/menus.h"
@@ -54,6 +54,12 @@ void register_shell_tour() {
         sample_preferences();
         d.on(MAIN_SCREEN_DIALOG).tap_device(25, 307).end(kit::END_TOUR);
         d.on(kit::POPUP_MENU).shot("main-screen-menu").tap(200, 20);
+        open_main_screen();
+    });
+    kit::tour_add_scripted("main-screen-options-menu", [](kit::Driver& d) {
+        sample_preferences();
+        d.on(MAIN_SCREEN_DIALOG).tap_device(78, 307).end(kit::END_TOUR);
+        d.on(kit::POPUP_MENU).shot("main-screen-options-menu").tap(200, 20);
         open_main_screen();
     });
 }

@@ -20,7 +20,7 @@ constexpr int X_START_MS = 10000;
 
 }  // namespace
 
-PrivateXDisplay::PrivateXDisplay() {
+PrivateXDisplay::PrivateXDisplay(const std::string& screen) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         error_ = std::string("no pipe: ") + std::strerror(errno);
@@ -35,7 +35,7 @@ PrivateXDisplay::PrivateXDisplay() {
             dup2(null_fd, STDOUT_FILENO);
             dup2(null_fd, STDERR_FILENO);
         }
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24", nullptr};
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(), nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }

@@ -13,7 +13,8 @@ namespace dnv::kit {
 
 class PrivateXDisplay {
 public:
-    PrivateXDisplay();
+    // `screen`: Xvfb's screen, "WIDTHxHEIGHTxDEPTH".
+    explicit PrivateXDisplay(const std::string& screen = "640x480x24");
     ~PrivateXDisplay();
     PrivateXDisplay(const PrivateXDisplay&) = delete;
     PrivateXDisplay& operator=(const PrivateXDisplay&) = delete;

@@ -172,8 +172,11 @@ TEST(TimeFormat, Pictures) {
 }  // namespace
 }  // namespace dnv
 
+#include <unistd.h>
+
 #include <fstream>
 
+#include "platform/file_io.h"
 #include "platform/settings.h"
 
 namespace dnv {
@@ -256,6 +259,92 @@ TEST(Settings, TheFileInForceIsTheConfiguredOneElseTheDataFolders) {
     settings_reset();
     set_data_dir(mine);
     test::remove_tree(dir);
+}
+
+// The scale the person chose is the one key the program writes: in its
+// place, or as a key outside any section; the rest of the file stays as the
+// installer wrote it.
+class SettingsScaleTest : public test::DataDirTest {
+protected:
+    void SetUp() override {
+        test::DataDirTest::SetUp();
+        settings_reset();
+    }
+    void TearDown() override {
+        settings_reset();
+        test::DataDirTest::TearDown();
+    }
+    std::string ini() const { return path(SETTINGS_FILE); }
+    void write(const std::string& text) { test::write_bytes(ini(), Bytes(text.begin(), text.end())); }
+    std::string text() const {
+        const Bytes b = test::read_bytes(ini());
+        return std::string(b.begin(), b.end());
+    }
+};
+
+TEST_F(SettingsScaleTest, WrittenInItsPlaceElseOutsideAnySectionTheRestKept) {
+    const struct {
+        const char* before;  // null: no file
+        const char* after;
+    } cases[] = {
+        {nullptr, "scale = 1.5\n"},
+        {"", "scale = 1.5\n"},
+        {"; installation\n[dosanova]\npeers = a\nscale = 2\nobex_port = 6500\n",
+         "; installation\n[dosanova]\npeers = a\nscale = 1.5\nobex_port = 6500\n"},
+        // No scale yet: before the first section, where every key is ours.
+        {"; site\npeer_port = 0\n[dosanova]\nobex_port=6500\n",
+         "; site\npeer_port = 0\nscale = 1.5\n[dosanova]\nobex_port=6500\n"},
+        // Another program's section keeps its own; a repeated key of ours
+        // (the last would win) goes.
+        {"[other]\nscale = 9\n[dosanova]\nscale: 3\nscale=4\n", "[other]\nscale = 9\n[dosanova]\nscale = 1.5\n"},
+        // Windows line ends stay; a last line without one gets one.
+        {"peer_port = 0\r\nscale = 2\r\nlisten_address = ::1", "peer_port = 0\r\nscale = 1.5\nlisten_address = ::1\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.before)
+            write(c.before);
+        else
+            ASSERT_EQ(remove_file(ini()), 1);
+        ASSERT_EQ(settings_store_scale(1.5), 1) << (c.before ? c.before : "(no file)");
+        EXPECT_EQ(text(), c.after) << (c.before ? c.before : "(no file)");
+        Settings s;
+        std::string error;
+        ASSERT_EQ(settings_read(ini(), s, error), 1) << error;
+        EXPECT_DOUBLE_EQ(s.scale, 1.5) << c.after;
+    }
+}
+
+TEST_F(SettingsScaleTest, TheSettingsInForceTakeItAndBadScalesAreRefused) {
+    write("peer_port = 0\n");
+    EXPECT_DOUBLE_EQ(settings().scale, 0.0) << "none chosen";
+    ASSERT_EQ(settings_store_scale(2.5), 1);
+    EXPECT_DOUBLE_EQ(settings().scale, 2.5);
+    EXPECT_EQ(settings().peer_port, 0);
+
+    for (const double bad : {0.4, 8.5, std::nan("")}) {
+        EXPECT_EQ(settings_store_scale(bad), 0) << bad;
+        EXPECT_EQ(text(), "peer_port = 0\nscale = 2.5\n") << bad;
+    }
+    // A scale in the file that is none: the file is reported, as for a port.
+    for (const char* value : {"huge", "0.25", "9", "2x"}) {
+        write(std::string("scale = ") + value + "\n");
+        Settings s;
+        std::string error;
+        EXPECT_EQ(settings_read(ini(), s, error), 0) << value;
+        EXPECT_NE(error.find("scale"), std::string::npos) << error;
+    }
+}
+
+TEST_F(SettingsScaleTest, AFileReachedThroughALinkIsChangedWhereItLies) {
+    const std::string real = path("site.ini");
+    std::ofstream(real) << "obex_port = 6500\n";
+    ASSERT_EQ(::symlink(real.c_str(), ini().c_str()), 0);
+    ASSERT_EQ(settings_store_scale(3), 1);
+    char target[256] = {};
+    ASSERT_GT(::readlink(ini().c_str(), target, sizeof target - 1), 0) << "still a link";
+    EXPECT_EQ(std::string(target), real);
+    const Bytes b = test::read_bytes(real);
+    EXPECT_EQ(std::string(b.begin(), b.end()), "obex_port = 6500\nscale = 3\n");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "log/log_fixture.h"
 #include "platform/clock.h"
 #include "platform/notify_dbus_qt.h"
+#include "platform/settings.h"
 #include "platform/timed_start.h"
 #include "platform/variant_time.h"
 #include "prefs/preferences.h"
@@ -303,6 +304,39 @@ TEST_F(RemindProgramTest, ASlowDesktopNeverHoldsUpTheRingOrTheWindow) {
         const std::vector<LogEntry> entries = log();
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[1].name + entries[1].status, "ZincY");
+    }
+}
+
+// The alarm window opens at the size the person chose in the program (the
+// settings' scale), else at the largest step within two thirds of the
+// screen's height, as the program's own window does.
+TEST_F(RemindProgramTest, TheAlarmWindowOpensAtTheChosenScaleElseTheOneThatSuitsTheScreen) {
+    kit::PrivateXDisplay x("1280x1024x24");
+    if (!x.running()) GTEST_SKIP() << x.error();
+    test::XWindows windows(x.name());
+    ASSERT_TRUE(windows.connected());
+    const struct {
+        double chosen;  // 0: none
+        std::pair<int, int> size;
+    } cases[] = {
+        {0, {480, 640}},  // scale 2: 640 within two thirds of 1024
+        {1.25, {300, 400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        for (const char* f : {MASTER_FILE, LOG_FILE, ALARM_FILE, SETTINGS_FILE}) std::remove(path(f).c_str());
+        if (c.chosen > 0) {
+            ASSERT_EQ(settings_store_scale(c.chosen), 1);
+        }
+        EXPECT_GT(master_append(daily("Aspirin 81mg", tod(12, 0))), 0);
+        test::Background& reminder =
+            start("2026-03-01 12:00", 1, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.name(), "WAYLAND_DISPLAY="});
+        uint32_t alarm = 0;
+        ASSERT_TRUE(test::wait_until([&] { return (alarm = windows.find("Dosanova Alarm")) != 0; })) << reminder.err();
+        std::pair<int, int> size;
+        EXPECT_TRUE(test::wait_until([&] { return (size = windows.size(alarm)) == c.size; }));
+        EXPECT_EQ(size, c.size);
+        cut();
     }
 }
 

@@ -72,6 +72,13 @@ public:
         const std::string net = text(w, atom("_NET_WM_NAME"));
         return net.empty() ? text(w, XCB_ATOM_WM_NAME) : net;
     }
+    // The window's width and height.
+    std::pair<int, int> size(uint32_t w) {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        const std::pair<int, int> out = g ? std::pair<int, int>{g->width, g->height} : std::pair<int, int>{};
+        std::free(g);
+        return out;
+    }
     // WM_CLASS: the instance and the class.
     std::pair<std::string, std::string> wm_class(uint32_t w) {
         const std::string both = text(w, XCB_ATOM_WM_CLASS);

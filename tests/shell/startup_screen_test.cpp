@@ -9,19 +9,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/settings.h"
 #include "platform/single_instance.h"
+#include "remind/x_windows.h"
 #include "support/screen_test.h"
 #include "support/test_support.h"
 #include "support/unused_display.h"
+#include "testkit/x_display.h"
 
 extern char** environ;
 
@@ -52,18 +58,27 @@ struct Unset {
     std::vector<std::optional<std::string>> saved_;
 };
 
-// The program running in the background off screen, ended by the destructor.
+// The program running in the background, off screen unless `display`
+// names an X display, ended by the destructor.
 struct Running {
-    explicit Running(const std::string& dir) {
+    explicit Running(const std::string& dir, const std::vector<std::string>& options = {},
+                     const std::string& display = "") {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DOSANOVA_", 9) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            if (std::strncmp(*e, "DOSANOVA_", 9) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 &&
+                std::strncmp(*e, "DISPLAY=", 8) != 0)
                 env.emplace_back(*e);
-        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        if (display.empty()) {
+            env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        } else {
+            env.emplace_back("QT_QPA_PLATFORM=xcb");
+            env.emplace_back("DISPLAY=" + display);
+        }
         std::vector<char*> envp;
         for (auto& s : env) envp.push_back(s.data());
         envp.push_back(nullptr);
         std::vector<std::string> words{program(), "--data-dir", dir};
+        words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -175,6 +190,46 @@ TEST_F(StartupTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     ASSERT_GT(again.pid, 0);
     ASSERT_EQ(single_instance_notify(dir(), &served, PATIENCE_MS), 1);
     EXPECT_EQ(served, 1) << "a new instance answers";
+}
+
+// The size the window shows at on the X server: --scale, else the scale
+// the person chose last (as the program remembers it), else the largest
+// step within two thirds of the screen's height.
+TEST_F(StartupTest, TheWindowOpensAtTheAskedTheRememberedElseTheFittingScale) {
+    kit::PrivateXDisplay x("1280x1024x24");
+    if (!x.running()) {
+        GTEST_SKIP() << x.error();
+    }
+    const struct {
+        std::vector<std::string> options;
+        double remembered;  // 0: none
+        std::pair<int, int> size;
+        const char* why;
+    } cases[] = {
+        {{}, 0, {480, 640}, "scale 2: 640 is within two thirds of 1024, 800 is not"},
+        {{}, 1.5, {360, 480}, "the scale chosen last"},
+        {{"--scale", "1"}, 1.5, {240, 320}, "--scale wins"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(remove_file(path(SETTINGS_FILE)), 1);
+        const std::string ini = "peer_port = 0\n";
+        test::write_bytes(path(SETTINGS_FILE), Bytes(ini.begin(), ini.end()));
+        if (c.remembered > 0) {
+            ASSERT_EQ(settings_store_scale(c.remembered), 1);
+        }
+
+        Running dosanova(dir(), c.options, x.name());
+        ASSERT_GT(dosanova.pid, 0);
+        test::XWindows windows(x.name());
+        ASSERT_TRUE(windows.connected());
+        std::pair<int, int> size;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
+        while (size != c.size && std::chrono::steady_clock::now() < give_up) {
+            if (const uint32_t w = windows.find("Dosanova")) size = windows.size(w);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(size, c.size) << c.why;
+    }
 }
 
 }  // namespace

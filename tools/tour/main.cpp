@@ -4,9 +4,11 @@
 //   dnv-tour [--out DIR] [--only TEXT] [--scale N] [--list]
 //
 // DIR defaults to "screens" beside the folder of the executable (build/screens
-// for build/bin/dnv-tour). The tour renders off screen unless QT_QPA_PLATFORM
-// says otherwise, in a fresh temporary data folder with the clock fixed at
-// 2026-03-01 09:30, so no data of the user's is read or changed.
+// for build/bin/dnv-tour). Without --scale every screen is shot once more at
+// scale 2 into DIR/x2 (the same names), as a person who chose larger text
+// sees it. The tour renders off screen unless QT_QPA_PLATFORM says
+// otherwise, each pass in a fresh temporary data folder with the clock fixed
+// at 2026-03-01 09:30, so no data of the user's is read or changed.
 //
 // Screens join the tour through the registration functions called below.
 #include <unistd.h>
@@ -21,11 +23,13 @@
 #include "ir/ir_tour.h"
 #include "kit/app.h"
 #include "kit/display.h"
+#include "kit/scale.h"
 #include "log/log_tour.h"
 #include "meds/meds_tour.h"
 #include "picks/picks_tour.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
+#include "platform/settings.h"
 #include "platform/variant_time.h"
 #include "prefs/prefs_tour.h"
 #include "prompts/prompts_tour.h"
@@ -53,6 +57,24 @@ void register_stops() {
     dnv::register_remind_tour();
     dnv::register_ir_tour();
     // Each folder adds its screens here from its own *_tour.cpp.
+}
+
+// One pass of the tour into `out_dir`, in a data folder of its own (a pass
+// writes sample data). The number of failures.
+int run_pass(const std::string& out_dir, const std::string& only) {
+    std::string data = (std::filesystem::temp_directory_path() / "dnv-tour-XXXXXX").string();
+    if (!::mkdtemp(data.data())) {
+        std::fprintf(stderr, "dnv-tour: cannot make a temporary data folder\n");
+        return 1;
+    }
+    dnv::set_data_dir(data);
+    dnv::settings_reset();
+    const int failures = dnv::kit::run_tour(out_dir, only);
+    dnv::set_data_dir("");
+    dnv::settings_reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return failures;
 }
 
 int usage() {
@@ -99,22 +121,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::string data = (std::filesystem::temp_directory_path() / "dnv-tour-XXXXXX").string();
-    if (!::mkdtemp(data.data())) {
-        std::fprintf(stderr, "dnv-tour: cannot make a temporary data folder\n");
-        return 1;
-    }
-    dnv::set_data_dir(data);
     dnv::VariantTime now = 0;
     dnv::parse_moment("2026-03-01 09:30", now);
     dnv::set_fixed_now(now);
 
-    const int failures = dnv::kit::run_tour(out_dir, only);
+    int failures = run_pass(out_dir, only);
+    if (scale == 1.0) {
+        dnv::kit::change_scale(2.0);
+        failures += run_pass((std::filesystem::path(out_dir) / "x2").string(), only);
+    }
 
     dnv::set_fixed_now(std::nullopt);
-    dnv::set_data_dir("");
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
     if (failures) std::fprintf(stderr, "dnv-tour: %d failure(s)\n", failures);
     return failures ? 1 : 0;
 }
