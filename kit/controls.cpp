@@ -152,6 +152,8 @@ QWidget* make_calendar(Screen& s, const ControlDef& d) {
     Screen* sp = &s;
     const int id = d.id;
     QObject::connect(c, &QCalendarWidget::clicked, c, [sp, id](QDate) { deliver_after_input(*sp, id, DATE_PICKED); });
+    // Enter on the chosen day picks it, as a tap does.
+    QObject::connect(c, &QCalendarWidget::activated, c, [sp, id](QDate) { deliver_after_input(*sp, id, DATE_PICKED); });
     return c;
 }
 

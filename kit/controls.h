@@ -65,8 +65,8 @@ enum Style : unsigned {
     HORIZONTAL = 1u << 12, // spin: left and right arrows instead of up and down
     NO_PREFIX = 1u << 13,  // label: '&' is an ordinary character
     NO_FOCUS = 1u << 14,   // button: a tap leaves the focus (and an edit box's selection) where it is
-    POPUP_LIST = 1u << 15, // list box shown on demand: the arrow keys only browse, Enter picks
-                           // (SELECTION_CHANGED), as a tap does
+    ENTER_PICKS = 1u << 15,  // list box: the arrow keys only browse; Enter or Space picks the row
+                             // (SELECTION_CHANGED), as a tap does
 };
 
 struct ControlDef {

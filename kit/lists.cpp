@@ -40,8 +40,8 @@ public:
     }
 
 protected:
-    // The arrows choose a row (a list shown on demand only browses, and
-    // Enter picks the row there).
+    // The arrows choose a row (with ENTER_PICKS they only browse, and Enter
+    // or Space picks the row).
     void keyPressEvent(QKeyEvent* e) override {
         if (popup_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
             e->accept();
@@ -242,7 +242,7 @@ std::unique_ptr<ListAdapter> make_list(Screen& s, const ControlDef& d) {
         return std::make_unique<ComboList>(c);
     }
     case ControlKind::LIST_BOX: {
-        auto* l = new ListBoxWidget(s.client, sp, id, (d.style & POPUP_LIST) != 0);
+        auto* l = new ListBoxWidget(s.client, sp, id, (d.style & ENTER_PICKS) != 0);
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setVerticalScrollBarPolicy(vertical);
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -64,8 +64,8 @@ class BarButton : public QAbstractButton {
 public:
     BarButton(const QString& text, QWidget* parent, Screen* s, size_t index)
         : QAbstractButton(parent), s_(s), index_(index) {
+        setProperty("kitMenu", true);  // before anything asks a screen reader's view of it
         setText(text);
-        setProperty("kitMenu", true);
     }
     // Where the focus was before F10 brought it to the bar.
     static QPointer<QWidget>& focus_before() {
@@ -74,6 +74,16 @@ public:
     }
 
 protected:
+    // Alt and the underlined letter: the menu opens at once, its first
+    // entry focused.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Shortcut) {
+            note_keyboard_input(true);
+            click();
+            return true;
+        }
+        return QAbstractButton::event(e);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         const size_t n = s_->menu_buttons.size();
         switch (e->key()) {

@@ -303,7 +303,7 @@ int run_main_screen(MainScreen& st) {
         // A picture control takes the size of its picture (209 x 41), as the
         // handheld's bitmap statics do, not the 94 x 35 it was created with.
         kit::picture(MAIN_TITLE, 130, kit::px(15, 8, title.width, title.height)),
-        kit::list_box(MUTE_LIST, kit::px(195, 170, 40, 77), kit::HIDDEN | kit::BORDER | kit::VSCROLL | kit::POPUP_LIST),
+        kit::list_box(MUTE_LIST, kit::px(195, 170, 40, 77), kit::HIDDEN | kit::BORDER | kit::VSCROLL | kit::ENTER_PICKS),
     };
     for (const kit::ControlDef& a : main_areas()) def.controls.push_back(a);
     def.menu_bar = main_menu_bar();
