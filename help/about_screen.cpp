@@ -43,6 +43,8 @@ void about_screen() {
     def.on_command = [](kit::Screen& s, int id, int code) {
         if (id == ABOUT_OK && code == kit::CLICKED) kit::end_screen(s, ABOUT_OK);
     };
+    def.default_control = ABOUT_OK;
+    def.back_control = ABOUT_OK;
     kit::run_screen(def);
 }
 

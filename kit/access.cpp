@@ -5,8 +5,10 @@
 #include "kit/access.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -182,6 +184,44 @@ private:
     QAbstractButton* button_;
 };
 
+// A drop-down list: named by its label (Qt's own interface on Linux names
+// it by the entry shown, leaving the label to a relation), its value the
+// entry shown, its press action opening the list.
+class ComboAccessible : public QAccessibleWidget {
+public:
+    explicit ComboAccessible(QComboBox* c) : QAccessibleWidget(c, QAccessible::ComboBox), combo_(c) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const QString name = combo_->accessibleName();
+            return name.isEmpty() ? combo_->currentText() : name;
+        }
+        if (t == QAccessible::Value) return combo_->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.focusable = true;
+        st.hasPopup = true;
+        st.expandable = true;
+        st.expanded = combo_->view() && combo_->view()->isVisible();
+        return st;
+    }
+    QStringList actionNames() const override {
+        return with_action(QAccessibleWidget::actionNames(), showMenuAction());
+    }
+    void doAction(const QString& name) override {
+        if (name == showMenuAction() || name == pressAction()) {
+            if (combo_->isVisible() && combo_->isEnabled()) combo_->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QComboBox* combo_;
+};
+
 // The menu bar's strip.
 class MenuBarAccessible : public QAccessibleWidget {
 public:
@@ -200,6 +240,7 @@ QAccessibleInterface* kit_factory(const QString&, QObject* o) {
         if (auto* b = dynamic_cast<QAbstractButton*>(w)) return new MenuEntryAccessible(b);
     }
     if (w->property("kitMenuBar").toBool()) return new MenuBarAccessible(w);
+    if (auto* combo = dynamic_cast<QComboBox*>(w)) return new ComboAccessible(combo);
     if (auto* label = dynamic_cast<QLabel*>(w)) {
         if (TapKeys* keys = child_of_kind<TapKeys>(label)) return new TapAccessible(label, keys);
     }

@@ -257,6 +257,8 @@ void open_details_screen(ItemRecord& item, const std::string& title) {
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) { paint(d, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, d, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, d, id, code); };
+    def.default_control = DETAILS_DONE;
+    def.back_control = DETAILS_DONE;
     kit::run_screen(def);
     kit::lower_input_panel();
 }

@@ -132,7 +132,13 @@ void name_prompt(kit::Screen& s, DrugEntry& e) {
     const bool deleted =
         ask_entry_name(s, e.draft, DRUG_NAME, BOTTOM_BUTTONS, DRUG_DONE, NAME_PROMPT_TITLE, NAME_TYPED_MAX);
     e.prompt_open = false;
-    if (deleted) kit::end_screen(s, DRUG_NAME);
+    if (deleted) {
+        kit::end_screen(s, DRUG_NAME);
+        return;
+    }
+    // Closed from the keyboard: the keys go on from the name box (Tab
+    // never reopens the prompt); after a tap the focus stays on "Done".
+    if (kit::last_input_was_key()) kit::set_focus(s, DRUG_NAME);
 }
 
 void dose_times(kit::Screen& s, DrugEntry& e) {

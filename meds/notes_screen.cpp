@@ -83,6 +83,7 @@ void open_notes_screen(ItemRecord& item) {
         if (n.panel_up) kit::raise_input_panel();
     };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, n, id, code); };
+    def.back_control = NOTES_DONE;
     kit::run_screen(def);
 }
 

@@ -323,6 +323,8 @@ int edit_repeat(ItemRecord& item) {
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) { paint(e, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(e, s, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(e, item, s, id, code); };
+    def.default_control = REPEAT_OK;
+    def.back_control = REPEAT_CANCEL;
     kit::run_screen(def);
     return e.changed;
 }

@@ -178,6 +178,8 @@ void preferences_screen() {
     def.on_paint = [](kit::Screen&, kit::Canvas& c) { paint(c); };
     def.on_pen_down = pen_down;
     def.on_command = command;
+    def.default_control = PREFS_OK;
+    def.back_control = PREFS_OK;
     kit::run_screen(def);
 }
 

@@ -212,6 +212,9 @@ bool time_key(TimeState& st, kit::Screen& s, const kit::KeyStroke& k) {
     st.hour_typed_one = false;
     bool taken = true;
     if (k.key == kit::KEY_ENTER) {
+        // On a button, that button; on a field, "OK".
+        const int focused = kit::focused_control(s);
+        if (focused == PICK_TIME_OK || focused == PICK_TIME_CANCEL) return false;
         kit::press_control(s, PICK_TIME_OK);
         return true;
     } else if (k.ch >= '0' && k.ch <= '9' && !st.half_focused) {

@@ -202,6 +202,8 @@ int open_todo_entry(int record) {
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, e, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, e, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, e, id, code); };
+    def.default_control = TODO_DONE;
+    def.back_control = TODO_DONE;
     const int code = kit::run_screen(def);
     kit::lower_input_panel();
     return code;

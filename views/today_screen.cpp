@@ -124,6 +124,8 @@ int open_today() {
         if (p.x >= 220 && p.x <= 240 && p.y < 21) kit::message_box("ToDay ToDo Help", "Window", kit::MB_OK);
     };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, t, id, code); };
+    def.default_control = TODAY_DONE;
+    def.back_control = TODAY_DONE;
     return kit::run_screen(def);
 }
 
