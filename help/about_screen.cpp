@@ -45,6 +45,7 @@ void about_screen() {
     };
     def.default_control = ABOUT_OK;
     def.back_control = ABOUT_OK;
+    def.controls.push_back(kit::area(ABOUT_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", kit::TAP));
     kit::run_screen(def);
 }
 

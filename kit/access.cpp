@@ -251,8 +251,8 @@ QAccessibleInterface* kit_factory(const QString&, QObject* o) {
 
 // ---- Areas ----
 
-AreaWidget::AreaWidget(QWidget* parent, Screen* s, int id, Role role, const std::string& name)
-    : QWidget(parent), s_(s), id_(id), role_(role) {
+AreaWidget::AreaWidget(QWidget* parent, Screen* s, int id, Role role, const std::string& name, bool taps)
+    : QWidget(parent), s_(s), id_(id), role_(role), taps_(taps) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::TabFocus);
@@ -274,7 +274,16 @@ void AreaWidget::set_name(const QString& name) {
 
 void AreaWidget::activate() {
     note_keyboard_input(true);
-    deliver_after_input(*s_, id_, CLICKED);
+    if (!taps_) {
+        deliver_after_input(*s_, id_, CLICKED);
+        return;
+    }
+    const QPoint c = geometry().center();
+    const Point at{c.x(), c.y()};
+    after_input(*s_, [at](Screen& s) {
+        if (s.def->on_pen_down) s.def->on_pen_down(s, at);
+        if (!s.ended && s.def->on_pen_up) s.def->on_pen_up(s, at);
+    });
 }
 
 void AreaWidget::keyPressEvent(QKeyEvent* e) {

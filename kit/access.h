@@ -19,7 +19,7 @@ namespace dnv::kit {
 // TOGGLE's arrows SPIN_BACK / SPIN_FORWARD.
 class AreaWidget : public QWidget {
 public:
-    AreaWidget(QWidget* parent, Screen* s, int id, Role role, const std::string& name);
+    AreaWidget(QWidget* parent, Screen* s, int id, Role role, const std::string& name, bool taps);
 
     Role role() const { return role_; }
     bool checked() const { return checked_; }
@@ -35,6 +35,7 @@ private:
     Screen* s_;
     int id_;
     Role role_;
+    bool taps_;  // Enter taps the middle (the screen's pen) instead of CLICKED
     bool checked_ = false;
 };
 

@@ -244,7 +244,7 @@ QWidget* create_control(Screen& s, const ControlDef& d) {
         break;
     case ControlKind::SPIN: c.widget = make_spin(s, d); break;
     case ControlKind::CALENDAR: c.widget = make_calendar(s, d); break;
-    case ControlKind::AREA: c.widget = new AreaWidget(s.client, &s, d.id, d.role, d.text); break;
+    case ControlKind::AREA: c.widget = new AreaWidget(s.client, &s, d.id, d.role, d.text, (d.style & TAP) != 0); break;
     }
     QWidget* w = c.widget;
     if (d.style & BOLD) w->setFont(qt_font(FONT_DIALOG_BOLD));

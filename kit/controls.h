@@ -67,6 +67,8 @@ enum Style : unsigned {
     NO_FOCUS = 1u << 14,   // button: a tap leaves the focus (and an edit box's selection) where it is
     ENTER_PICKS = 1u << 15,  // list box: the arrow keys only browse; Enter or Space picks the row
                              // (SELECTION_CHANGED), as a tap does
+    TAP = 1u << 16,          // area: Enter, Space and a screen reader's press tap its middle (the
+                             // screen's on_pen_down, then on_pen_up) instead of sending CLICKED
 };
 
 struct ControlDef {
@@ -99,8 +101,9 @@ ControlDef calendar(int id, Rect r, unsigned style = 0);
 // focus in its turn, draws the focus ring, and tells a screen reader its
 // role and `name`. Taps pass through it to the screen's on_pen_* as before;
 // Enter or Space (and a screen reader's press) send CLICKED, and a TOGGLE's
-// arrow keys SPIN_BACK / SPIN_FORWARD. set_text() renames it as its state
-// changes ("Alarm mute: 1 hour").
+// arrow keys SPIN_BACK / SPIN_FORWARD; with the style TAP they tap its
+// middle instead, so that a screen's tap table serves the keys unchanged.
+// set_text() renames it as its state changes ("Alarm mute: 1 hr").
 ControlDef area(int id, Rect r, Role role, std::string name, unsigned style = 0);
 
 // Adds a control to an open screen, on top of the others.

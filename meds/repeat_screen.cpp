@@ -325,6 +325,13 @@ int edit_repeat(ItemRecord& item) {
     def.on_command = [&](kit::Screen& s, int id, int code) { command(e, item, s, id, code); };
     def.default_control = REPEAT_OK;
     def.back_control = REPEAT_CANCEL;
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 0, {7, KIND_TOP, 52, KIND_BOTTOM}, kit::Role::BUTTON, "None", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 1, {52, KIND_TOP, 97, KIND_BOTTOM}, kit::Role::BUTTON, "Day", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 2, {97, KIND_TOP, 142, KIND_BOTTOM}, kit::Role::BUTTON, "Week", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 3, {142, KIND_TOP, 187, KIND_BOTTOM}, kit::Role::BUTTON, "Month", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 4, {187, KIND_TOP, 230, KIND_BOTTOM}, kit::Role::BUTTON, "Year", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_END_AREA, END_TAP, kit::Role::MENU_BUTTON, "End date", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", kit::TAP));
     kit::run_screen(def);
     return e.changed;
 }
