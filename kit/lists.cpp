@@ -76,6 +76,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             e->accept();
+            // Tab brought the focus to the first row without choosing it:
+            // Enter chooses the row it shows as current.
+            if (currentItem() && !currentItem()->isSelected()) setCurrentItem(currentItem());
             deliver_after_input(*s_, id_, ENTER_PRESSED);
             return;
         }
