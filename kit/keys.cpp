@@ -34,15 +34,14 @@ bool is_control_kind_named_by_label(ControlKind kind) {
     }
 }
 
-// The control (a child of a client area) that holds `w`, or `w` itself
-// when it lies elsewhere (an entry of the menu bar).
+// The control (a child of a screen's client area) that holds `w`, or the
+// entry of a menu bar that `w` is; null for anything else (a client area
+// itself, a window).
 QWidget* control_holding(QWidget* w) {
-    const Screen* s = owning_screen(w);
-    if (!s) return nullptr;
     for (QWidget* p = w; p; p = p->parentWidget()) {
-        if (p->parentWidget() == s->client) return p;
-        if (p == s->client || p == s->frame) return nullptr;
-        if (p->parentWidget() == s->menu_bar) return p;
+        const QWidget* parent = p->parentWidget();
+        if (!parent || p->property("kitClient").toBool()) return nullptr;
+        if (parent->property("kitClient").toBool() || parent->property("kitMenuBar").toBool()) return p;
     }
     return nullptr;
 }
@@ -211,7 +210,7 @@ bool screen_key_last(Screen& s, QKeyEvent* e) {
     const int key = e->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         QWidget* f = QApplication::focusWidget();
-        if (auto* b = dynamic_cast<QPushButton*>(f); b && owning_screen(b) == &s) {
+        if (auto* b = dynamic_cast<QPushButton*>(f); b && s.frame->isAncestorOf(b)) {
             note_keyboard_input(true);
             b->click();
             return true;

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 
+#include "kit/access.h"
 #include "kit/convert.h"
 #include "kit/delivery.h"
 #include "kit/fonts.h"
@@ -175,6 +176,7 @@ protected:
 class ClientWidget : public QWidget {
 public:
     ClientWidget(QWidget* parent, Screen* s) : QWidget(parent), s_(s) {
+        setProperty("kitClient", true);  // the controls' parent (the focus ring looks for it)
         setFocusPolicy(Qt::NoFocus);
         if (!s->def->transparent) setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -261,6 +263,8 @@ QWidget* device_window() {
     if (!g_device) {
         QApplication* app = ensure_app();
         app->installEventFilter(new InertFilter(app));
+        // Before any widget is asked what it is to a screen reader.
+        install_accessibility();
         g_device = new DeviceWindow;
         watch_focus(g_device);
     }
