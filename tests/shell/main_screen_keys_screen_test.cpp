@@ -150,6 +150,22 @@ TEST_F(MainScreenKeysTest, EscapeClosesAMenuAndTheMenuBarTakesNoTab) {
     EXPECT_EQ(focus, (std::vector<int>{0, READING_ORDER.front()}));
 }
 
+TEST_F(MainScreenKeysTest, LeftFromTheFirstMenuFocusesExitOnTheBarAndEscapeLeavesTheBar) {
+    std::vector<bool> exit_focused;
+    const auto note_exit = [&] {
+        exit_focused.push_back(kit::accessible_control(*kit::top_screen(), "Exit").focused);
+        return true;
+    };
+    kit::Script& main = driver.on(MAIN_SCREEN_DIALOG).key("Tab").key("F10");
+    main.wait_for(note_exit, "Exit read").key("Escape").wait_for(note_exit, "Exit read again");
+    note_focus(main).end(0);
+    driver.on(kit::POPUP_MENU).key("Left");
+    MainScreen st;
+    EXPECT_EQ(run_main_screen(st), 0) << "Exit was never pressed";
+    EXPECT_EQ(exit_focused, (std::vector<bool>{true, false}));
+    EXPECT_EQ(focus, std::vector<int>{READING_ORDER.front()}) << "back where the focus was before F10";
+}
+
 TEST_F(MainScreenKeysTest, TheMuteIsChosenWithTheArrowsAndEnterOrLeftWithEscape) {
     struct Case {
         const char* name;
