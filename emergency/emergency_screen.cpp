@@ -58,6 +58,7 @@ struct EmergencyEdit {
 
 void set_title(EmergencyEdit& e, kit::Screen& s, const std::string& title) {
     e.title = title;
+    kit::set_name(s, EMERGENCY_TEXT, title);
     kit::redraw(s, kit::TITLE_BAR);
 }
 
@@ -131,6 +132,7 @@ void save_category(EmergencyEdit& e, kit::Screen& s) {
     kit::list_select(s, EMERGENCY_LIST, -1);
     kit::show_control(s, EMERGENCY_LIST, true);
     kit::show_control(s, EMERGENCY_CLOSE_SAVED, true);
+    kit::set_focus(s, EMERGENCY_LIST);
     e.selected = -1;
     kit::lower_input_panel();
     e.keyboard = false;
@@ -147,8 +149,19 @@ void pen_down(EmergencyEdit& e, kit::Point p) {
     if (e.keyboard) kit::raise_input_panel();
 }
 
+// Escape: the "Done" shown (a category's saves it and goes back to the list).
+bool emergency_key(kit::Screen& s, const kit::KeyStroke& k) {
+    if (k.key != kit::KEY_ESCAPE) return false;
+    for (int id : {EMERGENCY_SAVE, EMERGENCY_CLOSE_SAVED, EMERGENCY_CLOSE})
+        if (kit::control_shown(s, id)) return kit::press_control(s, id);
+    return false;
+}
+
 void command(EmergencyEdit& e, kit::Screen& s, int id, int code) {
     switch (id) {
+    case EMERGENCY_TIPS_AREA:
+        if (code == kit::CLICKED) pen_down(e, TIPS_TAP.centre());
+        break;
     case EMERGENCY_LIST:
         if (code == kit::SELECTION_CHANGED && e.selected < 0) edit_category(e, s, kit::list_selection(s, id));
         break;
@@ -183,7 +196,7 @@ void emergency_screen(bool view) {
     // main screen's banner, cut) never shows there.
     def.placement.covers_device = true;
     def.controls = {
-        kit::list_box(EMERGENCY_LIST, LIST_RECT, kit::BORDER | kit::VSCROLL),
+        kit::list_box(EMERGENCY_LIST, LIST_RECT, kit::BORDER | kit::VSCROLL | kit::ENTER_PICKS),
         kit::edit(EMERGENCY_TEXT, text_rect(EMERGENCY_TEXT_HEIGHT_PANEL),
                   kit::HIDDEN | kit::MULTILINE | kit::VSCROLL | kit::BORDER, static_cast<int>(EMERGENCY_TEXT_MAX)),
         kit::edit(EMERGENCY_VIEW_BOX, LIST_RECT,
@@ -194,9 +207,14 @@ void emergency_screen(bool view) {
         kit::check_box(EMERGENCY_PRIVATE, "Private", PRIVATE_RECT, kit::HIDDEN),
         kit::picture(EMERGENCY_KEYBOARD, 115, kit::px(KEYBOARD_AT.x, KEYBOARD_AT.y, 23, 16),
                      kit::HIDDEN | kit::NOTIFY),
+        kit::area(EMERGENCY_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips"),
     };
+    def.on_key = emergency_key;
     def.on_init = [&](kit::Screen& s) {
         for (const char* name : EMERGENCY_CATEGORIES) kit::list_add(s, EMERGENCY_LIST, name);
+        kit::set_name(s, EMERGENCY_LIST, "Emergency information");
+        kit::set_name(s, EMERGENCY_VIEW_BOX, "Emergency information");
+        kit::set_name(s, EMERGENCY_KEYBOARD, "Keyboard");
         if (e.view)
             open_view(e, s);
         else

@@ -18,6 +18,7 @@ constexpr int EMERGENCY_PRIVATE = 1028;     // check box "Private"
 constexpr int EMERGENCY_VIEW_BOX = 1075;    // view mode: the joined text, read-only
 constexpr int EMERGENCY_CLOSE_SAVED = 1076; // "Done": closes the screen (after a category was saved)
 constexpr int EMERGENCY_KEYBOARD = 1084;    // picture 115: raises and lowers the input panel
+constexpr int EMERGENCY_TIPS_AREA = 1085;   // the tips symbol as a control: "Tips"
 
 // The heights of the text box (client pixels): beside the raised input
 // panel, and with the panel down.

@@ -43,6 +43,9 @@ void about_screen() {
     def.on_command = [](kit::Screen& s, int id, int code) {
         if (id == ABOUT_OK && code == kit::CLICKED) kit::end_screen(s, ABOUT_OK);
     };
+    def.default_control = ABOUT_OK;
+    def.back_control = ABOUT_OK;
+    def.controls.push_back(kit::area(ABOUT_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", kit::TAP));
     kit::run_screen(def);
 }
 

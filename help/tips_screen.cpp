@@ -37,8 +37,11 @@ void show_tip(int tip_id) {
             }
         }
         kit::select_text(s, TIPS_TEXT, 0, 0);  // read from the top
+        kit::set_name(s, TIPS_TEXT, "Tips");
     };
     def.on_paint = [](kit::Screen&, kit::Canvas& c) { kit::draw_title_bar(c, "Tips"); };
+    def.default_control = TIPS_DONE;
+    def.back_control = TIPS_DONE;
     def.on_command = [](kit::Screen& s, int id, int code) {
         if (id == TIPS_DONE && code == kit::CLICKED) kit::end_screen(s, TIPS_DONE);
     };

@@ -78,6 +78,7 @@ BeamResult beam_progress(BeamTarget target, const std::string& path) {
     def.on_command = [](kit::Screen& s, int id, int code) {
         if (id == BEAM_BUTTON && code == kit::CLICKED) kit::end_screen(s, BEAM_BUTTON);
     };
+    def.back_control = BEAM_BUTTON;
     kit::run_screen(def);
     return result;
 }
@@ -132,6 +133,7 @@ TransferOutcome receive_progress(IncomingTransfer& transfer) {
     def.on_command = [](kit::Screen& s, int id, int code) {
         if (id == BEAM_BUTTON && code == kit::CLICKED) kit::end_screen(s, BEAM_BUTTON);
     };
+    def.back_control = BEAM_BUTTON;
     kit::run_screen(def);
     return result;
 }

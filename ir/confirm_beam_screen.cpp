@@ -43,6 +43,8 @@ int confirm_beam(const std::string& title, const std::string& message, const std
             kit::end_screen(s, 0);
         }
     };
+    def.default_control = CONFIRM_BEAM_ACTION;
+    def.back_control = CONFIRM_BEAM_CANCEL;
     return kit::run_screen(def) == 1 ? 1 : 0;
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kit/access.h"
 #include "kit/convert.h"
 #include "kit/delivery.h"
 #include "kit/edits.h"
@@ -184,6 +185,8 @@ QWidget* make_calendar(Screen& s, const ControlDef& d) {
     Screen* sp = &s;
     const int id = d.id;
     QObject::connect(c, &QCalendarWidget::clicked, c, [sp, id](QDate) { deliver_after_input(*sp, id, DATE_PICKED); });
+    // Enter on the chosen day picks it, as a tap does.
+    QObject::connect(c, &QCalendarWidget::activated, c, [sp, id](QDate) { deliver_after_input(*sp, id, DATE_PICKED); });
     return c;
 }
 
@@ -223,30 +226,36 @@ Control::~Control() = default;
 // ---- Builders ----
 
 ControlDef button(int id, std::string text, Rect r, unsigned style) {
-    return {id, ControlKind::BUTTON, std::move(text), r, style, 0, 0};
+    return {id, ControlKind::BUTTON, std::move(text), r, style, 0, 0, Role::BUTTON};
 }
 ControlDef label(int id, std::string text, Rect r, unsigned style) {
-    return {id, ControlKind::LABEL, std::move(text), r, style, 0, 0};
+    return {id, ControlKind::LABEL, std::move(text), r, style, 0, 0, Role::BUTTON};
 }
 ControlDef picture(int id, int number, Rect r, unsigned style) {
-    return {id, ControlKind::PICTURE, {}, r, style, 0, number};
+    return {id, ControlKind::PICTURE, {}, r, style, 0, number, Role::BUTTON};
 }
 ControlDef edit(int id, Rect r, unsigned style, int limit) {
-    return {id, ControlKind::EDIT, {}, r, style, limit, 0};
+    return {id, ControlKind::EDIT, {}, r, style, limit, 0, Role::BUTTON};
 }
 ControlDef check_box(int id, std::string text, Rect r, unsigned style) {
-    return {id, ControlKind::CHECK, std::move(text), r, style, 0, 0};
+    return {id, ControlKind::CHECK, std::move(text), r, style, 0, 0, Role::BUTTON};
 }
-ControlDef combo(int id, Rect r, unsigned style) { return {id, ControlKind::COMBO, {}, r, style, 0, 0}; }
-ControlDef list_box(int id, Rect r, unsigned style) { return {id, ControlKind::LIST_BOX, {}, r, style, 0, 0}; }
-ControlDef list_view(int id, Rect r, unsigned style) { return {id, ControlKind::LIST_VIEW, {}, r, style, 0, 0}; }
-ControlDef spin(int id, Rect r, unsigned style) { return {id, ControlKind::SPIN, {}, r, style, 0, 0}; }
-ControlDef calendar(int id, Rect r, unsigned style) { return {id, ControlKind::CALENDAR, {}, r, style, 0, 0}; }
+ControlDef combo(int id, Rect r, unsigned style) { return {id, ControlKind::COMBO, {}, r, style, 0, 0, Role::BUTTON}; }
+ControlDef list_box(int id, Rect r, unsigned style) { return {id, ControlKind::LIST_BOX, {}, r, style, 0, 0, Role::BUTTON}; }
+ControlDef list_view(int id, Rect r, unsigned style) { return {id, ControlKind::LIST_VIEW, {}, r, style, 0, 0, Role::BUTTON}; }
+ControlDef spin(int id, Rect r, unsigned style) { return {id, ControlKind::SPIN, {}, r, style, 0, 0, Role::BUTTON}; }
+ControlDef calendar(int id, Rect r, unsigned style) { return {id, ControlKind::CALENDAR, {}, r, style, 0, 0, Role::BUTTON}; }
+ControlDef area(int id, Rect r, Role role, std::string name, unsigned style) {
+    return {id, ControlKind::AREA, std::move(name), r, style, 0, 0, role};
+}
 
 // ---- Creation ----
 
 QWidget* create_control(Screen& s, const ControlDef& d) {
-    if (!(d.style & HIDDEN) && styled_by_sheet(d.kind, d.style)) use_style_sheet(s.client->window());
+    install_accessibility();
+    // An area draws nothing: the style sheet waits for a control it styles.
+    const bool styled = d.kind != ControlKind::AREA && styled_by_sheet(d.kind, d.style);
+    if (!(d.style & HIDDEN) && styled) use_style_sheet(s.client->window());
     Control c;
     c.id = d.id;
     c.kind = d.kind;
@@ -268,6 +277,7 @@ QWidget* create_control(Screen& s, const ControlDef& d) {
         break;
     case ControlKind::SPIN: c.widget = make_spin(s, d); break;
     case ControlKind::CALENDAR: c.widget = make_calendar(s, d); break;
+    case ControlKind::AREA: c.widget = new AreaWidget(s.client, &s, d.id, d.role, d.text, (d.style & TAP) != 0); break;
     }
     QWidget* w = c.widget;
     if (d.style & BOLD) w->setFont(qt_font(FONT_DIALOG_BOLD));
@@ -276,7 +286,11 @@ QWidget* create_control(Screen& s, const ControlDef& d) {
     if (d.style & HIDDEN) w->setVisible(false);
     if (d.style & DISABLED) w->setEnabled(false);
     const bool taps = (d.kind == ControlKind::LABEL || d.kind == ControlKind::PICTURE) && (d.style & NOTIFY);
-    if (taps) w->installEventFilter(new TapWatcher(w, &s, d.id));
+    if (taps) {
+        w->installEventFilter(new TapWatcher(w, &s, d.id));
+        make_keyboard_tappable(w, &s, d.id);
+    }
+    if (d.kind == ControlKind::SPIN) make_keyboard_spin(w, &s, d.id);
 
     if (d.id > 0) {
         if (s.controls.count(d.id))
@@ -307,7 +321,8 @@ const Control* find_control(const Screen& s, int id, const char* caller) {
 
 void show_control(Screen& s, int id, bool shown) {
     if (const Control* c = find_control(s, id, "show_control")) {
-        if (shown && styled_by_sheet(c->kind, c->style)) use_style_sheet(c->widget->window());
+        if (shown && c->kind != ControlKind::AREA && styled_by_sheet(c->kind, c->style))
+            use_style_sheet(c->widget->window());
         const QuietFocus quiet;
         c->widget->setVisible(shown);
     }
@@ -348,6 +363,47 @@ void set_focus(Screen& s, int id) {
     if (const Control* c = find_control(s, id, "set_focus")) c->widget->setFocus(Qt::OtherFocusReason);
 }
 
+void set_name(Screen& s, int id, const std::string& name) {
+    const Control* c = find_control(s, id, "set_name");
+    if (!c) return;
+    const QString q = strip_prefix(qs(name));
+    if (c->kind == ControlKind::AREA)
+        static_cast<AreaWidget*>(c->widget)->set_name(q);
+    else if (c->widget->accessibleName() != q)
+        c->widget->setAccessibleName(q);
+}
+
+std::string accessible_name(const Screen& s, int id) {
+    const Control* c = find_control(s, id, "accessible_name");
+    if (!c) return {};
+    const QString name = c->widget->accessibleName();
+    if (!name.isEmpty()) return utf8(name);
+    switch (c->kind) {
+    case ControlKind::BUTTON:
+    case ControlKind::CHECK: return utf8(strip_prefix(static_cast<QAbstractButton*>(c->widget)->text()));
+    case ControlKind::LABEL: return utf8(static_cast<QLabel*>(c->widget)->text());
+    default: return {};
+    }
+}
+
+bool press_control(Screen& s, int id) {
+    const Control* c = find_control(s, id, "press_control");
+    if (!c || !c->widget->isVisible() || !c->widget->isEnabled()) return false;
+    switch (c->kind) {
+    case ControlKind::BUTTON:
+    case ControlKind::CHECK: static_cast<QAbstractButton*>(c->widget)->click(); return true;
+    case ControlKind::AREA: static_cast<AreaWidget*>(c->widget)->activate(); return true;
+    case ControlKind::LABEL:
+    case ControlKind::PICTURE:
+        if (!(c->style & NOTIFY)) return false;
+        deliver_after_input(s, id, CLICKED);
+        return true;
+    default: return false;
+    }
+}
+
+bool last_input_was_key() { return input_by_keyboard(); }
+
 int focused_control(const Screen& s) {
     const QWidget* f = QApplication::focusWidget();
     if (!f) return 0;
@@ -367,6 +423,7 @@ void set_text(Screen& s, int id, const std::string& text) {
     case ControlKind::CHECK: static_cast<QAbstractButton*>(c->widget)->setText(qs(text)); break;
     case ControlKind::LABEL: static_cast<QLabel*>(c->widget)->setText(label_text(text, c->style)); break;
     case ControlKind::EDIT: c->edit->set_text(text); break;
+    case ControlKind::AREA: static_cast<AreaWidget*>(c->widget)->set_name(strip_prefix(qs(text))); break;
     default: break;
     }
 }
@@ -380,6 +437,7 @@ std::string text(const Screen& s, int id) {
     case ControlKind::LABEL:
     case ControlKind::PICTURE: return utf8(to_crlf(static_cast<QLabel*>(c->widget)->text()));
     case ControlKind::EDIT: return c->edit->text();
+    case ControlKind::AREA: return utf8(c->widget->accessibleName());
     case ControlKind::COMBO:
     case ControlKind::LIST_BOX:
     case ControlKind::LIST_VIEW: {
@@ -395,10 +453,12 @@ std::string text(const Screen& s, int id) {
 void set_check(Screen& s, int id, bool on) {
     const Control* c = find_control(s, id, "set_check");
     if (c && c->kind == ControlKind::CHECK) static_cast<QCheckBox*>(c->widget)->setChecked(on);
+    if (c && c->kind == ControlKind::AREA) static_cast<AreaWidget*>(c->widget)->set_checked(on);
 }
 
 bool checked(const Screen& s, int id) {
     const Control* c = find_control(s, id, "checked");
+    if (c && c->kind == ControlKind::AREA) return static_cast<const AreaWidget*>(c->widget)->checked();
     return c && c->kind == ControlKind::CHECK && static_cast<QCheckBox*>(c->widget)->isChecked();
 }
 

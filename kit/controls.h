@@ -37,6 +37,15 @@ enum class ControlKind {
     LIST_VIEW, // rows of one or more columns, optionally with an image each
     SPIN,      // arrow pair
     CALENDAR,  // month calendar
+    AREA,      // a painted part that acts on a tap: see area()
+};
+
+// What a painted area is to a screen reader (and to the keyboard).
+enum class Role {
+    BUTTON,       // acts once on Enter or Space (CLICKED)
+    MENU_BUTTON,  // opens a menu or a list on Enter or Space (CLICKED)
+    TOGGLE,       // two states: Space or Enter flips (CLICKED), Left/Up (SPIN_BACK) and
+                  // Right/Down (SPIN_FORWARD) choose a side; set_check() tells its state
 };
 
 // Style flags (combine with |); each applies to the kinds named.
@@ -56,6 +65,10 @@ enum Style : unsigned {
     HORIZONTAL = 1u << 12, // spin: left and right arrows instead of up and down
     NO_PREFIX = 1u << 13,  // label: '&' is an ordinary character
     NO_FOCUS = 1u << 14,   // button: a tap leaves the focus (and an edit box's selection) where it is
+    ENTER_PICKS = 1u << 15,  // list box: the arrow keys only browse; Enter or Space picks the row
+                             // (SELECTION_CHANGED), as a tap does
+    TAP = 1u << 16,          // area: Enter, Space and a screen reader's press tap its middle (the
+                             // screen's on_pen_down, then on_pen_up) instead of sending CLICKED
 };
 
 struct ControlDef {
@@ -66,6 +79,7 @@ struct ControlDef {
     unsigned style = 0;
     int limit = 0;        // edit: most characters that can be typed (0: no limit)
     int picture = 0;      // picture: its number
+    Role role = Role::BUTTON;  // area: what it is to a screen reader
 };
 
 // Builders for ScreenDef::controls. For a drop-down list the rectangle's
@@ -82,6 +96,15 @@ ControlDef list_box(int id, Rect r, unsigned style = 0);
 ControlDef list_view(int id, Rect r, unsigned style = 0);
 ControlDef spin(int id, Rect r, unsigned style = 0);
 ControlDef calendar(int id, Rect r, unsigned style = 0);
+// A painted part of the screen that acts on a tap (the dose box, the mute,
+// the tips symbol): an invisible control over it that takes the keyboard
+// focus in its turn, draws the focus ring, and tells a screen reader its
+// role and `name`. Taps pass through it to the screen's on_pen_* as before;
+// Enter or Space (and a screen reader's press) send CLICKED, and a TOGGLE's
+// arrow keys SPIN_BACK / SPIN_FORWARD; with the style TAP they tap its
+// middle instead, so that a screen's tap table serves the keys unchanged.
+// set_text() renames it as its state changes ("Alarm mute: 1 hr").
+ControlDef area(int id, Rect r, Role role, std::string name, unsigned style = 0);
 
 // Adds a control to an open screen, on top of the others.
 void add_control(Screen& s, const ControlDef& def);
@@ -96,16 +119,30 @@ void move_control(Screen& s, int id, Rect client_rect);
 Rect control_rect(const Screen& s, int id);
 void set_control_font(Screen& s, int id, const FontSpec& font);
 void set_focus(Screen& s, int id);
+// What a screen reader calls the control. Edit boxes, drop-down lists and
+// list boxes are named after the label beside them (left on the same line,
+// else just above) unless named here; buttons and check boxes by their
+// caption; areas by the name they were made with.
+void set_name(Screen& s, int id, const std::string& name);
+std::string accessible_name(const Screen& s, int id);
+// Presses a button, area or check box as Enter or Space on it would (the
+// screen hears CLICKED / TOGGLED once the current input is done with).
+// False when the control is hidden or disabled.
+bool press_control(Screen& s, int id);
 // Id of the control that has the input focus, 0 when none of this screen's has.
 int focused_control(const Screen& s);
+// Whether the person's last action was a key (or a screen reader's press)
+// rather than the pen: a box that opens a prompt when tapped waits for
+// Enter when Tab brought the focus.
+bool last_input_was_key();
 
 // Text: button, label, check box, edit box (multi-line text uses "\r\n"
-// between lines); text() also reads the chosen entry of a drop-down list,
+// between lines), an area's name; text() also reads the chosen entry of a drop-down list,
 // list box or list view (first column).
 void set_text(Screen& s, int id, const std::string& text);
 std::string text(const Screen& s, int id);
 
-// Check boxes.
+// Check boxes and TOGGLE areas.
 void set_check(Screen& s, int id, bool checked);
 bool checked(const Screen& s, int id);
 

@@ -12,6 +12,7 @@ namespace dnv::kit {
 namespace {
 
 int g_quiet_depth = 0;
+bool g_keyboard_input = false;
 
 // One piece of input for a screen, waiting for Qt to finish with the event
 // that brought it.
@@ -67,6 +68,21 @@ void run_waiting_input() {
         if (still_for(w)) w.run(*w.screen);
     }
 }
+
+std::function<void()>& input_kind_watcher() {
+    static std::function<void()> watcher;
+    return watcher;
+}
+
+void note_keyboard_input(bool keyboard) {
+    if (g_keyboard_input == keyboard) return;
+    g_keyboard_input = keyboard;
+    if (input_kind_watcher()) input_kind_watcher()();
+}
+
+void watch_input_kind(std::function<void()> changed) { input_kind_watcher() = std::move(changed); }
+
+bool input_by_keyboard() { return g_keyboard_input; }
 
 QuietFocus::QuietFocus() { ++g_quiet_depth; }
 

@@ -27,6 +27,14 @@ void after_input(Screen& s, std::function<void(Screen&)> fn);
 bool input_waiting();
 void run_waiting_input();
 
+// Whether the person's last action came from the keyboard (or a screen
+// reader's press) rather than the pen: a menu opened by keys takes the
+// focus on its first entry.
+void note_keyboard_input(bool keyboard);
+bool input_by_keyboard();
+// Called whenever that changes (the focus ring shows only after keys).
+void watch_input_kind(std::function<void()> changed);
+
 // While a QuietFocus lives, focus moves are the kit's own (a screen opening
 // or closing, a control hidden or disabled): edit boxes send no GOT_FOCUS
 // or LOST_FOCUS for them. Guards nest.

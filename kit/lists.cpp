@@ -28,7 +28,8 @@ bool valid_row(int row, int count) { return row >= 0 && row < count; }
 
 class ListBoxWidget : public QListWidget {
 public:
-    ListBoxWidget(QWidget* parent, Screen* s, int id) : QListWidget(parent), s_(s), id_(id) {}
+    ListBoxWidget(QWidget* parent, Screen* s, int id, bool popup)
+        : QListWidget(parent), s_(s), id_(id), popup_(popup) {}
 
     // Brings the chosen row into view: now when the list is shown, else
     // once it is (laying out the rows of a hidden list is work for nothing
@@ -39,10 +40,20 @@ public:
     }
 
 protected:
+    // The arrows choose a row (with ENTER_PICKS they only browse, and Enter
+    // or Space picks the row).
     void keyPressEvent(QKeyEvent* e) override {
+        if (popup_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+            e->accept();
+            if (currentRow() >= 0) {
+                if (!currentItem()->isSelected()) setCurrentRow(currentRow());
+                deliver_after_input(*s_, id_, SELECTION_CHANGED);
+            }
+            return;
+        }
         const int before = currentRow();
         QListWidget::keyPressEvent(e);
-        if (currentRow() != before && currentRow() >= 0) deliver_after_input(*s_, id_, SELECTION_CHANGED);
+        if (!popup_ && currentRow() != before && currentRow() >= 0) deliver_after_input(*s_, id_, SELECTION_CHANGED);
     }
     void showEvent(QShowEvent* e) override {
         QListWidget::showEvent(e);
@@ -53,6 +64,7 @@ protected:
 private:
     Screen* s_;
     int id_;
+    bool popup_;
     bool scroll_when_shown_ = false;
 };
 
@@ -64,6 +76,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             e->accept();
+            // Tab brought the focus to the first row without choosing it:
+            // Enter chooses the row it shows as current.
+            if (currentItem() && !currentItem()->isSelected()) setCurrentItem(currentItem());
             deliver_after_input(*s_, id_, ENTER_PRESSED);
             return;
         }
@@ -230,7 +245,7 @@ std::unique_ptr<ListAdapter> make_list(Screen& s, const ControlDef& d) {
         return std::make_unique<ComboList>(c);
     }
     case ControlKind::LIST_BOX: {
-        auto* l = new ListBoxWidget(s.client, sp, id);
+        auto* l = new ListBoxWidget(s.client, sp, id, (d.style & ENTER_PICKS) != 0);
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setVerticalScrollBarPolicy(vertical);
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

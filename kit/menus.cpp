@@ -2,8 +2,12 @@
 #include "kit/menus.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -23,6 +27,9 @@ constexpr int kEntryHeight = 22;
 constexpr int kSeparatorHeight = 7;
 // Ids of the entries that open further entries.
 constexpr int kSubmenuBase = 1000000;
+// A menu bar's popup closed by Left or Right: the neighbour opens.
+constexpr int kMenuLeft = -201;
+constexpr int kMenuRight = -202;
 
 const QColor kBarStrip(226, 230, 238);
 const QColor kBarLine(110, 110, 110);
@@ -37,7 +44,7 @@ bool is_separator(const MenuItem& item) { return !item.command && item.items.emp
 // with a menu bar (the main screen) need not load.
 class BarStrip : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit BarStrip(QWidget* parent) : QWidget(parent) { setProperty("kitMenuBar", true); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -47,11 +54,69 @@ protected:
     }
 };
 
+void menu_bar_keys(Screen& s, size_t index);
+
 // An entry of the menu bar: its name centred on the strip, dark blue
-// behind white letters while pressed.
+// behind white letters while pressed. It takes the focus from F10 or the
+// arrows only (never from Tab or a tap): Left and Right go to its
+// neighbours, Enter, Space or Down open it, Escape leaves the bar.
 class BarButton : public QAbstractButton {
 public:
-    BarButton(const QString& text, QWidget* parent) : QAbstractButton(parent) { setText(text); }
+    BarButton(const QString& text, QWidget* parent, Screen* s, size_t index)
+        : QAbstractButton(parent), s_(s), index_(index) {
+        setProperty("kitMenu", true);  // before anything asks a screen reader's view of it
+        setText(text);
+    }
+    // Where the focus was before F10 brought it to the bar.
+    static QPointer<QWidget>& focus_before() {
+        static QPointer<QWidget> before;
+        return before;
+    }
+
+protected:
+    // Alt and the underlined letter: the menu opens at once, its first
+    // entry focused.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Shortcut) {
+            note_keyboard_input(true);
+            click();
+            return true;
+        }
+        return QAbstractButton::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const size_t n = s_->menu_buttons.size();
+        switch (e->key()) {
+        case Qt::Key_Left: s_->menu_buttons[(index_ + n - 1) % n]->setFocus(Qt::OtherFocusReason); return;
+        case Qt::Key_Right: s_->menu_buttons[(index_ + 1) % n]->setFocus(Qt::OtherFocusReason); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Down:
+        case Qt::Key_Up: {
+            const size_t i = index_;
+            after_input(*s_, [i](Screen& screen) { menu_bar_keys(screen, i); });
+            return;
+        }
+        case Qt::Key_Escape: leave(); return;
+        default: QAbstractButton::keyPressEvent(e);
+        }
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QAbstractButton::focusOutEvent(e);
+        update();
+    }
+
+private:
+    void leave() {
+        QWidget* before = focus_before();
+        if (before && owning_screen(before) == s_)
+            before->setFocus(Qt::OtherFocusReason);
+        else
+            s_->client->setFocus(Qt::OtherFocusReason);
+    }
+    Screen* s_;
+    size_t index_;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -70,7 +135,7 @@ protected:
 
 // Runs a popup menu whose entries open below (or, for a menu bar, above) a
 // device point; the chosen command, or 0.
-int run_popup(Screen& owner, const std::vector<MenuItem>& items, QPoint device_point, bool above) {
+int run_popup(Screen& owner, const std::vector<MenuItem>& items, QPoint device_point, bool above, bool from_bar = false) {
     const QFontMetrics fm(qt_font(FONT_DIALOG));
     int width = 100;
     int height = 2;
@@ -102,12 +167,53 @@ int run_popup(Screen& owner, const std::vector<MenuItem>& items, QPoint device_p
         def.controls.push_back(button(id, text, px(box.left + 1, top, width - 2, kEntryHeight)));
         top += kEntryHeight;
     }
-    def.on_init = [](Screen& s) {
+    // The entries from the top; a menu opened from the keyboard starts
+    // with the focus on the first.
+    auto entries = [](Screen& s) {
+        std::vector<QWidget*> out;
+        for (auto& [id, c] : s.controls) out.push_back(c.widget);
+        std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        return out;
+    };
+    def.on_init = [entries](Screen& s) {
         for (auto& [id, c] : s.controls) {
             c.widget->setProperty("kitMenu", true);
             c.widget->setFocusPolicy(Qt::NoFocus);
             c.widget->style()->unpolish(c.widget);
             c.widget->style()->polish(c.widget);
+        }
+        const std::vector<QWidget*> all = entries(s);
+        if (input_by_keyboard() && !all.empty()) all.front()->setFocus(Qt::OtherFocusReason);
+    };
+    // Up and Down move through the entries, Enter or Space choose, Escape
+    // closes; on a menu of the menu bar Left and Right go to its neighbours.
+    def.on_key = [entries, from_bar](Screen& s, const KeyStroke& k) {
+        const std::vector<QWidget*> all = entries(s);
+        const QWidget* focus = QApplication::focusWidget();
+        const auto at = std::find(all.begin(), all.end(), focus);
+        const int id = focused_control(s);
+        switch (k.key) {
+        case KEY_UP:
+        case KEY_DOWN: {
+            if (all.empty()) return true;
+            const auto n = static_cast<std::ptrdiff_t>(all.size());
+            std::ptrdiff_t i = at == all.end() ? (k.key == KEY_DOWN ? -1 : 0) : at - all.begin();
+            i = (i + (k.key == KEY_DOWN ? 1 : n - 1)) % n;
+            all[static_cast<size_t>(i)]->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        case KEY_ESCAPE: end_screen(s, 0); return true;
+        case KEY_LEFT:
+            end_screen(s, from_bar ? kMenuLeft : 0);
+            return true;
+        case KEY_RIGHT:
+            if (id >= kSubmenuBase) {
+                press_control(s, id);
+            } else if (from_bar) {
+                end_screen(s, kMenuRight);
+            }
+            return true;
+        default: return false;
         }
     };
     def.on_paint = [box, separators](Screen&, Canvas& c) {
@@ -130,18 +236,50 @@ int run_popup(Screen& owner, const std::vector<MenuItem>& items, QPoint device_p
         end_screen(s, id);
     };
     const int code = run_modal(def, nullptr);
-    return code > 0 ? code : 0;
+    return code > 0 || code == kMenuLeft || code == kMenuRight ? code : 0;
 }
 
+// Opens the menu bar's entry `index` (a popup, or its command). From the
+// keyboard, Left and Right in a popup open the neighbour's popup, or put
+// the focus on a neighbour that is a command of its own.
 void menu_bar_tapped(Screen& s, size_t index) {
-    const MenuItem& item = s.def->menu_bar[index];
-    if (!item.items.empty()) {
+    const size_t n = s.def->menu_bar.size();
+    for (;;) {
+        const MenuItem& item = s.def->menu_bar[index];
+        if (item.items.empty()) {
+            if (item.command) deliver(s, item.command, MENU_PICKED);
+            return;
+        }
         const QPoint corner = s.menu_buttons[index]->mapTo(device_window(), QPoint(0, 0));
-        const int command = run_popup(s, item.items, corner, true);
-        if (command) deliver(s, command, MENU_PICKED);
-    } else if (item.command) {
-        deliver(s, item.command, MENU_PICKED);
+        const int command = run_popup(s, item.items, corner, true, true);
+        if (command == kMenuLeft || command == kMenuRight) {
+            index = command == kMenuLeft ? (index + n - 1) % n : (index + 1) % n;
+            if (s.def->menu_bar[index].items.empty()) {
+                s.menu_buttons[index]->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            continue;
+        }
+        if (command > 0) deliver(s, command, MENU_PICKED);
+        return;
     }
+}
+
+void menu_bar_keys(Screen& s, size_t index) {
+    note_keyboard_input(true);
+    menu_bar_tapped(s, index);
+}
+
+// F10: the first menu opens with its first entry focused (a first entry
+// that is a command of its own takes the focus on the bar).
+void open_menu_bar(Screen& s) {
+    if (s.menu_buttons.empty() || s.ended) return;
+    QWidget* f = QApplication::focusWidget();
+    if (!dynamic_cast<BarButton*>(f)) BarButton::focus_before() = f;
+    if (s.def->menu_bar.front().items.empty())
+        s.menu_buttons.front()->setFocus(Qt::OtherFocusReason);
+    else
+        menu_bar_keys(s, 0);
 }
 
 }  // namespace
@@ -155,7 +293,7 @@ void build_menu_bar(Screen& s) {
     int x = 2;
     for (size_t i = 0; i < s.def->menu_bar.size(); ++i) {
         const MenuItem& item = s.def->menu_bar[i];
-        auto* b = new BarButton(qs(item.text), bar);
+        auto* b = new BarButton(qs(item.text), bar, &s, i);
         b->setFocusPolicy(Qt::NoFocus);
         b->setFont(bold);
         const int w = fm.horizontalAdvance(strip_prefix(qs(item.text))) + 16;
@@ -167,6 +305,10 @@ void build_menu_bar(Screen& s) {
                          [sp, i] { after_input(*sp, [i](Screen& screen) { menu_bar_tapped(screen, i); }); });
         s.menu_buttons.push_back(b);
     }
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), s.frame);
+    f10->setContext(Qt::WidgetWithChildrenShortcut);
+    Screen* sp = &s;
+    QObject::connect(f10, &QShortcut::activated, f10, [sp] { after_input(*sp, open_menu_bar); });
 }
 
 int popup_menu(Screen& s, const std::vector<MenuItem>& items, Point client_top_left) {

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -28,9 +29,11 @@
 #include <map>
 #include <memory>
 
+#include "kit/access.h"
 #include "kit/convert.h"
 #include "kit/delivery.h"
 #include "kit/fonts.h"
+#include "kit/keys.h"
 #include "kit/observer.h"
 #include "kit/qt_internal.h"
 
@@ -79,6 +82,13 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (starts_input(e->type()) && earlier_input_changed_screens()) return true;
+        if (e->type() == QEvent::MouseButtonPress) note_keyboard_input(false);
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) note_keyboard_input(true);
+        // The top screen's own keys come before its focused control's.
+        if (e->type() == QEvent::KeyPress && o == QApplication::focusWidget() && !g_stack.empty() &&
+            owning_screen(static_cast<QWidget*>(o)) == g_stack.back() &&
+            screen_key_first(*g_stack.back(), static_cast<QKeyEvent*>(e)))
+            return true;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -88,6 +98,7 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
@@ -141,26 +152,23 @@ protected:
     }
 };
 
-// The frame of a screen: keeps Tab within the screen's own controls.
+// The frame of a screen: keeps Tab within the screen's own controls, in
+// reading order, and hears the keys its controls leave (Enter, Escape).
 class FrameWidget : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
     bool focusNextPrevChild(bool next) override {
-        QList<QWidget*> chain;
-        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-            if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-                chain.push_back(w);
-        }
-        if (chain.empty()) return true;
-        QWidget* current = QApplication::focusWidget();
-        qsizetype i = chain.indexOf(current);
-        if (i < 0) i = next ? chain.size() - 1 : 0;
-        const qsizetype n = chain.size();
-        const qsizetype target = next ? (i + 1) % n : (i - 1 + n) % n;
-        chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (Screen* s = owning_screen(this)) focus_next(*s, next);
         return true;
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        Screen* s = owning_screen(this);
+        if (s && screen_key_last(*s, e))
+            e->accept();
+        else
+            QWidget::keyPressEvent(e);
     }
 };
 
@@ -168,6 +176,7 @@ protected:
 class ClientWidget : public QWidget {
 public:
     ClientWidget(QWidget* parent, Screen* s) : QWidget(parent), s_(s) {
+        setProperty("kitClient", true);  // the controls' parent (the focus ring looks for it)
         setFocusPolicy(Qt::NoFocus);
         if (!s->def->transparent) setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -254,7 +263,10 @@ QWidget* device_window() {
     if (!g_device) {
         QApplication* app = ensure_app();
         app->installEventFilter(new InertFilter(app));
+        // Before any widget is asked what it is to a screen reader.
+        install_accessibility();
         g_device = new DeviceWindow;
+        watch_focus(g_device);
     }
     return g_device;
 }
@@ -340,6 +352,7 @@ int run_modal(const ScreenDef& def, void (*dress)(Screen&)) {
 
     if (observer) observer->opening(s);
     if (def.on_init) def.on_init(s);
+    if (!s.ended) name_by_labels(s);
     if (!s.ended && (observer = screen_observer())) observer->ready(s);
     if (!s.ended) {
         QEventLoop loop;

@@ -10,8 +10,12 @@
 //   pictures.cpp  canvas.cpp      pictures by number, painting
 //   delivery.cpp                  on_command delivery (what input tells a screen
 //                                 once Qt is done with it), the quiet-focus guard
+//   access.cpp                    painted areas as controls, the accessibility
+//                                 interfaces of the kit's own widgets
 //   edits.cpp     lists.cpp       edit boxes and lists behind their adapters
 //   controls.cpp                  controls by id
+//   keys.cpp                      Tab in reading order, Enter and Escape, a
+//                                 screen's own keys, the focus ring, names from labels
 //   observer.cpp                  the one observer of the screens
 //   modal.cpp                     the device window and the modal stack
 //   menus.cpp                     popup menus and the menu bar

@@ -49,6 +49,20 @@ struct Shortcut {
 
 constexpr int MENU_BAR_HEIGHT = 26;
 
+// A key pressed, as on_key hears it.
+enum Key {
+    KEY_OTHER = 0,  // a printable character: see KeyStroke::ch
+    KEY_ENTER, KEY_ESCAPE, KEY_SPACE, KEY_BACKSPACE, KEY_DELETE,
+    KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_HOME, KEY_END, KEY_PAGE_UP, KEY_PAGE_DOWN,
+};
+struct KeyStroke {
+    Key key = KEY_OTHER;
+    char ch = 0;  // the character typed (ASCII), 0 for none
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
 struct ScreenDef {
     int dialog = 0;        // the dialog number; names the screen to observers
     std::string name;      // e.g. "pick_time"; for observers, failures and the tour
@@ -66,6 +80,20 @@ struct ScreenDef {
     // tell an observer of the screens (kit/observer.h) what it shows.
     std::string caption;
     std::string message;
+
+    // The keyboard (kit/README.md, "Keys"). Tab and Shift+Tab go through
+    // every shown, enabled control in reading order, whatever the list's
+    // order. Enter presses the focused button or area; from anything else
+    // (an edit box, a drop-down list) it presses `default_control`. Escape
+    // presses `back_control`, the screen's way back ("Done", "Cancel",
+    // "No"). Ids of buttons, areas or check boxes; 0: none.
+    int default_control = 0;
+    int back_control = 0;
+    // Sees each key pressed on the screen before the focused control does
+    // (digits and arrows of a picker); true when it took the key. It runs
+    // inside the key's handling: it may change and redraw the screen, not
+    // open another (post_command for that).
+    std::function<bool(Screen&, const KeyStroke&)> on_key;
 
     std::function<void(Screen&)> on_init;
     std::function<void(Screen&, Canvas&)> on_paint;

@@ -224,6 +224,10 @@ int open_log_details(int record) {
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, d, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, d, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, d, id, code); };
+    def.default_control = LOG_DETAILS_DONE;
+    def.back_control = LOG_DETAILS_DONE;
+    def.controls.push_back(kit::area(LOG_DETAILS_TAKEN_AREA, LOG_TAKEN_BOX, kit::Role::BUTTON, "Taken time", kit::TAP));
+    def.controls.push_back(kit::area(LOG_DETAILS_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", kit::TAP));
     return kit::run_screen(def);
 }
 

@@ -48,6 +48,9 @@ constexpr int LOG_DETAILS_DOSE_TIME = 1039;  // "h:mm tt"
 constexpr int LOG_DETAILS_RECORDED = 1040;   // "h:mm tt"
 constexpr int LOG_DETAILS_TAKEN_WORD = 1041; // "Taken" for a drug, "At" for a to-do
 constexpr int LOG_DETAILS_KEYBOARD = 1083;
+// Painted parts as controls (kit::area), tapped by Enter or Space.
+constexpr int LOG_DETAILS_TAKEN_AREA = 1300;  // "Taken time": the time picker
+constexpr int LOG_DETAILS_TIPS_AREA = 1301;
 
 // The taken-time box as painted, and where it answers a tap.
 constexpr kit::Rect LOG_TAKEN_BOX{160, 137, 227, 157};

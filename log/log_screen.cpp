@@ -53,7 +53,11 @@ void pen_down(kit::Screen& s, kit::Point p) {
 }
 
 void command(kit::Screen& s, LogScreen& st, int id, int code) {
-    if (id == LOG_LIST && (code == kit::ROW_TAPPED || code == kit::ENTER_PRESSED)) {
+    if (id == LOG_MENU_AREA && code == kit::CLICKED) {
+        pen_down(s, MENU_TAP.centre());
+    } else if (id == LOG_TIPS_AREA && code == kit::CLICKED) {
+        show_tip(TIP_LOG_LIST);
+    } else if (id == LOG_LIST && (code == kit::ROW_TAPPED || code == kit::ENTER_PRESSED)) {
         open_details(s, st);
     } else if (id == CMD_PURGE_LOG && code == kit::MENU_PICKED) {
         const int done = purge_log_command();
@@ -101,12 +105,18 @@ int open_log_screen() {
         kit::label(LOG_RATE, "", kit::du(104, 2, 20, 8)),
         kit::list_view(LOG_LIST, LIST_RECT, kit::BORDER | kit::VSCROLL),
         kit::button(LOG_DONE, "Done", kit::du(53, 152, 33, 12)),
+        kit::area(LOG_MENU_AREA, {2, 2, 20, 20}, kit::Role::MENU_BUTTON, "Log menu"),
+        kit::area(LOG_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips"),
     };
+    def.default_control = LOG_DONE;
+    def.back_control = LOG_DONE;
     def.on_init = [&](kit::Screen& s) {
         kit::ListLook look;
         look.columns = {FIRST_COLUMN, SECOND_COLUMN};
         kit::set_list_look(s, LOG_LIST, look);
         fill_log_list(s);
+        kit::set_name(s, LOG_LIST, "Log entries");
+        kit::set_name(s, LOG_RATE, "Compliance");
     };
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) { paint(c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, p); };

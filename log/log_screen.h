@@ -29,6 +29,8 @@ constexpr int LOG_DIALOG = 109;
 constexpr int LOG_DONE = 1030;
 constexpr int LOG_LIST = 1031;  // each row's value is the entry's record number
 constexpr int LOG_RATE = 1033;  // the overall compliance rate, "" for an empty log
+constexpr int LOG_MENU_AREA = 1034;  // the painted menu symbol as a control: "Log menu"
+constexpr int LOG_TIPS_AREA = 1035;  // the tips symbol: "Tips"
 
 // The pop-up menu's command.
 constexpr int CMD_PURGE_LOG = 40037;

@@ -72,6 +72,7 @@ int purge_screen() {
         if (id == PURGE_OLD || id == PURGE_ALL) run_purge(s, st, id);
         if (id == PURGE_CANCEL) kit::end_screen(s, PURGE_CANCEL);
     };
+    def.back_control = PURGE_CANCEL;
     return kit::run_screen(def);
 }
 

@@ -211,7 +211,9 @@ void command(kit::Screen& s, Details& d, int id, int code) {
         hide_pick_boxes(s);
         return;
     }
-    if (id == DETAILS_DIRECTIONS && code == kit::GOT_FOCUS) {
+    // A tap on the box opens the prompt; Tab only passes by, Enter opens it.
+    if (id == DETAILS_DIRECTIONS &&
+        (code == kit::POSTED || (code == kit::GOT_FOCUS && !kit::last_input_was_key()))) {
         directions_prompt(s, d);
     } else if (id == DETAILS_KEYBOARD && code == kit::CLICKED) {
         toggle_panel(s, d);
@@ -263,6 +265,17 @@ void open_details_screen(ItemRecord& item, const std::string& title) {
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) { paint(d, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, d, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, d, id, code); };
+    def.on_key = [](kit::Screen& s, const kit::KeyStroke& k) {
+        if (k.key != kit::KEY_ENTER || kit::focused_control(s) != DETAILS_DIRECTIONS) return false;
+        kit::post_command(s, DETAILS_DIRECTIONS);
+        return true;
+    };
+    def.default_control = DETAILS_DONE;
+    def.back_control = DETAILS_DONE;
+    def.controls.push_back(kit::area(DETAILS_DOCTOR_ARROW_AREA, DOCTOR_ARROW_TAP, kit::Role::MENU_BUTTON, "Doctors", kit::TAP));
+    def.controls.push_back(kit::area(DETAILS_PHONE_ARROW_AREA, PHONE_ARROW_TAP, kit::Role::MENU_BUTTON, "Doctor phones", kit::TAP));
+    def.controls.push_back(kit::area(DETAILS_DATE_AREA, DATE_BOX, kit::Role::BUTTON, "Refill date", kit::TAP));
+    def.controls.push_back(kit::area(DETAILS_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", kit::TAP));
     kit::run_screen(def);
     kit::lower_input_panel();
 }

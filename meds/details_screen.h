@@ -28,6 +28,11 @@ constexpr int DETAILS_DOCTOR_PHONES = 1074; // list box of pick list 7, shown by
 constexpr int DETAILS_RX_LABEL = 1108;      // "Rx #:"
 constexpr int DETAILS_REFILLS_LABEL = 1109; // "Refills:"
 constexpr int DETAILS_DATE_LABEL = 1110;    // "Before:", or "Use by:" over the counter
+// Painted parts as controls (kit::area), tapped by Enter or Space.
+constexpr int DETAILS_DOCTOR_ARROW_AREA = 1300;  // "Doctors": shows the doctors' list
+constexpr int DETAILS_PHONE_ARROW_AREA = 1301;   // "Doctor phones": shows the phones' list
+constexpr int DETAILS_DATE_AREA = 1302;          // "Refill date": the date picker
+constexpr int DETAILS_TIPS_AREA = 1303;
 
 // Painted areas that answer taps (client pixels, bounds inclusive).
 //

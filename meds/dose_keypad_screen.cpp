@@ -89,6 +89,8 @@ std::string dose_keypad(const std::string& text) {
         kit::select_text(s, KEYPAD_AMOUNT, end, end);  // the caret at the end
         kit::set_focus(s, KEYPAD_AMOUNT);
     };
+    def.default_control = KEYPAD_OK;
+    def.back_control = KEYPAD_OK;
     kit::run_screen(def);
     return result;
 }

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "help/tips.h"
 #include "help/tips_screen.h"
@@ -168,6 +169,48 @@ void choose_span(DoseTimeScreen& st, kit::Screen& s, int span_12) {
     kit::redraw(s, PAIR);
 }
 
+// The areas over the painted boxes: shown with their boxes, named after
+// what they show.
+void name_areas(const DoseTimeScreen& st, kit::Screen& s) {
+    for (int i = 0; i < 6; ++i) {
+        const int id = DOSE_TIME_BOX_AREA + i;
+        kit::show_control(s, id, st.box_shown(i));
+        kit::set_text(s, id, std::string(TIME_TITLES[i]) + ": " + time_text(st.times[static_cast<size_t>(i)]));
+    }
+    kit::show_control(s, DOSE_TIME_START_AREA, st.routine());
+    kit::set_text(s, DOSE_TIME_START_AREA, "Start Date: " + st.start_label);
+    kit::show_control(s, DOSE_TIME_REPEAT_AREA, st.routine());
+    kit::set_text(s, DOSE_TIME_REPEAT_AREA, "Repeat: " + st.repeat_text);
+    kit::show_control(s, DOSE_TIME_SPAN_AREA, st.pair_shown());
+    kit::set_text(s, DOSE_TIME_SPAN_AREA, std::string("Hours a day: ") + (g_span_12 == 1 ? "12" : "24"));
+    kit::set_check(s, DOSE_TIME_SPAN_AREA, g_span_12 == 0);
+}
+
+std::vector<kit::ControlDef> areas() {
+    std::vector<kit::ControlDef> out;
+    for (int i = 0; i < 6; ++i)
+        out.push_back(kit::area(DOSE_TIME_BOX_AREA + i, time_box(i), kit::Role::BUTTON, TIME_TITLES[i], kit::HIDDEN));
+    out.push_back(kit::area(DOSE_TIME_START_AREA, START_BOX, kit::Role::BUTTON, "Start Date", kit::HIDDEN));
+    out.push_back(kit::area(DOSE_TIME_REPEAT_AREA, REPEAT_BOX, kit::Role::BUTTON, "Repeat", kit::HIDDEN));
+    out.push_back(kit::area(DOSE_TIME_SPAN_AREA, PAIR, kit::Role::TOGGLE, "Hours a day", kit::HIDDEN));
+    out.push_back(kit::area(DOSE_TIME_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips"));
+    return out;
+}
+
+void area_command(DoseTimeScreen& st, kit::Screen& s, int id, int code) {
+    if (id == DOSE_TIME_SPAN_AREA) {
+        if (code == kit::CLICKED) choose_span(st, s, g_span_12 == 1 ? 0 : 1);
+        if (code == kit::SPIN_BACK) choose_span(st, s, 1);
+        if (code == kit::SPIN_FORWARD) choose_span(st, s, 0);
+    } else if (code == kit::CLICKED) {
+        if (id >= DOSE_TIME_BOX_AREA && id < DOSE_TIME_BOX_AREA + 6) pick_dose_time(st, s, id - DOSE_TIME_BOX_AREA);
+        if (id == DOSE_TIME_START_AREA) pick_start_date(st, s);
+        if (id == DOSE_TIME_REPEAT_AREA) open_repeat_editor(st, s);
+        if (id == DOSE_TIME_TIPS_AREA) show_tip(TIP_DOSE_TIMES);
+    }
+    name_areas(st, s);
+}
+
 void pen_down(DoseTimeScreen& st, kit::Screen& s, kit::Point p) {
     if (TIPS_TAP.contains_inclusive(p)) {
         show_tip(TIP_DOSE_TIMES);
@@ -189,6 +232,7 @@ void pen_down(DoseTimeScreen& st, kit::Screen& s, kit::Point p) {
     } else if (st.pair_shown() && PAIR_24_TAP.contains_inclusive(p)) {
         choose_span(st, s, 0);
     }
+    name_areas(st, s);
 }
 
 void press_done(DoseTimeScreen& st, kit::Screen& s) {
@@ -231,12 +275,20 @@ void set_dose_times(ItemRecord& item, int n, int as_needed, const std::string& t
         kit::button(DOSE_TIME_24, "24", kit::du(104, 100, 14, 14), kit::HIDDEN),
         kit::button(DOSE_TIME_DONE, "Done", kit::du(93, 152, 33, 12)),
     };
-    def.on_init = [&](kit::Screen& s) { open(st, s); };
+    for (const kit::ControlDef& a : areas()) def.controls.push_back(a);
+    def.default_control = DOSE_TIME_DONE;
+    def.back_control = DOSE_TIME_DONE;
+    def.on_init = [&](kit::Screen& s) {
+        open(st, s);
+        kit::set_name(s, DOSE_TIME_INTERVAL_LIST, "Every, hours");
+        name_areas(st, s);
+    };
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) { paint(st, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(st, s, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) {
         if (id == DOSE_TIME_INTERVAL_LIST && code == kit::SELECTION_CHANGED) st.changed = true;
         if (id == DOSE_TIME_DONE && code == kit::CLICKED) press_done(st, s);
+        if (id >= DOSE_TIME_BOX_AREA && id <= DOSE_TIME_TIPS_AREA) area_command(st, s, id, code);
     };
     kit::run_screen(def);
 }

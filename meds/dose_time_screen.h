@@ -21,6 +21,13 @@ constexpr int DOSE_TIME_REPEAT_LABEL = 1022;   // bold "Repeat", over the repeat
 constexpr int DOSE_TIME_12 = 1023;             // never shown: the painted 12/24 pair takes their place
 constexpr int DOSE_TIME_24 = 1024;
 constexpr int DOSE_TIME_DONE = 1030;
+// The painted boxes as controls (kit::area), shown with their boxes: Enter
+// or Space act as a tap on them.
+constexpr int DOSE_TIME_BOX_AREA = 1040;     // .. 1045: time box i, "First Time: 8:00 AM"
+constexpr int DOSE_TIME_START_AREA = 1046;   // "Start Date: 03/01/26"
+constexpr int DOSE_TIME_REPEAT_AREA = 1047;  // "Repeat: Daily"
+constexpr int DOSE_TIME_SPAN_AREA = 1048;    // the 12/24 toggle, hourly items (Left: 12, Right: 24)
+constexpr int DOSE_TIME_TIPS_AREA = 1049;
 
 // Opens the screen over the entry screen for `item` (the entry screen's
 // draft) with n times

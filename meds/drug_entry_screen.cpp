@@ -132,7 +132,13 @@ void name_prompt(kit::Screen& s, DrugEntry& e) {
     const bool deleted =
         ask_entry_name(s, e.draft, DRUG_NAME, BOTTOM_BUTTONS, DRUG_DONE, NAME_PROMPT_TITLE, NAME_TYPED_MAX);
     e.prompt_open = false;
-    if (deleted) kit::end_screen(s, DRUG_NAME);
+    if (deleted) {
+        kit::end_screen(s, DRUG_NAME);
+        return;
+    }
+    // Closed from the keyboard: the keys go on from the name box (Tab
+    // never reopens the prompt); after a tap the focus stays on "Done".
+    if (kit::last_input_was_key()) kit::set_focus(s, DRUG_NAME);
 }
 
 void dose_times(kit::Screen& s, DrugEntry& e) {
@@ -174,6 +180,36 @@ void open_sub_screen(kit::Screen& s, DrugEntry& e, int id) {
     show_bottom_buttons(s, true);
 }
 
+// What a screen reader hears for the painted parts, as they show now.
+void name_areas(kit::Screen& s, const DrugEntry& e) {
+    const auto or_none = [](const std::string& t) { return t.empty() ? std::string("none") : t; };
+    kit::set_text(s, DRUG_DOSE_AREA, "Dose amount: " + or_none(e.st.dose_label));
+    std::string next = e.st.next_time_label;
+    if (!e.st.next_day_label.empty()) next += (next.empty() ? "" : ", ") + e.st.next_day_label;
+    kit::set_text(s, DRUG_TIME_AREA, "Next dose: " + or_none(next));
+    kit::set_text(s, DRUG_OTC_AREA, std::string("Rx or OTC: ") + (e.st.otc_choice == 1 ? "OTC" : "Rx"));
+    kit::set_check(s, DRUG_OTC_AREA, e.st.otc_choice == 1);
+    kit::set_text(s, DRUG_PRN_AREA, std::string("Routine or PRN: ") + (e.st.prn_choice == 1 ? "PRN" : "Routine"));
+    kit::set_check(s, DRUG_PRN_AREA, e.st.prn_choice == 1);
+}
+
+void toggled_choice(kit::Screen& s, DrugEntry& e) {
+    if (e.st.frequency_choice == FREQ_HOURLY && e.draft.item.dose_times[1] == 0.0) e.draft.item.dose_times[1] = 1.0;
+    kit::redraw(s, OTC_TOGGLE);
+    kit::redraw(s, PRN_TOGGLE);
+}
+
+void dose_amount(kit::Screen& s, DrugEntry& e) {
+    e.st.dose_label = dose_keypad(e.st.dose_label);
+    settle_dose_fields(e.draft.item, e.st);
+    kit::redraw(s, DOSE_BOX);
+}
+
+void record_menu(kit::Screen& s) {
+    kit::popup_menu(s, {{"Delete Med", CMD_DELETE_MED, {}}, kit::menu_separator(), {"Beam", CMD_BEAM_MED, {}}},
+                    RECORD_MENU_AT);
+}
+
 void pen_down(kit::Screen& s, DrugEntry& e, kit::Point p) {
     // The toggles: each half of a pair sets its choice.
     struct Half {
@@ -192,29 +228,51 @@ void pen_down(kit::Screen& s, DrugEntry& e, kit::Point p) {
         toggled = true;
     }
     if (toggled) {
-        if (e.st.frequency_choice == FREQ_HOURLY && e.draft.item.dose_times[1] == 0.0)
-            e.draft.item.dose_times[1] = 1.0;
-        kit::redraw(s, OTC_TOGGLE);
-        kit::redraw(s, PRN_TOGGLE);
+        toggled_choice(s, e);
+        name_areas(s, e);
         return;
     }
     if (inside(p, 131, 59, 233, 79)) {
-        e.st.dose_label = dose_keypad(e.st.dose_label);
-        settle_dose_fields(e.draft.item, e.st);
-        kit::redraw(s, DOSE_BOX);
+        dose_amount(s, e);
     } else if (inside(p, 136, 106, 233, 125)) {
         dose_times(s, e);
     } else if (inside(p, 221, 1, 239, 19)) {
         show_tip(TIP_DRUG_ENTRY);
     } else if (inside(p, 1, 1, 54, 19)) {
-        kit::popup_menu(s, {{"Delete Med", CMD_DELETE_MED, {}}, kit::menu_separator(), {"Beam", CMD_BEAM_MED, {}}},
-                        RECORD_MENU_AT);
+        record_menu(s);
     }
+    name_areas(s, e);
+}
+
+// The areas' keys: Enter or Space as a tap; a toggle's Space flips it and
+// its arrows choose a side.
+void area_command(kit::Screen& s, DrugEntry& e, int id, int code) {
+    int DrugEntryState::*choice = id == DRUG_OTC_AREA ? &DrugEntryState::otc_choice
+                                  : id == DRUG_PRN_AREA ? &DrugEntryState::prn_choice
+                                                        : nullptr;
+    if (choice) {
+        if (code == kit::CLICKED) e.st.*choice = e.st.*choice == 0 ? 1 : 0;
+        if (code == kit::SPIN_BACK) e.st.*choice = 0;
+        if (code == kit::SPIN_FORWARD) e.st.*choice = 1;
+        toggled_choice(s, e);
+    } else if (code == kit::CLICKED) {
+        switch (id) {
+        case DRUG_DOSE_AREA: dose_amount(s, e); break;
+        case DRUG_TIME_AREA: dose_times(s, e); break;
+        case DRUG_TIPS_AREA: show_tip(TIP_DRUG_ENTRY); break;
+        case DRUG_RECORD_AREA: record_menu(s); break;
+        default: break;
+        }
+    }
+    name_areas(s, e);
 }
 
 void command(kit::Screen& s, DrugEntry& e, int id, int code) {
-    if (id == DRUG_NAME && code == kit::GOT_FOCUS) {
-        name_prompt(s, e);
+    if (id >= DRUG_RECORD_AREA && id <= DRUG_PRN_AREA) {
+        area_command(s, e, id, code);
+    } else if (id == DRUG_NAME && code == kit::GOT_FOCUS) {
+        // A tap opens the prompt; Tab only passes by (Enter opens it).
+        if (!kit::last_input_was_key()) name_prompt(s, e);
     } else if (id == DRUG_NAME && code == kit::POSTED) {
         name_prompt(s, e);  // a new medication opens with its name asked for
     } else if (id == DRUG_FREQUENCY && code == kit::SELECTION_CHANGED) {
@@ -231,6 +289,7 @@ void command(kit::Screen& s, DrugEntry& e, int id, int code) {
         open_sub_screen(s, e, id);
     } else if (id == DRUG_TAKE_NOW && code == kit::CLICKED) {
         take(s, e);
+        name_areas(s, e);
     } else if (id == CMD_DELETE_MED && code == kit::MENU_PICKED) {
         if (confirm_delete_record()) {
             delete_draft_item(e.draft);
@@ -288,6 +347,12 @@ std::vector<kit::ControlDef> controls() {
         kit::button(DRUG_NOTES, "Notes", kit::du(102, 154, 29, 11)),
         kit::picture(0, 111, kit::du(0, 30, 160, 1)),
         kit::picture(0, 111, kit::du(0, 84, 160, 1)),
+        kit::area(DRUG_RECORD_AREA, RECORD_BUTTON, kit::Role::MENU_BUTTON, "Record"),
+        kit::area(DRUG_TIPS_AREA, {221, 1, 239, 19}, kit::Role::BUTTON, "Tips"),
+        kit::area(DRUG_DOSE_AREA, DOSE_BOX, kit::Role::BUTTON, "Dose amount"),
+        kit::area(DRUG_TIME_AREA, TIME_BOX, kit::Role::BUTTON, "Next dose"),
+        kit::area(DRUG_OTC_AREA, OTC_TOGGLE, kit::Role::TOGGLE, "Rx or OTC"),
+        kit::area(DRUG_PRN_AREA, PRN_TOGGLE, kit::Role::TOGGLE, "Routine or PRN"),
     };
 }
 
@@ -305,6 +370,11 @@ void open(kit::Screen& s, DrugEntry& e, int record) {
         select_stored_text(s, c.control, e.draft.item.*c.field);
     }
     kit::set_text(s, DRUG_NAME, cp1252_to_utf8(e.draft.item.name));
+    kit::set_name(s, DRUG_NAME, "Drug name and strength");
+    kit::set_name(s, DRUG_ACTION, "Action");
+    kit::set_name(s, DRUG_FREQUENCY, "Frequency");
+    kit::set_name(s, DRUG_UNIT, "Unit");
+    name_areas(s, e);
     kit::restore_cursor(before);
     // A medication without a name asks for one before anything else.
     if (e.draft.item.name.empty()) kit::post_command(s, DRUG_NAME);
@@ -323,6 +393,15 @@ int open_drug_entry(int record) {
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, e, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, e, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, e, id, code); };
+    // "Done" is both the way on and the way back; Enter in the name box
+    // opens its prompt.
+    def.default_control = DRUG_DONE;
+    def.back_control = DRUG_DONE;
+    def.on_key = [](kit::Screen& s, const kit::KeyStroke& k) {
+        if (k.key != kit::KEY_ENTER || kit::focused_control(s) != DRUG_NAME) return false;
+        kit::post_command(s, DRUG_NAME);
+        return true;
+    };
     return kit::run_screen(def);
 }
 

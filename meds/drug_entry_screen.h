@@ -17,7 +17,7 @@ constexpr int DRUG_SUPPLY = 1002;
 constexpr int DRUG_ACTION = 1003;     // drop-down: the action word (pick list 1)
 constexpr int DRUG_FREQUENCY = 1004;  // drop-down: "1 dose/day" .. "As Needed"
 constexpr int DRUG_UNIT = 1005;       // drop-down: the unit (pick list 2)
-constexpr int DRUG_NAME = 1006;       // the name box; the focus opens the name prompt
+constexpr int DRUG_NAME = 1006;       // the name box; a tap (or Enter) opens the name prompt, Tab only reaches it
 constexpr int DRUG_SITE = 1007;       // "In:" (pick list 3)
 constexpr int DRUG_WITH = 1008;       // "With:" (pick list 4)
 constexpr int DRUG_FOR = 1009;        // "For:" (pick list 5)
@@ -25,6 +25,15 @@ constexpr int DRUG_MORE = 1010;
 constexpr int DRUG_NOTES = 1011;
 constexpr int DRUG_TAKE_NOW = 1012;
 constexpr int DRUG_AT_LABEL = 1014;
+
+// The painted areas as controls (kit::area), for the keyboard and a screen
+// reader: Enter or Space act as a tap; a toggle's arrows choose its side.
+constexpr int DRUG_RECORD_AREA = 1020;  // "Record": the Record menu
+constexpr int DRUG_TIPS_AREA = 1021;    // "Tips"
+constexpr int DRUG_DOSE_AREA = 1022;    // "Dose amount: ..." opens the dose keypad
+constexpr int DRUG_TIME_AREA = 1023;    // "Next dose: ..." sets the dose times
+constexpr int DRUG_OTC_AREA = 1024;     // "Rx or OTC: ..." (Left: Rx, Right: OTC)
+constexpr int DRUG_PRN_AREA = 1025;     // "Routine or PRN: ..." (Left: Routine, Right: PRN)
 
 // The "Record" menu's commands.
 constexpr int CMD_DELETE_MED = 40027;

@@ -101,6 +101,15 @@ void register_meds_tour() {
         return master_append(it);
     };
     kit::tour_add("drug-entry", [stored_aspirin] { open_drug_entry(stored_aspirin()); });
+    // The focus ring on the painted dose amount, reached by Tab.
+    kit::tour_add_scripted("drug-entry-focus", [stored_aspirin](kit::Driver& d) {
+        const int record = stored_aspirin();
+        d.on(DRUG_ENTRY_DIALOG)
+            .key("Tab").key("Tab").key("Tab").key("Tab").key("Tab")
+            .shot("drug-entry-focus")
+            .end(kit::END_TOUR);
+        open_drug_entry(record);
+    });
     kit::tour_add_scripted("drug-entry-name-prompt", [](kit::Driver& d) {
         d.on(DRUG_ENTRY_DIALOG).wait_text(DRUG_NAME, "Metformin 500mg").end(kit::END_TOUR);
         d.on(TEXT_PROMPT_DIALOG).type("Metformin 500mg").shot("drug-entry-name-prompt").press(TEXT_PROMPT_DONE);

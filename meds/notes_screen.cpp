@@ -83,6 +83,8 @@ void open_notes_screen(ItemRecord& item) {
         if (n.panel_up) kit::raise_input_panel();
     };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, n, id, code); };
+    def.back_control = NOTES_DONE;
+    def.controls.push_back(kit::area(NOTES_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", kit::TAP));
     kit::run_screen(def);
 }
 

@@ -13,6 +13,7 @@ constexpr int NOTES_DIALOG = 142;
 constexpr int NOTES_BOX = 1092;       // several lines
 constexpr int NOTES_DONE = 1025;
 constexpr int NOTES_KEYBOARD = 1098;  // picture 115: raises and lowers the input panel
+constexpr int NOTES_TIPS_AREA = 1300;  // the tips symbol as a control (kit::area)
 
 // Where the box sits (client pixels): 238 x 161 at 1,22 above the input
 // panel, 238 x 238 with the panel down, when "Done" moves to 92,268 (63 x 18).

@@ -128,11 +128,29 @@ void store_repeat(RepeatEdit& e, ItemRecord& item) {
     item.repeat_week_of_month = e.week;
 }
 
+constexpr const char* WEEKDAY_NAMES[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
+
+// The painted options as controls: shown with the options they stand for,
+// checked as they are chosen.
+void show_option_areas(const RepeatEdit& e, kit::Screen& s) {
+    const bool monthly = e.kind == REPEAT_MONTHLY_DATE || e.kind == REPEAT_MONTHLY_WEEKDAY;
+    for (int d = 0; d < 7; ++d) {
+        kit::show_control(s, REPEAT_DAY_AREA + d, e.kind == REPEAT_WEEKLY);
+        kit::set_check(s, REPEAT_DAY_AREA + d, (e.days >> d) & 1u);
+    }
+    kit::show_control(s, REPEAT_BY_WEEKDAY_AREA, monthly);
+    kit::show_control(s, REPEAT_BY_DATE_AREA, monthly);
+    kit::set_check(s, REPEAT_BY_WEEKDAY_AREA, e.kind == REPEAT_MONTHLY_WEEKDAY);
+    kit::set_check(s, REPEAT_BY_DATE_AREA, e.kind == REPEAT_MONTHLY_DATE);
+}
+
 void describe(RepeatEdit& e, kit::Screen& s) {
     const RepeatDescription d = describe_repeat(e.kind, e.every, e.days, e.week, e.start_day);
     e.days = d.days;
     e.week = d.week;
     kit::set_text(s, REPEAT_DESCRIPTION, d.text);
+    show_option_areas(e, s);
 }
 
 void show_repeat_controls(const RepeatEdit& e, kit::Screen& s) {
@@ -323,6 +341,22 @@ int edit_repeat(ItemRecord& item) {
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) { paint(e, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(e, s, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(e, item, s, id, code); };
+    def.default_control = REPEAT_OK;
+    def.back_control = REPEAT_CANCEL;
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 0, {7, KIND_TOP, 52, KIND_BOTTOM}, kit::Role::BUTTON, "None", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 1, {52, KIND_TOP, 97, KIND_BOTTOM}, kit::Role::BUTTON, "Day", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 2, {97, KIND_TOP, 142, KIND_BOTTOM}, kit::Role::BUTTON, "Week", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 3, {142, KIND_TOP, 187, KIND_BOTTOM}, kit::Role::BUTTON, "Month", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_KIND_AREA + 4, {187, KIND_TOP, 230, KIND_BOTTOM}, kit::Role::BUTTON, "Year", kit::TAP));
+    def.controls.push_back(kit::area(REPEAT_END_AREA, END_TAP, kit::Role::MENU_BUTTON, "End date", kit::TAP));
+    for (int d = 0; d < 7; ++d)
+        def.controls.push_back(kit::area(REPEAT_DAY_AREA + d, day_box(d), kit::Role::TOGGLE, WEEKDAY_NAMES[d],
+                                         kit::TAP | kit::HIDDEN));
+    def.controls.push_back(
+        kit::area(REPEAT_BY_WEEKDAY_AREA, MONTH_BY_DAY, kit::Role::TOGGLE, "By weekday", kit::TAP | kit::HIDDEN));
+    def.controls.push_back(
+        kit::area(REPEAT_BY_DATE_AREA, MONTH_BY_DATE, kit::Role::TOGGLE, "By date", kit::TAP | kit::HIDDEN));
+    def.controls.push_back(kit::area(REPEAT_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", kit::TAP));
     kit::run_screen(def);
     return e.changed;
 }

@@ -19,6 +19,13 @@ constexpr int REPEAT_ON_LABEL = 1023;     // "Repeat on:" (weekly) or "Repeat by
 constexpr int REPEAT_EVERY_BOX = 1024;    // N: two digits
 constexpr int REPEAT_KEYBOARD = 1025;     // picture 115: raises and lowers the input panel
 constexpr int REPEAT_END_LIST = 1026;     // list box, shown on demand: "No End Date", "Choose Date..."
+// Painted parts as controls (kit::area), tapped by Enter or Space.
+constexpr int REPEAT_KIND_AREA = 1300;  // .. 1304: "None", "Day", "Week", "Month", "Year"
+constexpr int REPEAT_END_AREA = 1305;   // "End date": shows the end list
+constexpr int REPEAT_TIPS_AREA = 1306;
+constexpr int REPEAT_DAY_AREA = 1307;         // .. 1313: the weekdays, Sunday first, weekly rules only
+constexpr int REPEAT_BY_WEEKDAY_AREA = 1314;  // monthly rules: "By weekday"
+constexpr int REPEAT_BY_DATE_AREA = 1315;     // monthly rules: "By date"
 
 // Edits the repeat rule of `item` (its start day must be set: the
 // weekday and dates of the rule follow it). "OK" stores the rule:

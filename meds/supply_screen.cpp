@@ -99,6 +99,9 @@ void open_supply_screen(ItemRecord& item) {
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, item, c); };
     def.on_pen_down = [](kit::Screen&, kit::Point p) { pen_down(p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, item, id, code); };
+    def.default_control = SUPPLY_OK;
+    def.back_control = SUPPLY_OK;
+    def.controls.push_back(kit::area(SUPPLY_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", kit::TAP));
     kit::run_screen(def);
     kit::lower_input_panel();
 }

@@ -18,6 +18,7 @@ constexpr int SUPPLY_RX_NUMBER = 1062;    // hidden over the counter, with its l
 constexpr int SUPPLY_RX_LABEL = 1107;     // "Rx #:"
 constexpr int SUPPLY_OK = 1057;
 constexpr int SUPPLY_APPLY = 1058;
+constexpr int SUPPLY_TIPS_AREA = 1300;  // the tips symbol as a control (kit::area)
 
 // Painted (client pixels): the title strip 0,0,240,20 with the tips symbol
 // at 220,0 (taps x 220..240, y below 21); dashed lines under the boxes.

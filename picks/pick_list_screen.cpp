@@ -149,6 +149,8 @@ void edit_pick_list(int n) {
         default: break;
         }
     };
+    def.default_control = PICK_EDITOR_OK;
+    def.back_control = PICK_EDITOR_OK;
     kit::run_screen(def);
 }
 

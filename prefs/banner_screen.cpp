@@ -99,6 +99,8 @@ void banner_password_prompt() {
         if (right) banner_editor();
         kit::end_screen(s, BANNER_OK);
     };
+    def.default_control = BANNER_OK;
+    def.back_control = BANNER_OK;
     kit::run_screen(def);
 }
 
@@ -145,6 +147,8 @@ void banner_editor() {
             kit::message_box("The banner could not be saved.", "Banner", kit::MB_OK, kit::ICON_ERROR);
         kit::end_screen(s, BANNER_OK);
     };
+    def.default_control = BANNER_OK;
+    def.back_control = BANNER_OK;
     kit::run_screen(def);
 }
 

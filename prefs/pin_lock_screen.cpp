@@ -142,6 +142,7 @@ int run_keypad(const std::string& pin, const std::string& caption) {
     def.on_command = [&k](kit::Screen& s, int id, int code) { keypad_command(k, s, id, code); };
     // Only a matching PIN unlocks: any other way the keypad closes counts as
     // "Cancel", so the program never runs unlocked by accident.
+    def.back_control = PIN_CANCEL;
     return kit::run_screen(def) == UNLOCKED && k.unlocked ? UNLOCKED : CANCELLED;
 }
 

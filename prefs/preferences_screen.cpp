@@ -178,6 +178,11 @@ void preferences_screen() {
     def.on_paint = [](kit::Screen&, kit::Canvas& c) { paint(c); };
     def.on_pen_down = pen_down;
     def.on_command = command;
+    def.default_control = PREFS_OK;
+    def.back_control = PREFS_OK;
+    def.controls.push_back(kit::area(PREFS_START_AREA, {BOX_LEFT, 56, BOX_RIGHT, 73}, kit::Role::BUTTON, "Start of day", kit::TAP));
+    def.controls.push_back(kit::area(PREFS_END_AREA, {BOX_LEFT, 75, BOX_RIGHT, 92}, kit::Role::BUTTON, "End of day", kit::TAP));
+    def.controls.push_back(kit::area(PREFS_TIPS_AREA, {220, 0, 240, 20}, kit::Role::BUTTON, "Tips", kit::TAP));
     kit::run_screen(def);
 }
 

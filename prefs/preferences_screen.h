@@ -16,6 +16,10 @@ constexpr int PREFS_PIN_BOX = 1103;      // four digits, shown as asterisks
 constexpr int PREFS_PIN_LINE = 1095;     // the PIN box's underline
 constexpr int PREFS_OK = 1094;
 constexpr int PREFS_BANNER = 1102;
+// Painted parts as controls (kit::area), tapped by Enter or Space.
+constexpr int PREFS_START_AREA = 1300;  // "Start of day": the time picker
+constexpr int PREFS_END_AREA = 1301;    // "End of day"
+constexpr int PREFS_TIPS_AREA = 1302;
 
 // Opens the Preferences screen over the main screen; saves on "OK" (its
 // only way out).

@@ -119,11 +119,18 @@ int ask_box(const std::string& caption_in, const std::string& message_in, int ic
         kit::edit(ASK_BOX_MESSAGE, one_line.message, kit::MULTILINE | kit::READ_ONLY),
         kit::button(ASK_BOX_FIRST, first, one_line.first),
         kit::button(ASK_BOX_SECOND, second, one_line.second, second.empty() ? kit::HIDDEN : 0u),
+        kit::area(ASK_BOX_TIPS_AREA, TIPS_TAP, kit::Role::BUTTON, "Tips", tips ? 0u : kit::HIDDEN),
     };
+    // Enter gives the first answer, Escape the second (the one that changes
+    // nothing), or the only one.
+    def.default_control = ASK_BOX_FIRST;
+    def.back_control = second.empty() ? ASK_BOX_FIRST : ASK_BOX_SECOND;
     def.on_init = [&](kit::Screen& s) {
         kit::set_control_font(s, ASK_BOX_MESSAGE, MESSAGE_FONT);
         kit::set_text(s, ASK_BOX_MESSAGE, message);
         fit_to_message(s, first_width, second_width);
+        kit::set_name(s, ASK_BOX_MESSAGE, caption);
+        kit::set_focus(s, ASK_BOX_FIRST);
     };
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) {
         kit::draw_screen_frame(s, c);
@@ -140,6 +147,7 @@ int ask_box(const std::string& caption_in, const std::string& message_in, int ic
     def.on_command = [&](kit::Screen& s, int id, int code) {
         if (id == ASK_BOX_FIRST && code == kit::CLICKED) kit::end_screen(s, 1);
         if (id == ASK_BOX_SECOND && code == kit::CLICKED) kit::end_screen(s, 0);
+        if (id == ASK_BOX_TIPS_AREA && code == kit::CLICKED) show_tip(TIP_TAKE_NOW);
     };
     // Closed any other way (the window, a test's watchdog, the tour): the
     // second answer, the one that changes nothing.

@@ -11,6 +11,7 @@ constexpr int ASK_BOX_DIALOG = 147;
 constexpr int ASK_BOX_MESSAGE = 1092;  // read-only multi-line box
 constexpr int ASK_BOX_FIRST = 1098;    // the first button
 constexpr int ASK_BOX_SECOND = 1099;   // the second button, hidden when its text is empty
+constexpr int ASK_BOX_TIPS_AREA = 1100;  // the tips symbol as a control, when shown: "Tips"
 
 // The icons: cells of the prompt icons picture.
 constexpr int ASK_ERROR = 0;

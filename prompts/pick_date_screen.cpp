@@ -30,7 +30,11 @@ PickedDate pick_date(const std::string& title_in, VariantTime date) {
     def.on_init = [&](kit::Screen& s) {
         const CivilDate d = civil_from_day(date == 0 ? today() : whole_day(date));
         kit::set_calendar_date(s, PICK_DATE_CALENDAR, {d.year, d.month, d.day});
+        kit::set_name(s, PICK_DATE_CALENDAR, title);
+        // The arrows move the day, Enter chooses it.
+        kit::set_focus(s, PICK_DATE_CALENDAR);
     };
+    def.back_control = PICK_DATE_CANCEL;
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) { kit::draw_title_bar(c, title); };
     def.on_command = [&](kit::Screen& s, int id, int code) {
         if (id == PICK_DATE_CALENDAR && code == kit::DATE_PICKED) {

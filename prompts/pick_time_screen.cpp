@@ -13,6 +13,7 @@
 // no carry into the next.
 #include "prompts/pick_time_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -36,6 +37,8 @@ struct TimeState {
     int am = 1;     // 1 AM, 0 PM
     int field = HOUR;
     SystemTime base;  // the date the result is computed on
+    bool half_focused = false;  // the keys work on AM/PM
+    bool hour_typed_one = false;  // "1" typed in the hour: a second digit may make 10..12
 };
 
 // Painted parts (client pixels).
@@ -149,6 +152,95 @@ void time_pen_up(TimeState& st, kit::Screen& s, kit::Point p) {
     kit::redraw(s);
 }
 
+// ---- The keyboard and a screen reader ----
+
+std::string two_digits(int tens, int units) { return std::to_string(tens) + std::to_string(units); }
+
+void name_fields(const TimeState& st, kit::Screen& s) {
+    kit::set_text(s, PICK_TIME_HOUR_AREA, "Hour: " + std::to_string(st.hour));
+    kit::set_text(s, PICK_TIME_MINUTES_AREA, "Minutes: " + two_digits(st.tens, st.units));
+    kit::set_text(s, PICK_TIME_HALF_AREA, std::string("AM or PM: ") + (st.am ? "AM" : "PM"));
+    kit::set_check(s, PICK_TIME_HALF_AREA, st.am == 0);
+}
+
+// The field the keys work on: the one focused, else the one chosen.
+void follow_focus(TimeState& st, kit::Screen& s) {
+    const int focused = kit::focused_control(s);
+    st.half_focused = focused == PICK_TIME_HALF_AREA;
+    if (focused == PICK_TIME_HOUR_AREA) st.field = HOUR;
+    if (focused == PICK_TIME_MINUTES_AREA && st.field == HOUR) st.field = TENS;
+}
+
+// Left and Right: hour, minutes tens, minutes units, AM/PM.
+void move_field(TimeState& st, kit::Screen& s, bool right) {
+    int place = st.half_focused ? 4 : st.field;
+    place = right ? std::min(place + 1, 4) : std::max(place - 1, 1);
+    st.half_focused = place == 4;
+    if (place < 4) st.field = place;
+    kit::set_focus(s, place == 4 ? PICK_TIME_HALF_AREA : place == HOUR ? PICK_TIME_HOUR_AREA : PICK_TIME_MINUTES_AREA);
+}
+
+void type_digit(TimeState& st, int d) {
+    switch (st.field) {
+    case HOUR:
+        if (st.hour_typed_one && d <= 2) {
+            st.hour = 10 + d;
+            st.hour_typed_one = false;
+        } else if (d >= 1) {
+            st.hour = d;
+            st.hour_typed_one = d == 1;
+        }
+        return;
+    case TENS:
+        if (d <= 5) {
+            st.tens = d;
+            st.field = UNITS;
+        } else {
+            st.tens = 0;
+            st.units = d;
+        }
+        return;
+    case UNITS: st.units = d; return;
+    default: return;
+    }
+}
+
+bool time_key(TimeState& st, kit::Screen& s, const kit::KeyStroke& k) {
+    if (k.ctrl || k.alt) return false;
+    follow_focus(st, s);
+    const bool was_one = st.hour_typed_one;
+    st.hour_typed_one = false;
+    bool taken = true;
+    if (k.key == kit::KEY_ENTER) {
+        // On a button, that button; on a field, "OK".
+        const int focused = kit::focused_control(s);
+        if (focused == PICK_TIME_OK || focused == PICK_TIME_CANCEL) return false;
+        kit::press_control(s, PICK_TIME_OK);
+        return true;
+    } else if (k.ch >= '0' && k.ch <= '9' && !st.half_focused) {
+        st.hour_typed_one = was_one;
+        type_digit(st, k.ch - '0');
+    } else if (k.ch == 'a' || k.ch == 'A' || k.ch == 'p' || k.ch == 'P') {
+        st.am = (k.ch == 'a' || k.ch == 'A') ? 1 : 0;
+    } else if (k.key == kit::KEY_UP || k.key == kit::KEY_DOWN) {
+        if (st.half_focused)
+            st.am = st.am ? 0 : 1;
+        else
+            step(st, k.key == kit::KEY_UP);
+    } else if (k.key == kit::KEY_SPACE && st.half_focused) {
+        st.am = st.am ? 0 : 1;
+    } else if (k.key == kit::KEY_LEFT || k.key == kit::KEY_RIGHT) {
+        move_field(st, s, k.key == kit::KEY_RIGHT);
+    } else {
+        taken = false;
+    }
+    if (taken) {
+        name_fields(st, s);
+        kit::redraw(s);
+    }
+    return taken;
+}
+
 }  // namespace
 
 double pick_time(const std::string& title_in, VariantTime time) {
@@ -161,11 +253,35 @@ double pick_time(const std::string& title_in, VariantTime time) {
     def.controls = {
         kit::button(PICK_TIME_OK, "OK", kit::du(4, 51, 30, 11)),
         kit::button(PICK_TIME_CANCEL, "Cancel", kit::du(43, 51, 30, 11)),
+        kit::area(PICK_TIME_HOUR_AREA, HOUR_BOX, kit::Role::BUTTON, "Hour"),
+        kit::area(PICK_TIME_MINUTES_AREA, MINUTES_BOX, kit::Role::BUTTON, "Minutes"),
+        kit::area(PICK_TIME_HALF_AREA, HALF_BOX, kit::Role::TOGGLE, "AM or PM"),
     };
+    def.default_control = PICK_TIME_OK;
+    def.back_control = PICK_TIME_CANCEL;
+    def.on_init = [&](kit::Screen& s) {
+        name_fields(st, s);
+        kit::set_focus(s, PICK_TIME_HOUR_AREA);
+    };
+    def.on_key = [&](kit::Screen& s, const kit::KeyStroke& k) { return time_key(st, s, k); };
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint_time(st, title, s, c); };
-    def.on_pen_down = [&](kit::Screen& s, kit::Point p) { time_pen_down(st, s, p); };
-    def.on_pen_up = [&](kit::Screen& s, kit::Point p) { time_pen_up(st, s, p); };
+    def.on_pen_down = [&](kit::Screen& s, kit::Point p) {
+        time_pen_down(st, s, p);
+        name_fields(st, s);
+    };
+    def.on_pen_up = [&](kit::Screen& s, kit::Point p) {
+        time_pen_up(st, s, p);
+        name_fields(st, s);
+    };
     def.on_command = [&](kit::Screen& s, int id, int code) {
+        // A screen reader's press on a field chooses it, as a tap does.
+        if (id == PICK_TIME_HALF_AREA && code == kit::CLICKED) st.am = st.am ? 0 : 1;
+        if (id == PICK_TIME_HOUR_AREA || id == PICK_TIME_MINUTES_AREA) st.field = id == PICK_TIME_HOUR_AREA ? HOUR : TENS;
+        if (id >= PICK_TIME_HOUR_AREA && id <= PICK_TIME_HALF_AREA) {
+            name_fields(st, s);
+            kit::redraw(s);
+            return;
+        }
         if (code != kit::CLICKED) return;
         if (id == PICK_TIME_OK) kit::end_screen(s, PICK_TIME_OK);
         if (id == PICK_TIME_CANCEL) kit::end_screen(s, PICK_TIME_CANCEL);

@@ -27,6 +27,16 @@ void register_prompts_tour() {
             .press(PICK_TIME_CANCEL);
         pick_time("Time Drug Taken", 13.0 / 24 + 5.0 / 1440);
     });
+    // The focus ring: on the minutes (typed 4), and on a question's
+    // second answer.
+    kit::tour_add_scripted("pick-time-focus", [](kit::Driver& d) {
+        d.on(PICK_TIME_DIALOG).key("Right").key("4").shot("pick-time-focus").key("Escape");
+        pick_time("First Time", 0.35);
+    });
+    kit::tour_add_scripted("ask-box-focus", [](kit::Driver& d) {
+        d.on(ASK_BOX_DIALOG).key("Tab").shot("ask-box-focus").key("Escape");
+        ask_box("Take Now", "Take this dose early?", ASK_QUESTION, "Yes", "No", true);
+    });
     kit::tour_add("pick-date", [] { pick_date("Select Start Date", 0); });
     kit::tour_add("text-prompt", [] {
         std::string name = "Aspirin 81mg";

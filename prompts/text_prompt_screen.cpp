@@ -44,6 +44,7 @@ void text_prompt(const std::string& title_in, std::string& text, int limit) {
         kit::set_limit(s, TEXT_PROMPT_BOX, limit);
         kit::select_text(s, TEXT_PROMPT_BOX, 0, -1);
         kit::set_focus(s, TEXT_PROMPT_BOX);
+        kit::set_name(s, TEXT_PROMPT_BOX, title);
         kit::raise_input_panel();
         content = kit::text(s, TEXT_PROMPT_BOX);
         ready = true;
@@ -53,6 +54,8 @@ void text_prompt(const std::string& title_in, std::string& text, int limit) {
         kit::draw_title_bar(c, title);
         kit::draw_dashed_line(c, {5, 59}, {230, 59});
     };
+    def.default_control = TEXT_PROMPT_DONE;
+    def.back_control = TEXT_PROMPT_DONE;
     def.on_command = [&](kit::Screen& s, int id, int code) {
         if (id == TEXT_PROMPT_BOX && code == kit::EDIT_CHANGED && ready) content = kit::text(s, TEXT_PROMPT_BOX);
         if (id == TEXT_PROMPT_DONE && code == kit::CLICKED) {
@@ -83,6 +86,7 @@ void notes_prompt(const std::string& title_in, std::string& text) {
         kit::set_limit(s, NOTES_PROMPT_BOX, NOTES_TYPED);
         kit::select_text(s, NOTES_PROMPT_BOX, 0, -1);
         kit::set_focus(s, NOTES_PROMPT_BOX);
+        kit::set_name(s, NOTES_PROMPT_BOX, title);
         kit::raise_input_panel();
         content = kit::text(s, NOTES_PROMPT_BOX);
         ready = true;
@@ -91,6 +95,8 @@ void notes_prompt(const std::string& title_in, std::string& text) {
         kit::draw_screen_frame(s, c);
         kit::draw_title_bar(c, title);
     };
+    // Enter starts a new line in the notes; Escape is "Done".
+    def.back_control = NOTES_PROMPT_DONE;
     def.on_command = [&](kit::Screen& s, int id, int code) {
         if (id == NOTES_PROMPT_BOX && code == kit::EDIT_CHANGED && ready) content = kit::text(s, NOTES_PROMPT_BOX);
         if (id == NOTES_PROMPT_DONE && code == kit::CLICKED) {

@@ -234,6 +234,7 @@ AlarmScreenEnd alarm_screen(const std::vector<Alarm>& alarms, const AlarmWindowH
         g_open = &w;
         kit::set_control_font(s, ALARM_NAME, kit::FONT_A);
         fill_list(s, w);
+        kit::set_name(s, ALARM_LIST, "Doses due");
         kit::set_window_title("Dosanova Alarm");
         if (hooks.on_open) hooks.on_open();
     };

@@ -52,7 +52,7 @@ kit::Rect banner_line_rect(int i) { return {20, 65 + 21 * i, 222, 85 + 21 * i}; 
 
 const std::vector<kit::MenuItem>& main_menu_bar() {
     static const std::vector<kit::MenuItem> bar = {
-        {"Menu",
+        {"&Menu",
          0,
          {
              {"ToDoToday", CMD_TODAY, {}},
@@ -66,14 +66,14 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
              kit::menu_separator(),
              {"About Dosanova", CMD_ABOUT, {}},
          }},
-        {"Options",
+        {"&Options",
          0,
          {
              {"Preference...", CMD_PREFERENCES, {}},
              {"Larger Text", CMD_LARGER_TEXT, {}},
              {"Smaller Text", CMD_SMALLER_TEXT, {}},
          }},
-        {"Exit", CMD_EXIT, {}},
+        {"E&xit", CMD_EXIT, {}},
     };
     return bar;
 }
@@ -123,6 +123,44 @@ bool open_command(int command) {
 
 // ---- The screen ----
 
+// The areas over the painted buttons, and the region each stands for.
+struct RegionArea {
+    int id;
+    int region;
+    const char* name;
+};
+constexpr RegionArea REGION_AREAS[] = {
+    {MAIN_MEDS_AREA, REGION_MEDS, "Meds"},
+    {MAIN_SCHEDULE_AREA, REGION_SCHEDULE, "Schedule"},
+    {MAIN_LOG_AREA, REGION_LOG, "Log"},
+    {MAIN_911_AREA, REGION_911, "911"},
+    {MAIN_TIPS_AREA, REGION_TIPS, "Tips"},
+};
+
+std::string mute_name(const std::string& entry) { return "Alarm mute: " + entry; }
+
+// The mute list, shown from the keyboard: the focus on it, the chosen row
+// where the mute is.
+void open_mute_list(MainScreen& st, kit::Screen& s) {
+    kit::list_select(s, MUTE_LIST, kit::list_find(s, MUTE_LIST, st.mute_text));
+    kit::show_control(s, MUTE_LIST, true);
+    kit::set_focus(s, MUTE_LIST);
+}
+
+void close_mute_list(kit::Screen& s) {
+    const bool had_focus = kit::focused_control(s) == MUTE_LIST;
+    kit::show_control(s, MUTE_LIST, false);
+    if (had_focus) kit::set_focus(s, MAIN_MUTE_AREA);
+}
+
+std::vector<kit::ControlDef> main_areas() {
+    std::vector<kit::ControlDef> out;
+    for (const RegionArea& a : REGION_AREAS)
+        out.push_back(kit::area(a.id, main_region_rect(a.region), kit::Role::BUTTON, a.name));
+    out.push_back(kit::area(MAIN_MUTE_AREA, MUTE_REGION, kit::Role::MENU_BUTTON, mute_name("Off")));
+    return out;
+}
+
 void create_main_controls(MainScreen& st, kit::Screen& s) {
     for (const char* entry : MUTE_ENTRIES) kit::list_add(s, MUTE_LIST, entry);
     // A record that cannot be read leaves the preferences in memory as
@@ -133,6 +171,9 @@ void create_main_controls(MainScreen& st, kit::Screen& s) {
     const int index = mute_entry_index(preferences.mute_until, now_whole_minute());
     kit::list_select(s, MUTE_LIST, index);
     st.mute_text = MUTE_ENTRIES[static_cast<size_t>(index)];
+    kit::set_text(s, MAIN_MUTE_AREA, mute_name(st.mute_text));
+    kit::set_name(s, MAIN_TITLE, "Dosanova");
+    kit::set_name(s, MUTE_LIST, "Alarm mute");
     // Opened once the main screen shows, so that the log's "Done" comes
     // back to it.
     if (st.log_first) kit::post_command(s, CMD_SHOW_LOG);
@@ -177,13 +218,15 @@ void choose_mute(MainScreen& st, kit::Screen& s) {
     if (index < 0 || index >= MUTE_ENTRY_COUNT) return;
     const std::string before = st.mute_text;
     st.mute_text = MUTE_ENTRIES[static_cast<size_t>(index)];
-    kit::show_control(s, MUTE_LIST, false);
+    close_mute_list(s);
+    kit::set_text(s, MAIN_MUTE_AREA, mute_name(st.mute_text));
     kit::redraw(s);
     if (!store_alarm_mute(index)) {
         // The reminder goes by the file: showing a mute that was not stored
         // would claim alarms are silenced (or sound) when they are not.
         st.mute_text = before;
         kit::list_select(s, MUTE_LIST, kit::list_find(s, MUTE_LIST, before));
+        kit::set_text(s, MAIN_MUTE_AREA, mute_name(st.mute_text));
         kit::redraw(s);
         kit::message_box("The alarm mute could not be saved.", "Alarm Mute", kit::MB_OK, kit::ICON_ERROR);
     }
@@ -195,6 +238,12 @@ void orderly_exit(MainScreen& st, kit::Screen& s) {
 }
 
 void main_command(MainScreen& st, kit::Screen& s, int id, int code) {
+    if (code == kit::CLICKED) {
+        for (const RegionArea& a : REGION_AREAS)
+            if (a.id == id) open_region(a.region);
+        if (id == MAIN_MUTE_AREA) open_mute_list(st, s);
+        return;
+    }
     if (id == MUTE_LIST) {
         if (code == kit::SELECTION_CHANGED) choose_mute(st, s);
         return;
@@ -265,9 +314,10 @@ int run_main_screen(MainScreen& st) {
     def.controls = {
         // A picture control takes the size of its picture (209 x 41), as the
         // handheld's bitmap statics do, not the 94 x 35 it was created with.
-        kit::picture(MAIN_TITLE, 130, kit::px(15, 8, title.width, title.height), kit::NOTIFY),
-        kit::list_box(MUTE_LIST, kit::px(195, 170, 40, 77), kit::HIDDEN | kit::BORDER | kit::VSCROLL),
+        kit::picture(MAIN_TITLE, 130, kit::px(15, 8, title.width, title.height)),
+        kit::list_box(MUTE_LIST, kit::px(195, 170, 40, 77), kit::HIDDEN | kit::BORDER | kit::VSCROLL | kit::ENTER_PICKS),
     };
+    for (const kit::ControlDef& a : main_areas()) def.controls.push_back(a);
     def.menu_bar = main_menu_bar();
     def.shortcuts = {{"Ctrl+Q", CMD_CLOSE}};
     def.on_init = [&](kit::Screen& s) { create_main_controls(st, s); };
@@ -277,6 +327,12 @@ int run_main_screen(MainScreen& st) {
     def.on_pen_up = [&](kit::Screen& s, kit::Point p) { pen_up(st, s, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { main_command(st, s, id, code); };
     def.on_close_request = [&](kit::Screen& s) { orderly_exit(st, s); };
+    // Escape leaves the mute list as it was.
+    def.on_key = [](kit::Screen& s, const kit::KeyStroke& k) {
+        if (k.key != kit::KEY_ESCAPE || kit::focused_control(s) != MUTE_LIST) return false;
+        close_mute_list(s);
+        return true;
+    };
     // The scale a person chooses holds for the next start too. One that
     // cannot be written (a settings file that is not ours to change) still
     // holds for this run; nothing else depends on it.

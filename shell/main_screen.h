@@ -20,7 +20,18 @@ constexpr int MAIN_SCREEN_DIALOG = 100;  // names the main screen to the test dr
 constexpr int MAIN_TITLE = 605;          // picture 130, the product title
 constexpr int MUTE_LIST = 608;           // the alarm-mute list box, shown on demand
 
-// Commands of the main window: its menu bar and the Ctrl+Q shortcut.
+// The painted buttons as controls of their own, for the keyboard and a
+// screen reader: Tab reaches them in reading order, Enter or Space act as
+// a tap does.
+constexpr int MAIN_TIPS_AREA = 620;      // "Tips": the medical symbol
+constexpr int MAIN_MUTE_AREA = 621;      // "Alarm mute: Off" .. "Alarm mute: On"; opens the mute list
+constexpr int MAIN_MEDS_AREA = 622;      // "Meds"
+constexpr int MAIN_SCHEDULE_AREA = 623;  // "Schedule"
+constexpr int MAIN_LOG_AREA = 624;       // "Log"
+constexpr int MAIN_911_AREA = 625;       // "911"
+
+// Commands of the main window: its menu bar (F10, Alt+M "Menu", Alt+O
+// "Options", Alt+X "Exit") and the Ctrl+Q shortcut.
 constexpr int CMD_CLOSE = 1;  // Ctrl+Q: ends without the orderly clean-up
 constexpr int CMD_TODO_LIST = 40004;
 constexpr int CMD_EDIT_911 = 40005;

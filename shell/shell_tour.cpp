@@ -50,6 +50,19 @@ void register_shell_tour() {
             .end(kit::END_TOUR);
         open_main_screen();
     });
+    // The focus ring from the keys: on the painted "Meds" button, and on a
+    // menu's second entry opened with F10.
+    kit::tour_add_scripted("main-screen-focus", [](kit::Driver& d) {
+        sample_preferences();
+        d.on(MAIN_SCREEN_DIALOG).key("Tab").key("Tab").key("Tab").shot("main-screen-focus").end(kit::END_TOUR);
+        open_main_screen();
+    });
+    kit::tour_add_scripted("main-screen-menu-keys", [](kit::Driver& d) {
+        sample_preferences();
+        d.on(MAIN_SCREEN_DIALOG).key("F10").end(kit::END_TOUR);
+        d.on(kit::POPUP_MENU).key("Down").shot("main-screen-menu-keys").key("Escape");
+        open_main_screen();
+    });
     kit::tour_add_scripted("main-screen-menu", [](kit::Driver& d) {
         sample_preferences();
         d.on(MAIN_SCREEN_DIALOG).tap_device(25, 307).end(kit::END_TOUR);

@@ -121,9 +121,12 @@ void pen_down(kit::Screen& s, TodoEntry& e, kit::Point p) {
 }
 
 void command(kit::Screen& s, TodoEntry& e, int id, int code) {
-    if (id == TODO_TEXT && (code == kit::GOT_FOCUS || code == kit::POSTED)) {
-        task_prompt(s, e);  // POSTED: a new to-do opens with its task asked for
-    } else if (id == TODO_NOTES && code == kit::GOT_FOCUS) {
+    // A tap on a box opens its prompt; Tab only passes by, Enter opens it
+    // (POSTED, as a new to-do's task is asked for).
+    const bool opens = code == kit::POSTED || (code == kit::GOT_FOCUS && !kit::last_input_was_key());
+    if (id == TODO_TEXT && opens) {
+        task_prompt(s, e);
+    } else if (id == TODO_NOTES && opens) {
         notes(s, e);
     } else if (id == TODO_FREQUENCY && code == kit::SELECTION_CHANGED) {
         e.st.task_frequency = kit::list_selection(s, TODO_FREQUENCY) + 1;
@@ -202,6 +205,17 @@ int open_todo_entry(int record) {
     def.on_paint = [&](kit::Screen& s, kit::Canvas& c) { paint(s, e, c); };
     def.on_pen_down = [&](kit::Screen& s, kit::Point p) { pen_down(s, e, p); };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, e, id, code); };
+    def.on_key = [](kit::Screen& s, const kit::KeyStroke& k) {
+        const int box = kit::focused_control(s);
+        if (k.key != kit::KEY_ENTER || (box != TODO_TEXT && box != TODO_NOTES)) return false;
+        kit::post_command(s, box);
+        return true;
+    };
+    def.default_control = TODO_DONE;
+    def.back_control = TODO_DONE;
+    def.controls.push_back(kit::area(TODO_RECORD_AREA, RECORD_BUTTON, kit::Role::MENU_BUTTON, "Record", kit::TAP));
+    def.controls.push_back(kit::area(TODO_TIME_AREA, TIME_BOX, kit::Role::BUTTON, "Time", kit::TAP));
+    def.controls.push_back(kit::area(TODO_TIPS_AREA, {220, 0, 240, 20}, kit::Role::BUTTON, "Tips", kit::TAP));
     const int code = kit::run_screen(def);
     kit::lower_input_panel();
     return code;

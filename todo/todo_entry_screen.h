@@ -20,6 +20,10 @@ constexpr int TODO_DO_NOW = 1002;
 // The "Record" menu's commands.
 constexpr int CMD_DELETE_TODO = 40032;
 constexpr int CMD_BEAM_TODO = 40028;
+// Painted parts as controls (kit::area), tapped by Enter or Space.
+constexpr int TODO_RECORD_AREA = 1300;  // "Record": the Record menu
+constexpr int TODO_TIME_AREA = 1301;    // "Time": the task's times
+constexpr int TODO_TIPS_AREA = 1302;
 
 // Shows the screen for item record `record` (-1: a new to-do) and returns
 // the command that closed it: TODO_DONE, CMD_DELETE_TODO, or TODO_TEXT when

@@ -97,12 +97,17 @@ int open_day_schedule() {
         kit::button(DAY_SCHEDULE_NEW_MED, "New Med", kit::du(53, 154, 37, 11)),
         kit::button(DAY_SCHEDULE_NEW_TODO, "New ToDo", kit::du(93, 154, 43, 11)),
         kit::edit(DAY_SCHEDULE_ARROWS_BUDDY, kit::du(67, 0, 40, 14), kit::HIDDEN),
+        kit::area(DAY_SCHEDULE_TIPS_AREA, {220, 0, 240, 20}, kit::Role::BUTTON, "Tips"),
     };
+    def.default_control = DAY_SCHEDULE_DONE;
+    def.back_control = DAY_SCHEDULE_DONE;
     def.on_init = [&](kit::Screen& s) {
         setup_item_list(s, DAY_SCHEDULE_LIST);
         show_day(s, d, whole_day(now_variant()));
         // As a dialog gives its first control the focus: Enter opens a row.
         kit::set_focus(s, DAY_SCHEDULE_LIST);
+        kit::set_name(s, DAY_SCHEDULE_LIST, "Schedule");
+        kit::set_name(s, DAY_SCHEDULE_ARROWS, "Day");
     };
     def.on_paint = [&](kit::Screen&, kit::Canvas& c) {
         kit::draw_title_bar(c, d.title, TITLE_STRIP);
@@ -111,7 +116,10 @@ int open_day_schedule() {
     def.on_pen_down = [](kit::Screen&, kit::Point p) {
         if (p.x >= 220 && p.x <= 240 && p.y < 21) show_tip(TIP_DAY_SCHEDULE);
     };
-    def.on_command = [&](kit::Screen& s, int id, int code) { command(s, d, id, code); };
+    def.on_command = [&](kit::Screen& s, int id, int code) {
+        if (id == DAY_SCHEDULE_TIPS_AREA && code == kit::CLICKED) show_tip(TIP_DAY_SCHEDULE);
+        command(s, d, id, code);
+    };
     return kit::run_screen(def);
 }
 

@@ -21,6 +21,7 @@ constexpr int DAY_SCHEDULE_DONE = 1037;
 constexpr int DAY_SCHEDULE_GOTO = 1038;
 constexpr int DAY_SCHEDULE_NEW_MED = 1039;
 constexpr int DAY_SCHEDULE_NEW_TODO = 1040;
+constexpr int DAY_SCHEDULE_TIPS_AREA = 1044;  // the tips symbol as a control: "Tips"
 
 // Shows the screen on today and returns DAY_SCHEDULE_DONE once "Done"
 // closed it.

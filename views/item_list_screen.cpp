@@ -110,6 +110,8 @@ int run_item_list(const ItemListScreen& screen) {
         kit::button(screen.done, "Done", kit::du(20, 156, 30, 11)),
         kit::button(screen.new_button, "New", kit::du(83, 156, 30, 11)),
     };
+    def.default_control = screen.done;
+    def.back_control = screen.done;
     const auto open_entry = [&screen](kit::Screen& s, int record) {
         screen.open_entry(record);
         fill_item_list(s, screen.list, screen.kind);
@@ -120,6 +122,7 @@ int run_item_list(const ItemListScreen& screen) {
         fill_item_list(s, screen.list, screen.kind);
         // As a dialog gives its first control the focus: Enter opens a row.
         kit::set_focus(s, screen.list);
+        kit::set_name(s, screen.list, screen.title);
     };
     def.on_paint = [&screen](kit::Screen&, kit::Canvas& c) { kit::draw_title_bar(c, screen.title); };
     def.on_command = [&](kit::Screen& s, int id, int code) {

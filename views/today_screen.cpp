@@ -124,6 +124,9 @@ int open_today() {
         if (p.x >= 220 && p.x <= 240 && p.y < 21) kit::message_box("ToDay ToDo Help", "Window", kit::MB_OK);
     };
     def.on_command = [&](kit::Screen& s, int id, int code) { command(s, t, id, code); };
+    def.default_control = TODAY_DONE;
+    def.back_control = TODAY_DONE;
+    def.controls.push_back(kit::area(TODAY_TIPS_AREA, {220, 0, 240, 20}, kit::Role::BUTTON, "Tips", kit::TAP));
     return kit::run_screen(def);
 }
 

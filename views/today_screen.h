@@ -23,6 +23,7 @@ constexpr int TODAY_DONE = 1047;
 constexpr int TODAY_GOTO = 1048;
 constexpr int TODAY_NEW_MED = 1049;
 constexpr int TODAY_NEW_TODO = 1050;
+constexpr int TODAY_TIPS_AREA = 1300;  // the tips symbol as a control (kit::area)
 
 // Shows the screen on today and returns TODAY_DONE once "Done" closed it.
 int open_today();

@@ -20,20 +20,6 @@
 
 namespace dnv::test {
 
-// The kit's keyboard and screen-reader support: every control reachable
-// by Tab in reading order, Enter, Escape, F10 and the arrows, and the
-// painted areas (the main screen's picture buttons, the mute, the tips
-// symbol, the boxes and toggles the screens paint) as accessible objects.
-// Until it is in, the tests that need it skip, naming what they wait for;
-// set to true once it is, and they run.
-constexpr bool KIT_KEYBOARD_SUPPORT = false;
-
-#define SKIP_WITHOUT_KIT_KEYBOARD(what)                                                                  \
-    do {                                                                                                 \
-        if (!::dnv::test::KIT_KEYBOARD_SUPPORT)                                                          \
-            GTEST_SKIP() << "needs the kit's keyboard and screen-reader support: " << (what);            \
-    } while (0)
-
 inline std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;

@@ -16,7 +16,6 @@ namespace {
 class DrugEntryKeys : public AccessTest {};
 
 TEST_F(DrugEntryKeys, TabGoesRoundEveryControlWithoutOpeningTheNamePrompt) {
-    SKIP_WITHOUT_KIT_KEYBOARD("Tab through the Drug Entry's painted boxes and toggles");
     ASSERT_EQ(master_append(twice_daily_aspirin(day(2026, 3, 2))), 1);
     start({"--now", "2026-03-02 07:40"});
     // Meds, then the medication's row.

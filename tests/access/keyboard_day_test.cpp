@@ -51,7 +51,6 @@ protected:
 };
 
 TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
-    SKIP_WITHOUT_KIT_KEYBOARD("Tab, Enter, Escape, F10 and the arrows on every screen, painted controls named");
     start({"--now", NOW});
 
     // --- A medication with two daily times ---

@@ -21,7 +21,6 @@ TEST_F(MainScreenReader, MenuBarButtonsAreNamed) {
 }
 
 TEST_F(MainScreenReader, EveryControlIsNamed) {
-    SKIP_WITHOUT_KIT_KEYBOARD("the picture buttons, the mute and the tips symbol as accessible objects");
     start();
     for (const char* name : {"Meds", "Schedule", "Log", "911"}) {
         const AccessibleNode button = shown("push button", name);
@@ -70,7 +69,6 @@ TEST_F(MainScreenReader, MenuCommandChosenThroughActionsOpensItsScreen) {
 // Each picture button pressed through its action opens its screen, and
 // that screen's "Done" (pressed the same way) comes back.
 TEST_F(MainScreenReader, PictureButtonPressedThroughItsActionOpensItsScreen) {
-    SKIP_WITHOUT_KIT_KEYBOARD("the picture buttons as accessible objects with a Press action");
     struct Case {
         const char* button;
         const char* shows;  // a button only its screen has
@@ -123,7 +121,6 @@ TEST_F(MainScreenReader, TabAnnouncesTheFocusOnThePreferences) {
 // bottom and left to right, each announced by its name; Shift+Tab goes
 // back the same way.
 TEST_F(MainScreenReader, TabGoesThroughTheMainScreenInReadingOrder) {
-    SKIP_WITHOUT_KIT_KEYBOARD("Tab through the main screen's painted controls");
     // The tips symbol (top 155), the mute (170), then the buttons row by
     // row: Meds and Log (200), Schedule and 911 (225).
     const std::vector<std::string> order{"tips", "mute", "Meds", "Log", "Schedule", "911"};
@@ -170,7 +167,6 @@ TEST_F(MainScreenReader, TabGoesThroughTheMainScreenInReadingOrder) {
 // command focused and announced; the arrows move through the commands,
 // Escape closes the menu, and Enter chooses the focused command.
 TEST_F(MainScreenReader, MenusOpenFromTheKeyboard) {
-    SKIP_WITHOUT_KIT_KEYBOARD("F10, Alt+M, Alt+O and the arrows in the menu bar");
     struct Case {
         const char* keys;
         const char* first;  // the command focused when the menu opens
