@@ -3,12 +3,16 @@
 // screen must not keep the list's mouse or key handler running under it).
 #include "kit/lists.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -73,6 +77,30 @@ public:
     ListViewWidget(QWidget* parent, Screen* s, int id) : QTreeWidget(parent), s_(s), id_(id) {}
 
 protected:
+    // Reached by the keys: the first row becomes current (not chosen) when
+    // none is, so Enter has a row to open, and a screen reader hears the
+    // current row after the list itself, as it does when an arrow moves.
+    void focusInEvent(QFocusEvent* e) override {
+        QTreeWidget::focusInEvent(e);
+        if (e->reason() == Qt::MouseFocusReason || topLevelItemCount() == 0) return;
+        if (!currentItem()) {
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        }
+        if (!QAccessible::isActive()) return;
+        // Qt announces the list once this handler has returned: the row's
+        // announcement follows it.
+        QPointer<ListViewWidget> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self || !self->hasFocus() || !self->currentItem()) return;
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(self.data());
+            QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+            QAccessibleInterface* row =
+                table ? table->cellAt(self->indexOfTopLevelItem(self->currentItem()), 0) : nullptr;
+            if (!row) return;
+            QAccessibleEvent focus(row, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        });
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             e->accept();
