@@ -99,15 +99,11 @@ public:
     ListViewWidget(QWidget* parent, Screen* s, int id) : QTreeWidget(parent), s_(s), id_(id) {}
 
 protected:
-    // Reached by the keys: the first row becomes current (not chosen) when
-    // none is, so Enter has a row to open, and a screen reader hears it.
+    // Reached by the keys: a screen reader hears the current row, if any
+    // (the arrows make one).
     void focusInEvent(QFocusEvent* e) override {
         QTreeWidget::focusInEvent(e);
-        if (e->reason() == Qt::MouseFocusReason || topLevelItemCount() == 0) return;
-        if (!currentItem()) {
-            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
-        }
-        announce_current_row(this);
+        if (e->reason() != Qt::MouseFocusReason) announce_current_row(this);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -133,10 +133,16 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
     // Its rows read with their times and the name.
     ASSERT_TRUE(wait_says("8:00A"));
     ASSERT_TRUE(wait_says("8:00P"));
-    // The 8:00A row (the first) opens the medication on Enter.
-    ASSERT_TRUE(choose(
-        [](const AccessibleNode& n) { return contains(n.words(), "Aspirin 81mg") && n.role != "push button"; },
-        "a row of the medication"));
+    // Tab to the list; Down comes to the 8:00A row (the first), which opens
+    // the medication on Enter.
+    ASSERT_TRUE(reach([](const AccessibleNode& n) { return n.role == "tree"; }, "the day's list"));
+    ASSERT_TRUE(s().key("Down"));
+    ASSERT_TRUE(s().wait_until([&] {
+        const std::optional<AccessibleNode> f = s().focused();
+        return f && f->role != "push button" && contains(f->words(), "8:00A") && contains(f->words(), "Aspirin 81mg");
+    })) << "Down did not come to the 8:00A row:\n"
+        << s().describe();
+    ASSERT_TRUE(s().key("Return"));
     ASSERT_TRUE(s().wait_shown("push button", "Take Now")) << s().describe();
     ASSERT_TRUE(choose(button("Take Now"), "Take Now"));
     // Twenty minutes early: the question, Enter for its "Yes".
