@@ -207,6 +207,16 @@ public:
         st.expanded = combo_->view() && combo_->view()->isVisible();
         return st;
     }
+    // Its one child is the list of entries (as with Qt's own interface),
+    // the chosen entry selected in it: what a screen reader reads as the
+    // drop-down's value.
+    int childCount() const override { return combo_->view() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && combo_->view() ? QAccessible::queryAccessibleInterface(combo_->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* c) const override {
+        return c && combo_->view() && c->object() == combo_->view() ? 0 : -1;
+    }
     QStringList actionNames() const override {
         return with_action(QAccessibleWidget::actionNames(), showMenuAction());
     }

@@ -101,6 +101,15 @@ QWidget* make_label(Screen& s, const ControlDef& d) {
     return l;
 }
 
+// What a picture that acts on a tap is called to a screen reader when its
+// screen names it no other way: what it shows (kit/pictures.h).
+QString picture_name(int number) {
+    switch (number) {
+    case 115: return QStringLiteral("Keyboard");
+    default: return {};
+    }
+}
+
 QWidget* make_picture(Screen& s, const ControlDef& d) {
     auto* l = new QLabel(s.client);
     l->setPixmap(picture_pixmap(d.picture, s.client));
@@ -289,6 +298,8 @@ QWidget* create_control(Screen& s, const ControlDef& d) {
     if (taps) {
         w->installEventFilter(new TapWatcher(w, &s, d.id));
         make_keyboard_tappable(w, &s, d.id);
+        if (d.kind == ControlKind::PICTURE && w->accessibleName().isEmpty())
+            w->setAccessibleName(picture_name(d.picture));
     }
     if (d.kind == ControlKind::SPIN) make_keyboard_spin(w, &s, d.id);
 

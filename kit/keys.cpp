@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -48,10 +49,13 @@ QWidget* control_holding(QWidget* w) {
 
 // Follows the focus and draws a ring round the control that has it, over
 // whatever lies there, once the person uses the keys: a tap hides it until
-// the next key (the pen shows where it is by itself).
-class FocusRing : public QWidget {
+// the next key (the pen shows where it is by itself). A focus frame (which
+// draws itself here) so that a screen reader, like Qt's own interfaces,
+// leaves it out of the window's children: the screens stay listed in the
+// order they opened however often the ring is raised over a new one.
+class FocusRing : public QFocusFrame {
 public:
-    explicit FocusRing(QWidget* device) : QWidget(device), device_(device) {
+    explicit FocusRing(QWidget* device) : QFocusFrame(device), device_(device) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);

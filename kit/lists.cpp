@@ -3,12 +3,16 @@
 // screen must not keep the list's mouse or key handler running under it).
 #include "kit/lists.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -25,6 +29,24 @@ namespace {
 int insertion_row(int row, int count) { return (row < 0 || row > count) ? count : row; }
 
 bool valid_row(int row, int count) { return row >= 0 && row < count; }
+
+// A list that the keys brought the focus to: its current row is announced
+// to a screen reader after the list itself (which Qt announces once the
+// list's focus-in handler has returned; the row only when an arrow moves),
+// so the person hears where in the list they are.
+void announce_current_row(QAbstractItemView* view) {
+    if (!QAccessible::isActive()) return;
+    QPointer<QAbstractItemView> v(view);
+    QTimer::singleShot(0, view, [v] {
+        if (!v || !v->hasFocus() || !v->currentIndex().isValid()) return;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(v.data());
+        QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+        QAccessibleInterface* row = table ? table->cellAt(v->currentIndex().row(), 0) : nullptr;
+        if (!row) return;
+        QAccessibleEvent focus(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    });
+}
 
 class ListBoxWidget : public QListWidget {
 public:
@@ -55,6 +77,10 @@ protected:
         QListWidget::keyPressEvent(e);
         if (!popup_ && currentRow() != before && currentRow() >= 0) deliver_after_input(*s_, id_, SELECTION_CHANGED);
     }
+    void focusInEvent(QFocusEvent* e) override {
+        QListWidget::focusInEvent(e);
+        if (e->reason() != Qt::MouseFocusReason) announce_current_row(this);
+    }
     void showEvent(QShowEvent* e) override {
         QListWidget::showEvent(e);
         if (scroll_when_shown_ && currentItem()) scrollToItem(currentItem());
@@ -73,6 +99,12 @@ public:
     ListViewWidget(QWidget* parent, Screen* s, int id) : QTreeWidget(parent), s_(s), id_(id) {}
 
 protected:
+    // Reached by the keys: a screen reader hears the current row, if any
+    // (the arrows make one).
+    void focusInEvent(QFocusEvent* e) override {
+        QTreeWidget::focusInEvent(e);
+        if (e->reason() != Qt::MouseFocusReason) announce_current_row(this);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             e->accept();
@@ -241,6 +273,17 @@ std::unique_ptr<ListAdapter> make_list(Screen& s, const ControlDef& d) {
         // The open list takes the rest of the rectangle under the closed box.
         const int item_height = QFontMetrics(qt_font(FONT_DIALOG)).height() + 4;
         c->setMaxVisibleItems(std::max(1, (d.rect.height() - COMBO_HEIGHT) / item_height));
+        // The entry shown stays the one selected in the (closed) list, where
+        // a screen reader reads the drop-down's value.
+        QObject::connect(c, &QComboBox::currentIndexChanged, c, [c](int row) {
+            QItemSelectionModel* chosen = c->view() ? c->view()->selectionModel() : nullptr;
+            if (!chosen) return;
+            if (row < 0)
+                chosen->clearSelection();
+            else
+                chosen->setCurrentIndex(c->model()->index(row, c->modelColumn(), c->rootModelIndex()),
+                                        QItemSelectionModel::ClearAndSelect);
+        });
         QObject::connect(c, &QComboBox::activated, c, [sp, id](int) { deliver_after_input(*sp, id, SELECTION_CHANGED); });
         return std::make_unique<ComboList>(c);
     }

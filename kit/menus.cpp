@@ -2,6 +2,7 @@
 #include "kit/menus.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -178,6 +179,14 @@ int run_popup(Screen& owner, const std::vector<MenuItem>& items, QPoint device_p
     def.on_init = [entries](Screen& s) {
         for (auto& [id, c] : s.controls) {
             c.widget->setProperty("kitMenu", true);
+            // A screen reader that is listening already had the entry
+            // described as a push button when its caption was set; that
+            // description gives way to the menu item's.
+            if (QAccessible::isActive()) {
+                if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(c.widget);
+                    made && made->role() != QAccessible::MenuItem)
+                    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+            }
             c.widget->setFocusPolicy(Qt::NoFocus);
             c.widget->style()->unpolish(c.widget);
             c.widget->style()->polish(c.widget);

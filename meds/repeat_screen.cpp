@@ -290,7 +290,9 @@ void command(RepeatEdit& e, ItemRecord& item, kit::Screen& s, int id, int code) 
         if (code == kit::EDIT_CHANGED) {
             e.every = every_number(kit::text(s, REPEAT_EVERY_BOX));
             describe(e, s);
-        } else if (code == kit::GOT_FOCUS) {
+        } else if (code == kit::GOT_FOCUS && !kit::last_input_was_key()) {
+            // A tap asks for the keyboard; Tab only passes by (the real
+            // keyboard types, and "OK" stays within the keys' reach).
             raise_keyboard(e, s);
         }
         break;

@@ -22,8 +22,14 @@ TEST_F(DrugEntryKeys, TabGoesRoundEveryControlWithoutOpeningTheNamePrompt) {
     ASSERT_TRUE(reach(button("Meds"), "the Meds button"));
     ASSERT_TRUE(s().key("Return"));
     ASSERT_TRUE(s().wait_shown("push button", "New")) << s().describe();
-    ASSERT_TRUE(reach([](const AccessibleNode& n) { return n.role != "push button" && contains(n.words(), "Aspirin 81mg"); },
-                      "the medication's row"));
+    // Tab to the list, Down to its first row (announced with its text).
+    ASSERT_TRUE(reach([](const AccessibleNode& n) { return n.role == "tree"; }, "the medication list"));
+    ASSERT_TRUE(s().key("Down"));
+    ASSERT_TRUE(s().wait_until([&] {
+        const std::optional<AccessibleNode> f = s().focused();
+        return f && f->role != "push button" && contains(f->words(), "Aspirin 81mg");
+    })) << "Down did not come to the medication's row:\n"
+        << s().describe();
     const std::string list = focused_screen();
     ASSERT_TRUE(s().key("Return"));
     ASSERT_TRUE(s().wait_shown("push button", "Take Now")) << s().describe();

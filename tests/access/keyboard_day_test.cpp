@@ -91,19 +91,26 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
         },
         "the time box"));
     ASSERT_TRUE(s().wait_shown("label", "Start Date")) << s().describe();
-    // Two times spread over the day: the start and the end of the day.
-    ASSERT_TRUE(wait_says("8:00 A"));
-    ASSERT_TRUE(wait_says("10:00 P"));
-    // The second time to 8:00 P: its picker opens on 10 PM with the hour
-    // chosen; Down twice makes it 8; Enter is the picker's OK.
-    ASSERT_TRUE(choose(either(reading("10:00 P"), named_with("second")), "the second time box"));
-    ASSERT_TRUE(s().wait_shown("push button", "Cancel")) << s().describe();
-    ASSERT_TRUE(s().key("Down"));
-    ASSERT_TRUE(s().key("Down"));
-    ASSERT_TRUE(s().key("Return"));
-    ASSERT_TRUE(wait_gone("push button", "Cancel"));
-    ASSERT_TRUE(wait_says("8:00 P"));
-    EXPECT_FALSE(s().says("10:00 P")) << s().describe();
+    // Two times spread over the day: from its start to its end, as a fresh
+    // data folder sets them (12:00 AM to noon).
+    ASSERT_TRUE(wait_says("12:00 A"));
+    ASSERT_TRUE(wait_says("12:00 P"));
+    // Each time to 8 o'clock of its half of the day: its picker opens with
+    // the hour chosen; the digit 8 types it; Enter is the picker's OK.
+    const struct {
+        const char* shows;  // the time the box reads before
+        const char* box;    // its name, besides the time
+        const char* after;  // what it reads then
+    } times[] = {{"12:00 A", "first", "8:00 A"}, {"12:00 P", "second", "8:00 P"}};
+    for (const auto& t : times) {
+        ASSERT_TRUE(choose(either(reading(t.shows), named_with(t.box)), std::string("the ") + t.box + " time box"));
+        ASSERT_TRUE(s().wait_shown("push button", "Cancel")) << s().describe();
+        ASSERT_TRUE(s().key("8"));
+        ASSERT_TRUE(s().key("Return"));
+        ASSERT_TRUE(wait_gone("push button", "Cancel"));
+        ASSERT_TRUE(wait_says(t.after));
+        EXPECT_FALSE(s().says(t.shows)) << s().describe();
+    }
     // Every day: the repeat box opens the repeat editor; "Day", then OK.
     ASSERT_TRUE(choose(named_with("repeat"), "the repeat box"));
     ASSERT_TRUE(s().wait_shown("label", "End on:")) << s().describe();
@@ -126,10 +133,16 @@ TEST_F(KeyboardDay, TypicalDayByKeyboardAlone) {
     // Its rows read with their times and the name.
     ASSERT_TRUE(wait_says("8:00A"));
     ASSERT_TRUE(wait_says("8:00P"));
-    // The 8:00A row (the first) opens the medication on Enter.
-    ASSERT_TRUE(choose(
-        [](const AccessibleNode& n) { return contains(n.words(), "Aspirin 81mg") && n.role != "push button"; },
-        "a row of the medication"));
+    // Tab to the list; Down comes to the 8:00A row (the first), which opens
+    // the medication on Enter.
+    ASSERT_TRUE(reach([](const AccessibleNode& n) { return n.role == "tree"; }, "the day's list"));
+    ASSERT_TRUE(s().key("Down"));
+    ASSERT_TRUE(s().wait_until([&] {
+        const std::optional<AccessibleNode> f = s().focused();
+        return f && f->role != "push button" && contains(f->words(), "8:00A") && contains(f->words(), "Aspirin 81mg");
+    })) << "Down did not come to the 8:00A row:\n"
+        << s().describe();
+    ASSERT_TRUE(s().key("Return"));
     ASSERT_TRUE(s().wait_shown("push button", "Take Now")) << s().describe();
     ASSERT_TRUE(choose(button("Take Now"), "Take Now"));
     // Twenty minutes early: the question, Enter for its "Yes".

@@ -1,6 +1,7 @@
 // The main screen as a screen reader presents it and as the keyboard moves
 // through it: the program runs on an X display of the test's own and is
 // read by a real AT-SPI client (support/atspi_session.h).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,16 @@ namespace {
 class MainScreenReader : public AccessTest {};
 
 // What a screen reader hears for the main screen, by role and name.
-TEST_F(MainScreenReader, MenuBarButtonsAreNamed) {
+// The menu bar is a menu bar whose entries are menu items, each with the
+// action that opens its menu (or, for Exit, does its command).
+TEST_F(MainScreenReader, MenuBarEntriesAreNamed) {
     start();
+    const AccessibleNode bar = shown("menu bar", "Menu bar");
     for (const char* name : {"Menu", "Options", "Exit"}) {
-        const AccessibleNode button = shown("push button", name);
-        EXPECT_TRUE(button.has("enabled")) << button.said();
+        const AccessibleNode item = shown("menu item", name);
+        EXPECT_TRUE(item.has("enabled")) << item.said();
+        EXPECT_EQ(item.path.rfind(bar.path + "/", 0), 0u) << item.said() << " is not on the menu bar " << bar.path;
+        EXPECT_NE(std::find(item.actions.begin(), item.actions.end(), "Press"), item.actions.end()) << item.said();
     }
 }
 
@@ -55,8 +61,8 @@ TEST_F(MainScreenReader, MenuCommandChosenThroughActionsOpensItsScreen) {
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        press("push button", c.menu);
-        press("push button", c.item);
+        press("menu item", c.menu);
+        press("menu item", c.item);
         shown(c.shows_role, c.shows_name);
         press("push button", c.close);
         EXPECT_TRUE(s().wait_until([&] { return s().find(c.shows_role, c.shows_name).empty(); }))
@@ -89,8 +95,8 @@ TEST_F(MainScreenReader, PictureButtonPressedThroughItsActionOpensItsScreen) {
 // and the screen reader hears which control has it.
 TEST_F(MainScreenReader, TabAnnouncesTheFocusOnThePreferences) {
     start();
-    press("push button", "Options");
-    press("push button", "Preference...");
+    press("menu item", "Options");
+    press("menu item", "Preference...");
     shown("check box", "Security");
     std::vector<std::string> heard;
     std::string last;
@@ -193,7 +199,7 @@ TEST_F(MainScreenReader, MenusOpenFromTheKeyboard) {
             EXPECT_TRUE(s().wait_focus(c.second)) << s().describe();
         }
         ASSERT_TRUE(s().key("Escape"));
-        EXPECT_TRUE(s().wait_until([&] { return s().find("push button", c.first).empty(); })) << s().describe();
+        EXPECT_TRUE(s().wait_until([&] { return s().find("menu item", c.first).empty(); })) << s().describe();
     }
     // Down twice to "Edit 911", Enter: the emergency editor opens.
     ASSERT_TRUE(s().key("F10"));

@@ -20,8 +20,10 @@ standard input with one line of JSON on standard output:
                     is what an object with text holds (an edit box), "value"
                     the entry a drop-down has chosen; "path" is the child
                     indexes from the application down, "0/2/1"; "shown"
-                    tells that it and everything above it are showing. No
-                    application yet: {"nodes": []}.
+                    tells that it and everything above it are showing
+                    (what lies under an object that does not show is left
+                    out: it shows neither). No application yet:
+                    {"nodes": []}.
     focused         {"node": {...}} the object that has the focus now: the
                     one the last focus event named while it keeps the state
                     "focused" and shows, else the deepest shown one with
@@ -156,6 +158,8 @@ def walk(obj, path, depth, out, shown=True):
     shown = shown and "showing" in d["states"]
     d["shown"] = shown
     out.append((obj, d))
+    if not shown:
+        return  # nothing under it shows either: not worth the round trips
     try:
         count = obj.get_child_count()
     except GLib.Error:
