@@ -35,7 +35,11 @@ PrivateXDisplay::PrivateXDisplay(const std::string& screen) {
             dup2(null_fd, STDOUT_FILENO);
             dup2(null_fd, STDERR_FILENO);
         }
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(), nullptr};
+        // -noreset: a server that resets once its last client leaves (a
+        // program's probe of the display connects and leaves at once)
+        // refuses connections while it does.
+        const char* argv[] = {"Xvfb",   "-displayfd", "3", "-nolisten",   "tcp",
+                              "-noreset", "-screen",  "0", screen.c_str(), nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }
