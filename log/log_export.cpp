@@ -7,6 +7,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/file_io.h"
+#include "platform/text.h"
 #include "platform/time_format.h"
 #include "log/log_file.h"
 
@@ -15,6 +16,10 @@ namespace {
 
 constexpr std::string_view HEADER = "Entry Time\tName\tDose Time\tTaken Time\tStatus\tReason\tNotes\tType";
 constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view CSV_HEADER = "Entry Time,Name,Dose Time,Taken Time,Status,Reason,Notes,Type";
+// Spreadsheets read a CSV file as UTF-8 without asking when it begins with
+// the byte-order mark.
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 std::string_view status_text(char status) {
     switch (status) {
@@ -135,6 +140,69 @@ struct LineWriter {
     }
 };
 
+// Writes the lines of the CSV export (RFC 4180): the same eight columns,
+// texts in UTF-8, dates and times in ISO 8601 ("2005-03-07 14:05",
+// "14:05"), each field quoted when it holds a comma, a quote or a line
+// break, with its quotes doubled.
+struct CsvLineWriter {
+    static void put_clock(std::string& out, double moment) {
+        int hour = 0, minute = 0;
+        if (!clock_of(moment, hour, minute)) return;
+        put_number(out, hour, 2);
+        out += ':';
+        put_number(out, minute, 2);
+    }
+
+    // A text field. One that begins with a character a spreadsheet takes
+    // for the start of a formula (=, +, -, @, a tab or a carriage return)
+    // gets a ' in front, so that a name beamed in from another device can
+    // never run as a formula in the spreadsheet that opens the file.
+    static void put_text(std::string& out, std::string_view cp1252) {
+        const std::string text = cp1252_to_utf8(cp1252);
+        const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+        const bool quoted = formula || text.find_first_of(",\"\r\n") != std::string::npos;
+        if (!quoted) {
+            out += text;
+            return;
+        }
+        out += '"';
+        if (formula) out += '\'';
+        for (char c : text) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+
+    void put_line(std::string& out, const LogEntry& e) {
+        const double taken = single(e.taken_time);
+        SystemTime st;
+        if (variant_to_system_time(e.dose_day, st)) {
+            put_number(out, st.year, 4);
+            out += '-';
+            put_number(out, st.month, 2);
+            out += '-';
+            put_number(out, st.day, 2);
+            out += ' ';
+            put_clock(out, single(e.recorded_time));
+        }
+        out += ',';
+        put_text(out, e.name);
+        out += ',';
+        put_clock(out, static_cast<double>(e.dose_time));
+        out += ',';
+        if (taken != -1.0) put_clock(out, taken);
+        out += ',';
+        out += status_text(e.status);
+        out += ',';
+        put_text(out, e.reason);
+        out += ',';
+        put_text(out, e.notes);
+        out += ',';
+        out += kind_text(e.kind);
+    }
+};
+
 void put(std::string& out, std::string_view text) { out += text; }
 void put(Bytes& out, std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -143,10 +211,10 @@ void put(Bytes& out, std::string_view text) {
 
 // The whole export into out, a text or bytes: 1, or 0 (out untouched) as
 // log_export_text.
-template <class Out>
-int export_into(Out& out) {
+template <class Writer, class Out>
+int export_into(Out& out, std::string_view header, std::string_view start = {}) {
     Out text;
-    LineWriter writer;
+    Writer writer;
     std::string line;
     int lines = 0;
     const FileRead read = log_scan_newest_first([&](int, const LogEntry& e, size_t file_bytes) {
@@ -154,7 +222,8 @@ int export_into(Out& out) {
             // A line takes about as many bytes as its record; room for a few
             // more spares growing the buffer again and again.
             text.reserve(file_bytes + file_bytes / 4 + 256);
-            put(text, HEADER);
+            put(text, start);
+            put(text, header);
             put(text, LINE_END);
         }
         line.clear();
@@ -170,7 +239,9 @@ int export_into(Out& out) {
 
 }  // namespace
 
-std::string log_export_name(VariantTime now) { return "DNV-Log " + format_picture(whole_day(now), "M-dd-yy") + ".xls"; }
+std::string log_export_name(VariantTime now, ExportFormat format) {
+    return "DNV-Log " + format_picture(whole_day(now), "M-dd-yy") + (format == ExportFormat::CSV ? ".csv" : ".xls");
+}
 
 std::string log_export_line(const LogEntry& e) {
     std::string line;
@@ -178,17 +249,28 @@ std::string log_export_line(const LogEntry& e) {
     return line;
 }
 
-int log_export_text(std::string& text) { return export_into(text); }
+std::string log_csv_line(const LogEntry& e) {
+    std::string line;
+    CsvLineWriter().put_line(line, e);
+    return line;
+}
 
-int log_export_to(const std::string& path) {
+int log_export_text(std::string& text, ExportFormat format) {
+    if (format == ExportFormat::CSV) return export_into<CsvLineWriter>(text, CSV_HEADER, UTF8_BOM);
+    return export_into<LineWriter>(text, HEADER);
+}
+
+int log_export_to(const std::string& path, ExportFormat format) {
     Bytes bytes;
-    if (!export_into(bytes)) return 0;
+    const int made = format == ExportFormat::CSV ? export_into<CsvLineWriter>(bytes, CSV_HEADER, UTF8_BOM)
+                                                 : export_into<LineWriter>(bytes, HEADER);
+    if (!made) return 0;
     return replace_file_atomically(path, bytes) ? 1 : 0;
 }
 
-int log_export(std::string& name, VariantTime now) {
-    const std::string made = log_export_name(now);
-    if (!log_export_to(data_path(made))) return 0;
+int log_export(std::string& name, VariantTime now, ExportFormat format) {
+    const std::string made = log_export_name(now, format);
+    if (!log_export_to(data_path(made), format)) return 0;
     name = made;
     return 1;
 }

@@ -193,6 +193,68 @@ TEST(LogExport, LinesMatchThePlatformsPictures) {
     }
 }
 
+// The CSV row of an entry: ISO dates, 24-hour times, UTF-8, quoting only
+// where a field needs it, and texts that a spreadsheet would take for a
+// formula kept as text.
+TEST(LogExport, CsvRows) {
+    struct Case {
+        const char* what;
+        LogEntry e;
+        const char* row;
+    };
+    auto with = [](LogEntry e, auto change) {
+        change(e);
+        return e;
+    };
+    const int MARCH_7_2005 = day_from_civil(2005, 3, 7);
+    const Case cases[] = {
+        {"plain", entry(T, "Aspirin"), "2026-03-01 14:05,Aspirin,14:00,14:05,Yes,,,Drug"},
+        {"no taken time, a to-do declined with 8-bit texts",
+         with(entry(MARCH_7_2005, "Caf\xe9 \xbd \x80", LOG_DECLINED, LOG_TODO),
+              [](LogEntry& e) {
+                  e.taken_time = -1.0;
+                  e.reason = "Nausea";
+                  e.notes = "Later";
+              }),
+         "2005-03-07 14:05,Caf\xc3\xa9 \xc2\xbd \xe2\x82\xac,14:00,,No,Nausea,Later,ToDo"},
+        {"comma, quote and line break are quoted, quotes doubled",
+         with(entry(T, "Iron, 65 mg", LOG_MISSED), [](LogEntry& e) { e.notes = "Said \"later\"\r\nthen slept"; }),
+         "2026-03-01 14:05,\"Iron, 65 mg\",14:00,14:05,Missed,,\"Said \"\"later\"\"\r\nthen slept\",Drug"},
+        {"formula starts kept as text",
+         with(entry(T, "=HYPERLINK(\"x\")", LOG_CORRECTED), [](LogEntry& e) {
+             e.reason = "+1";
+             e.notes = "@me";
+         }),
+         "2026-03-01 14:05,\"'=HYPERLINK(\"\"x\"\")\",14:00,14:05,Changed,\"'+1\",\"'@me\",Drug"},
+        {"midnight and an unknown letter",
+         with(entry(T, "B", '?', 'X'), [](LogEntry& e) {
+             e.recorded_time = 0.0;
+             e.dose_time = 0.0f;
+             e.taken_time = at(23, 59);
+         }),
+         "2026-03-01 00:00,B,00:00,23:59,,,,"},
+        {"a year before 1000 keeps four digits", entry(day_from_civil(999, 1, 1), "Old"),
+         "0999-01-01 14:05,Old,14:00,14:05,Yes,,,Drug"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(log_csv_line(c.e), c.row) << c.what;
+}
+
+TEST_F(LogExportTest, CsvFileHasAByteOrderMarkAHeaderAndRowsNewestFirst) {
+    std::string text = "kept";
+    EXPECT_EQ(log_export_text(text, ExportFormat::CSV), 0) << "no log";
+    EXPECT_EQ(text, "kept");
+    append({entry(T - 1, "One"), entry(T, "Two")});
+    ASSERT_EQ(log_export_to(path("log.csv"), ExportFormat::CSV), 1);
+    const Bytes bytes = test::read_bytes(path("log.csv"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "\xEF\xBB\xBF"
+              "Entry Time,Name,Dose Time,Taken Time,Status,Reason,Notes,Type\r\n"
+              "2026-03-01 14:05,Two,14:00,14:05,Yes,,,Drug\r\n"
+              "2026-02-28 14:05,One,14:00,14:05,Yes,,,Drug\r\n");
+    ASSERT_EQ(log_export_text(text, ExportFormat::CSV), 1);
+    EXPECT_EQ(text, std::string(bytes.begin(), bytes.end()));
+}
+
 TEST_F(LogExportTest, AnExportThatCannotBeWrittenIsNotReportedAsDone) {
     append({entry(T, "One")});
     const std::string name = log_export_name(T);

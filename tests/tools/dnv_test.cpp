@@ -377,6 +377,37 @@ TEST_F(DnvTest, ExportWritesWhatTheExportWrites) {
     EXPECT_NE(bad.err.find("cannot write"), std::string::npos) << bad.err;
 }
 
+// The CSV form, read back by Python's csv reader as a spreadsheet would
+// read it: the rows are the entries, texts in UTF-8.
+TEST_F(DnvTest, ExportCsvIsReadBackByACsvReader) {
+    write_sample_log();
+    const auto own = dnv({"export", "--csv", "--now", "2026-03-07 23:59"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    const std::string name = path("DNV-Log 3-07-26.csv");
+    EXPECT_NE(own.out.find(name), std::string::npos) << own.out;
+    std::string text;
+    ASSERT_EQ(log_export_text(text, ExportFormat::CSV), 1);
+    const Bytes written = test::read_bytes(name);
+    EXPECT_EQ(std::string(written.begin(), written.end()), text) << "byte for byte";
+
+    const std::string elsewhere = dir() + "/log.csv";
+    ASSERT_EQ(dnv({"export", elsewhere, "--csv"}).status, 0);
+    const auto read = test::run_program(
+        "/usr/bin/python3",
+        {"-c",
+         "import csv, json, sys\n"
+         "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+         "    print(json.dumps(list(csv.reader(f, strict=True))))",
+         elsewhere});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const json rows = json::parse(read.out);
+    ASSERT_EQ(rows.size(), 4u) << read.out;
+    EXPECT_EQ(rows[0], json({"Entry Time", "Name", "Dose Time", "Taken Time", "Status", "Reason", "Notes", "Type"}));
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 8u) << row.dump();
+    EXPECT_EQ(rows[2][1], "Caf\u00e9 \u00bd");
+    EXPECT_EQ(rows[1][0].get<std::string>().substr(0, 11), "2026-03-01 ");
+}
+
 TEST_F(DnvTest, EmergencyPrintsTheViewAndHidesPrivateCategories) {
     EXPECT_EQ(dnv({"emergency"}).out, "(no emergency information)\n");
     ASSERT_EQ(emergency_save(4, "Penicillin\r\nPeanuts", false), 1);

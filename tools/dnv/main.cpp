@@ -85,7 +85,9 @@ const char* const USAGE =
     "                      the day's medication rows and to-do rows, as the today list shows them\n"
     "  items [--json]      every medication and to-do: record, kind, name, next due, days of supply\n"
     "  log [--json]        the log newest first with the compliance rate\n"
-    "  export [FILE]       write the log as the spreadsheet export (default: its own name in the data folder)\n"
+    "  export [FILE] [--csv]\n"
+    "                      write the log as the spreadsheet export, or with --csv as CSV (UTF-8,\n"
+    "                      ISO dates); default: its own name in the data folder\n"
     "  emergency [--all] [--json]\n"
     "                      the emergency information as the 911 view shows it (--all: private ones too)\n"
     "  next-due RECORD --at \"YYYY-MM-DD HH:MM\" [--json]\n"
@@ -127,7 +129,7 @@ bool parse_args(int argc, char** argv, Args& args, std::string& error) {
         if (word == "--json") {
             args.json = true;
         } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm" || word == "--all" || word == "--peer" ||
-                   word == "--once" || word == "--replace-log") {
+                   word == "--once" || word == "--replace-log" || word == "--csv") {
             args.flags.insert(word);
         } else if (word == "-h" || word == "--help") {
             args.command = "help";
@@ -504,16 +506,17 @@ int cmd_export(const Args& args) {
     if (args.positional.size() > 1) return fail(EXIT_USAGE, "export takes at most one FILE");
     if (unreadable(data_path(LOG_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(LOG_FILE));
     if (log_entry_count() == 0) return fail(EXIT_DATA, "the log has no entries; nothing was exported");
+    const ExportFormat format = args.flags.count("--csv") ? ExportFormat::CSV : ExportFormat::SPREADSHEET;
     std::string written;
     if (args.positional.empty()) {
         // The export's own name in the data folder, made from the day.
         const VariantTime now = now_variant();
         std::string name;
-        if (!log_export(name, now)) return fail(EXIT_DATA, "cannot write " + data_path(log_export_name(now)));
+        if (!log_export(name, now, format)) return fail(EXIT_DATA, "cannot write " + data_path(log_export_name(now, format)));
         written = data_path(name);
     } else {
         written = args.positional[0];
-        if (!log_export_to(written)) return fail(EXIT_DATA, "cannot write " + written);
+        if (!log_export_to(written, format)) return fail(EXIT_DATA, "cannot write " + written);
     }
     std::cout << "exported " << log_entry_count() << " entries to " << written << "\n";
     return 0;
