@@ -18,8 +18,8 @@
 namespace dnv {
 namespace {
 
-void send_to_obex(const std::string& path) { beam_progress(BeamTarget::OBEX, path); }
-void send_to_peer(const std::string& path) { beam_progress(BeamTarget::PEER, path); }
+bool send_to_obex(const std::string& path) { return beam_progress(BeamTarget::OBEX, path) == BeamResult::DONE; }
+bool send_to_peer(const std::string& path) { return beam_progress(BeamTarget::PEER, path) == BeamResult::DONE; }
 
 // A text shown as it is in a box where "&&" stands for one "&" (the note's
 // web address may hold one).
@@ -42,7 +42,9 @@ void share_dnv_info() {
 
 void beam_log() {
     if (!confirm_beam(BEAM_LOG_TITLE, BEAM_LOG_MESSAGE, BEAM_ACTION, receive_off_note())) return;
-    send_log_export(now_variant(), send_to_obex);
+    std::string kept;
+    if (send_log_export(now_variant(), send_to_obex, &kept) && !kept.empty())
+        kit::message_box(shown_as_is(BEAM_LOG_KEPT_TEXT + kept), BEAM_LOG_TITLE, kit::MB_OK, kit::ICON_INFORMATION);
 }
 
 void beam_meds_and_todos() {

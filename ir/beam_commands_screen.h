@@ -21,6 +21,9 @@ constexpr const char* SHARE_INFO_TITLE = "Share DNV Info";
 constexpr const char* SHARE_INFO_MESSAGE = "Beam DNV Info message to a receiving PDA, IR-enabled PC, or laptop.";
 constexpr const char* BEAM_LOG_TITLE = "Beam Log";
 constexpr const char* BEAM_LOG_MESSAGE = "Beam Log to IR-enabled PC or laptop as .xls file.";
+// After a "Beam Log" that did not reach a device: where the export is kept
+// (its full path follows).
+constexpr const char* BEAM_LOG_KEPT_TEXT = "The log was not sent. It is kept as\n";
 constexpr const char* BEAM_ITEMS_TITLE = "Beam Meds && ToDos";
 constexpr const char* BEAM_ITEMS_MESSAGE = "Beam all DNV Meds && ToDos to a receiving PDA.";
 constexpr const char* BEAM_ACTION = "Beam";
@@ -30,7 +33,8 @@ constexpr const char* BEAM_ACTION = "Beam";
 void share_dnv_info();
 
 // "Beam Log": confirms, writes the log's spreadsheet export, sends it to an
-// OBEX device and deletes it; nothing more when the log has no entries.
+// OBEX device and deletes it; when it was not delivered, keeps it and says
+// where it is. Nothing more when the log has no entries.
 void beam_log();
 
 // "Beam Meds && ToDos": confirms, then sends the master file to another

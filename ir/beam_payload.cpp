@@ -37,10 +37,15 @@ void send_and_delete(const std::string& path, const SendFile& send) {
 
 void send_share_note(const SendFile& send) { send_and_delete(data_path(SHARE_NOTE_FILE), send); }
 
-int send_log_export(VariantTime now, const SendFile& send) {
+int send_log_export(VariantTime now, const SendFile& send, std::string* kept) {
     std::string name;
     if (!log_export(name, now)) return 0;
-    send_and_delete(data_path(name), send);
+    const std::string path = data_path(name);
+    if (send && send(path)) {
+        std::remove(path.c_str());
+    } else if (kept) {
+        *kept = path;
+    }
     return 1;
 }
 

@@ -46,8 +46,9 @@ std::string share_note_text();
 [[nodiscard]] int write_share_note();
 
 // Sends the file at a full path; returns when the transfer's progress
-// screen has been closed.
-using SendFile = std::function<void(const std::string& path)>;
+// screen has been closed: true when the file was delivered whole, false
+// when the transfer failed, was refused or was cancelled.
+using SendFile = std::function<bool(const std::string& path)>;
 
 // Sends a file made only for the transfer, then deletes it.
 void send_and_delete(const std::string& path, const SendFile& send);
@@ -56,10 +57,13 @@ void send_and_delete(const std::string& path, const SendFile& send);
 // it.
 void send_share_note(const SendFile& send);
 
-// "Beam Log": writes the spreadsheet export of the log as of `now`, sends
-// it and deletes it. 0 (nothing sent, no file left) when there is nothing
-// to export or the export could not be written.
-int send_log_export(VariantTime now, const SendFile& send);
+// "Beam Log": writes the spreadsheet export of the log as of `now` and
+// sends it. Once it was delivered the file is deleted; when it was not
+// (no device answered, the transfer failed or was cancelled) the file
+// stays in the data folder and `kept` gets its full path, so the person is
+// not left with nothing. 0 (nothing sent, no file left) when there is
+// nothing to export or the export could not be written.
+int send_log_export(VariantTime now, const SendFile& send, std::string* kept = nullptr);
 
 // "Beam Meds && ToDos": sends the master file as it lies. 0 (nothing sent)
 // when there is no master file.

@@ -51,6 +51,7 @@ protected:
         return [this](const std::string& p) {
             sent_paths.push_back(p);
             sent.push_back(test::read_bytes(p));
+            return true;
         };
     }
 
@@ -118,12 +119,23 @@ TEST_F(BeamPayloadTest, FilesMadeForATransferAreDeletedAfterIt) {
         sent.clear();
         const SendFile send = sender_sends ? recorder() : SendFile([&](const std::string& p) {
             sent_paths.push_back(p);  // a cancelled or failed transfer
+            return false;
         });
 
         ASSERT_EQ(write_share_note(), 1);
         send_share_note(send);
-        EXPECT_EQ(send_log_export(test::moment_of("2026-03-01 12:00"), send), 1);
+        std::string kept;
+        EXPECT_EQ(send_log_export(test::moment_of("2026-03-01 12:00"), send, &kept), 1);
         EXPECT_EQ(send_item_record(record, send), 1);
+        if (!sender_sends) {
+            // The log's export is the person's only copy once the beam
+            // failed: it stays, and they are told where.
+            EXPECT_EQ(kept, path("DNV-Log 3-01-26.xls"));
+            EXPECT_EQ(text_of(test::read_bytes(kept)), export_text);
+            std::remove(kept.c_str());
+        } else {
+            EXPECT_EQ(kept, "") << "a delivered export is not kept";
+        }
 
         ASSERT_EQ(sent_paths.size(), 3u);
         EXPECT_EQ(sent_paths[0], path(SHARE_NOTE_FILE));

@@ -267,7 +267,10 @@ TEST_F(BeamReceiveTest, ABeamedItemIsAddedAsTheLastRecord) {
     const Bytes record = item_bytes("Inhaler", "", 46083);
     ASSERT_GT(start_server(), 0);
     BeamOutcome sent;
-    ASSERT_EQ(send_item_record(record, [&](const std::string& p) { sent = send(p); }), 1);
+    ASSERT_EQ(send_item_record(record, [&](const std::string& p) {
+        sent = send(p);
+        return sent.result == BeamResult::DONE;
+    }), 1);
     finish();
     EXPECT_EQ(sent.result, BeamResult::DONE) << sent.reason;
     EXPECT_EQ(statuses, (Statuses{"Receivng...", "Updating...", "Reccord Received"}));

@@ -135,7 +135,7 @@ protected:
         EXPECT_EQ(payload_folders(), std::vector<std::string>{}) << "record.txt is gone with its folder";
         for (const std::string& name : test::list_dir(dir())) {
             EXPECT_NE(name, SHARE_NOTE_FILE) << "the note is deleted after its transfer";
-            EXPECT_EQ(name.find(".xls"), std::string::npos) << "the log export is deleted after its transfer";
+            EXPECT_EQ(name.find(".xls"), std::string::npos) << "the log export is deleted once delivered";
             EXPECT_NE(name.rfind(RECEIVED_TEMP_PREFIX, 0), 0u) << name << " left behind";
         }
         if (old_tmpdir_.empty())
@@ -317,6 +317,31 @@ TEST_F(BeamScreenTest, BeamLogSendsTheSpreadsheetExportOrNothingWithoutEntries) 
     EXPECT_EQ(server.name(), "DNV-Log 3-01-26.xls");
     EXPECT_EQ(server.body(), expected);
     EXPECT_TRUE(file_exists(path(LOG_FILE))) << "the log itself stays";
+}
+
+// With no device to take it, the export the person asked for is kept in
+// the data folder, and a box says where.
+TEST_F(BeamScreenTest, ABeamLogThatFailsKeepsItsFileAndSaysWhere) {
+    const int port = test::free_loopback_port();
+    ASSERT_GT(port, 0);
+    link_to(port);  // nothing listens there
+    LogEntry taken;
+    taken.dose_day = whole_day(now_variant());
+    taken.name = "Aspirin 81mg";
+    test::append_log_entries({taken});
+
+    confirm(CONFIRM_BEAM_ACTION);
+    progress_until(BEAM_FAILED);
+    driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
+    from_main_menu(CMD_BEAM_LOG);
+    const std::string kept = path("DNV-Log 3-01-26.xls");
+    ASSERT_NE(opening(kit::MESSAGE_BOX), nullptr);
+    EXPECT_EQ(opening(kit::MESSAGE_BOX)->caption, "Beam Log");
+    EXPECT_EQ(opening(kit::MESSAGE_BOX)->text, "The log was not sent. It is kept as\n" + kept);
+    std::string text;
+    ASSERT_EQ(log_export_text(text), 1);
+    EXPECT_EQ(test::read_bytes(kept), Bytes(text.begin(), text.end()));
+    std::remove(kept.c_str());  // the others' teardown looks for exports left behind
 }
 
 // ---- The entry screens' "Beam" ----
