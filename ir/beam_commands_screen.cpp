@@ -21,22 +21,11 @@ namespace {
 bool send_to_obex(const std::string& path) { return beam_progress(BeamTarget::OBEX, path) == BeamResult::DONE; }
 bool send_to_peer(const std::string& path) { return beam_progress(BeamTarget::PEER, path) == BeamResult::DONE; }
 
-// A text shown as it is in a box where "&&" stands for one "&" (the note's
-// web address may hold one).
-std::string shown_as_is(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '&') out.push_back('&');
-    }
-    return out;
-}
-
 }  // namespace
 
 void share_dnv_info() {
     if (!confirm_beam(SHARE_INFO_TITLE, SHARE_INFO_MESSAGE, BEAM_ACTION, receive_off_note())) return;
-    if (!confirm_beam(SHARE_INFO_TITLE, shown_as_is(share_note_text()), CONFIRM_BEAM_NOTE_ACTION)) return;
+    if (!confirm_beam(SHARE_INFO_TITLE, kit::shown_as_is(share_note_text()), CONFIRM_BEAM_NOTE_ACTION)) return;
     send_share_note(send_to_obex);
 }
 
@@ -44,7 +33,7 @@ void beam_log() {
     if (!confirm_beam(BEAM_LOG_TITLE, BEAM_LOG_MESSAGE, BEAM_ACTION, receive_off_note())) return;
     std::string kept;
     if (send_log_export(now_variant(), send_to_obex, &kept) && !kept.empty())
-        kit::message_box(shown_as_is(BEAM_LOG_KEPT_TEXT + kept), BEAM_LOG_TITLE, kit::MB_OK, kit::ICON_INFORMATION);
+        kit::message_box(kit::shown_as_is(BEAM_LOG_KEPT_TEXT + kept), BEAM_LOG_TITLE, kit::MB_OK, kit::ICON_INFORMATION);
 }
 
 void beam_meds_and_todos() {

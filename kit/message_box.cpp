@@ -70,4 +70,13 @@ int message_box(const std::string& text, const std::string& caption, MessageButt
     return buttons == MB_OK ? ID_OK : ID_CANCEL;
 }
 
+std::string shown_as_is(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '&') out.push_back('&');
+    }
+    return out;
+}
+
 }  // namespace dnv::kit

@@ -18,6 +18,7 @@
 #include "kit/scale.h"
 #include "kit/screen.h"
 #include "log/log_screen.h"
+#include "log/save_log_screen.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -60,6 +61,8 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
              {"Edit 911", CMD_EDIT_911, {}},
              {"Help", CMD_HELP, {}},
              kit::menu_separator(),
+             {"Save Log As...", CMD_SAVE_LOG_AS, {}},
+             kit::menu_separator(),
              {"Share DNV Info", CMD_SHARE_INFO, {}},
              {"Beam Log", CMD_BEAM_LOG, {}},
              {"Beam Meds && ToDos", CMD_BEAM_ITEMS, {}},
@@ -91,7 +94,9 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
 //   CMD_TODO_LIST     to-do list (dialog 124)
 //   CMD_EDIT_911      911 editor (emergency screen, edit mode)
 //   CMD_SHARE_INFO    share-note beam
+//   CMD_SAVE_LOG_AS   the log's export to a file chosen in the save dialog
 //   CMD_BEAM_LOG      confirm, export the log, beam it, delete the export
+//                     (kept, and where said, when it was not delivered)
 //   CMD_BEAM_ITEMS    confirm, then beam "DNVMst.pdb" when it exists
 
 void open_region(int region) {
@@ -115,6 +120,7 @@ bool open_command(int command) {
     case CMD_TODO_LIST: open_todo_list(); return true;
     case CMD_EDIT_911: emergency_screen(false); return true;
     case CMD_SHARE_INFO: share_dnv_info(); return true;
+    case CMD_SAVE_LOG_AS: save_log_as(); return true;
     case CMD_BEAM_LOG: beam_log(); return true;
     case CMD_BEAM_ITEMS: beam_meds_and_todos(); return true;
     default: return false;

@@ -48,6 +48,10 @@ constexpr int CMD_SHOW_LOG = 40041;  // posted: the log list opens (asked by a l
 // Ctrl+minus on any screen), remembered for the next start.
 constexpr int CMD_LARGER_TEXT = 40042;
 constexpr int CMD_SMALLER_TEXT = 40043;
+// "Menu": files for the doctor, a spreadsheet and a calendar.
+constexpr int CMD_REPORT = 40044;
+constexpr int CMD_SAVE_LOG_AS = 40045;
+constexpr int CMD_EXPORT_CALENDAR = 40046;
 
 // The tap regions. A point is inside when left < x < right and
 // top < y < bottom (the edges belong to no region).
