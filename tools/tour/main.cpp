@@ -32,6 +32,7 @@
 #include "platform/settings.h"
 #include "platform/variant_time.h"
 #include "prefs/prefs_tour.h"
+#include "report/report_tour.h"
 #include "prompts/prompts_tour.h"
 #include "remind/remind_tour.h"
 #include "shell/shell_tour.h"
@@ -56,6 +57,7 @@ void register_stops() {
     dnv::register_log_tour();
     dnv::register_remind_tour();
     dnv::register_ir_tour();
+    dnv::register_report_tour();
     // Each folder adds its screens here from its own *_tour.cpp.
 }
 
