@@ -10,15 +10,19 @@
 //
 // The same description gives the same bytes but for the creation date:
 // the XMP metadata is ours (Qt's own carries the moment and a random
-// document id), and the document id of the trailer, random as Qt writes it,
-// is replaced by a digest of the rest of the file.
+// document id), the fonts are embedded in the same order each time (Qt's
+// hash seed fixed while the document is written), and a document id in the
+// trailer (Qt 6.4 writes none, later versions a random one) is replaced by a
+// digest of the rest of the file.
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFont>
-#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHashFunctions>
+#include <QList>
 #include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -26,8 +30,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QRawFont>
 #include <QString>
 #include <QtGlobal>
+
+#include <deque>
 
 #include "platform/pdf_module_qt.h"
 
@@ -124,16 +131,76 @@ void stable_document_id(QByteArray& pdf) {
     }
 }
 
-QFont font_of(const PdfText& t) {
+QFont font_of(double size, bool bold) {
     QFont font(QString::fromLatin1(FAMILY));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(t.size > 0 ? t.size : 10);
-    font.setBold(t.bold);
+    font.setPointSizeF(size > 0 ? size : 10);
+    font.setBold(bold);
     font.setKerning(false);
     return font;
 }
 
-void draw_page(QPainter& painter, QPdfWriter& writer, const PdfPage& page) {
+// The fonts of a document, made once for each size and weight: a report
+// draws many thousands of texts in a handful of fonts. Texts are drawn as
+// glyph runs of the font's own glyphs and advances (no kerning, no
+// ligatures: what the layout's estimate assumes), which spares Qt's text
+// shaping on every one of them.
+struct Fonts {
+    struct Entry {
+        double size;
+        bool bold;
+        QRawFont raw;
+        quint32 ellipsis;
+        double ellipsis_width;
+    };
+    std::deque<Entry> made;  // a deque: entries stay where they are as more are made
+    const Entry& of(const PdfText& t) {
+        for (const Entry& e : made)
+            if (e.size == t.size && e.bold == t.bold) return e;
+        QRawFont raw = QRawFont::fromFont(font_of(t.size, t.bold));
+        raw.setPixelSize((t.size > 0 ? t.size : 10) * DOTS);
+        const QList<quint32> dots = raw.glyphIndexesForString(QStringLiteral("\u2026"));
+        const quint32 ellipsis = dots.isEmpty() ? 0 : dots.front();
+        const QList<QPointF> advance = raw.advancesForGlyphIndexes(QList<quint32>{ellipsis});
+        made.push_back({t.size, t.bold, raw, ellipsis, advance.isEmpty() ? 0.0 : advance.front().x()});
+        return made.back();
+    }
+};
+
+void draw_text(QPainter& painter, const Fonts::Entry& f, const PdfText& t) {
+    const QString text = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
+    QList<quint32> glyphs = f.raw.glyphIndexesForString(text);
+    QList<QPointF> advances = f.raw.advancesForGlyphIndexes(glyphs);
+    double width = 0;
+    for (const QPointF& a : advances) width += a.x();
+    // Too wide: glyphs off the end until the rest and an ellipsis fit.
+    if (t.max_width > 0 && width > t.max_width * DOTS) {
+        while (!glyphs.isEmpty() && width + f.ellipsis_width > t.max_width * DOTS) {
+            width -= advances.back().x();
+            glyphs.pop_back();
+            advances.pop_back();
+        }
+        glyphs.push_back(f.ellipsis);
+        advances.push_back(QPointF(f.ellipsis_width, 0));
+        width += f.ellipsis_width;
+    }
+    QList<QPointF> positions;
+    positions.reserve(advances.size());
+    double at = 0;
+    for (const QPointF& a : advances) {
+        positions.push_back(QPointF(at, 0));
+        at += a.x();
+    }
+    double x = t.x * DOTS;
+    if (t.align != TextAlign::LEFT) x -= t.align == TextAlign::RIGHT ? width : width / 2;
+    QGlyphRun run;
+    run.setRawFont(f.raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(x, t.y * DOTS), run);
+}
+
+void draw_page(QPainter& painter, Fonts& fonts, const PdfPage& page) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const PdfRect& r : page.rects) {
         const QRectF rect(r.x * DOTS, r.y * DOTS, r.width * DOTS, r.height * DOTS);
@@ -150,23 +217,23 @@ void draw_page(QPainter& painter, QPdfWriter& writer, const PdfPage& page) {
     }
     painter.setPen(QPen(Qt::black));
     for (const PdfText& t : page.texts) {
-        const QFont font = font_of(t);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, &writer);
-        QString text = QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
-        if (t.max_width > 0) text = metrics.elidedText(text, Qt::ElideRight, t.max_width * DOTS);
-        double x = t.x * DOTS;
-        if (t.align != TextAlign::LEFT) {
-            const double width = metrics.horizontalAdvance(text);
-            x -= t.align == TextAlign::RIGHT ? width : width / 2;
-        }
-        painter.drawText(QPointF(x, t.y * DOTS), text);
+        if (!t.text.empty()) draw_text(painter, fonts.of(t), t);
     }
 }
 
 int render(const PdfDocument& document, std::string& bytes, std::string& why) {
     if (!ensure_gui_application(why)) return 0;
+    // The writer keeps the fonts it embeds in a hash and writes them in
+    // the hash's order: with Qt's random seed, in another order each run.
+    // The seed is fixed while the document is written, and random again
+    // afterwards for everything else.
+    struct FixedSeed {
+        FixedSeed() { QHashSeed::setDeterministicGlobalSeed(); }
+        ~FixedSeed() { QHashSeed::resetRandomGlobalSeed(); }
+    } fixed_seed;
     QByteArray pdf;
+    // Room for a long report at once, rather than growing it step by step.
+    pdf.reserve(static_cast<qsizetype>(document.pages.size()) * 8192 + 65536);
     {
         QBuffer buffer(&pdf);
         if (!buffer.open(QIODevice::WriteOnly)) {
@@ -182,6 +249,7 @@ int render(const PdfDocument& document, std::string& bytes, std::string& why) {
                              QPageSize::FuzzyMatch);
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 
+        Fonts fonts;
         QPainter painter;
         if (!painter.begin(&writer)) {
             why = "the PDF could not be drawn";
@@ -192,7 +260,7 @@ int render(const PdfDocument& document, std::string& bytes, std::string& why) {
                 why = "the PDF could not be drawn";
                 return 0;
             }
-            draw_page(painter, writer, document.pages[k]);
+            draw_page(painter, fonts, document.pages[k]);
         }
         if (!painter.end()) {
             why = "the PDF could not be finished";

@@ -127,6 +127,9 @@ void title_block(Flow& f, const ReportContent& c) {
     f.y += BODY_SIZE * 1.35 + 6;
 }
 
+// Between two facts on one line.
+constexpr const char* SEPARATOR = "   \u00B7   ";
+
 // "Label: value" lines of a medication, those with something to say.
 std::vector<std::string> medication_lines(const ReportMedication& m) {
     std::vector<std::string> lines;
@@ -134,7 +137,7 @@ std::vector<std::string> medication_lines(const ReportMedication& m) {
         std::string line;
         for (const auto& [label, value] : parts) {
             if (value.empty()) continue;
-            line += (line.empty() ? "" : "    ") + std::string(label) + ": " + value;
+            line += (line.empty() ? "" : SEPARATOR) + std::string(label) + ": " + value;
         }
         if (!line.empty()) lines.push_back(line);
     };
@@ -295,7 +298,8 @@ void log_table(Flow& f, const ReportContent& c) {
     auto header = [&] {
         for (size_t k = 0; k < columns.size(); ++k) f.text(x[k], TABLE_SIZE, true, columns[k].title);
         f.y += line;
-        f.rule(f.left, f.right, f.y - 1.5, 0.4);
+        f.rule(f.left, f.right, f.y, 0.4);
+        f.y += 2;
     };
     f.need(line * 3);
     header();
