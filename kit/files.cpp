@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -91,7 +92,10 @@ SaveAnswer ask_save_path(const SaveRequest& request) {
 
 bool open_in_viewer(const std::string& path) {
     ensure_app();
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path)));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(qs(path)))) return true;
+    // A platform without the desktop's services (a bare X server, the
+    // offscreen one) still has the freedesktop.org opener.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {qs(path)});
 }
 
 }  // namespace dnv::kit

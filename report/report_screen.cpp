@@ -62,7 +62,7 @@ std::string offered_name(const ReportScreen& st) {
 
 void save(kit::Screen& s, ReportScreen& st) {
     if (st.options.from_day > st.options.to_day) {
-        kit::message_box(REPORT_BAD_PERIOD, REPORT_TITLE, kit::MB_OK, kit::ICON_WARNING);
+        kit::message_box(REPORT_BAD_PERIOD, REPORT_SCREEN_TITLE, kit::MB_OK, kit::ICON_WARNING);
         return;
     }
     st.options.include_emergency = kit::checked(s, REPORT_EMERGENCY);
@@ -77,14 +77,14 @@ void save(kit::Screen& s, ReportScreen& st) {
     const int written = report_write(answer.path, st.options, now_variant(), &why);
     kit::restore_cursor(before);
     if (!written) {
-        kit::message_box(kit::shown_as_is(why), REPORT_TITLE, kit::MB_OK, kit::ICON_ERROR);
+        kit::message_box(kit::shown_as_is(why), REPORT_SCREEN_TITLE, kit::MB_OK, kit::ICON_ERROR);
         return;
     }
     st.saved = true;
     const int open = kit::message_box(REPORT_SAVED_TEXT + kit::shown_as_is(answer.path) + REPORT_OPEN_QUESTION,
-                                      REPORT_TITLE, kit::MB_OK_CANCEL, kit::ICON_QUESTION);
+                                      REPORT_SCREEN_TITLE, kit::MB_OK_CANCEL, kit::ICON_QUESTION);
     if (open == kit::ID_OK && !kit::open_in_viewer(answer.path))
-        kit::message_box(REPORT_NO_VIEWER, REPORT_TITLE, kit::MB_OK, kit::ICON_WARNING);
+        kit::message_box(REPORT_NO_VIEWER, REPORT_SCREEN_TITLE, kit::MB_OK, kit::ICON_WARNING);
     kit::end_screen(s, REPORT_SAVE);
 }
 
@@ -106,6 +106,7 @@ int report_screen() {
         kit::button(REPORT_TO, "", kit::px(70, 94, 110, 24)),
         kit::check_box(REPORT_EMERGENCY, "Include emergency information", kit::px(6, 132, 228, 22)),
         kit::label(REPORT_NOTE, "Private categories are never included.", kit::px(24, 156, 210, 18)),
+        kit::label(REPORT_ABOUT, REPORT_ABOUT_TEXT, kit::px(6, 190, 228, 76)),
         kit::button(REPORT_SAVE, "Save...", kit::px(20, 280, 90, 26)),
         kit::button(REPORT_CANCEL, "Cancel", kit::px(130, 280, 90, 26)),
     };
@@ -119,7 +120,7 @@ int report_screen() {
     };
     def.on_paint = [](kit::Screen& s, kit::Canvas& c) {
         kit::draw_screen_frame(s, c);
-        kit::draw_title_bar(c, REPORT_TITLE);
+        kit::draw_title_bar(c, REPORT_SCREEN_TITLE);
     };
     def.on_command = [&](kit::Screen& s, int id, int code) {
         if (id == REPORT_PERIOD && code == kit::SELECTION_CHANGED) period_chosen(s, st);

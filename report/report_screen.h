@@ -9,6 +9,7 @@
 //   "To:"      [ 12/16/2026 ]
 //   [x] "Include emergency information"
 //       "Private categories are never included."
+//   what the report holds, in a few lines
 //   [ Save... ]                      [ Cancel ]
 //
 // "Save..." (Enter) asks for the file in the desktop's save dialog, writes
@@ -27,12 +28,16 @@ constexpr int REPORT_EMERGENCY = 1304;  // the check box
 constexpr int REPORT_SAVE = 1305;
 constexpr int REPORT_CANCEL = 1306;
 constexpr int REPORT_NOTE = 1307;  // "Private categories are never included."
+constexpr int REPORT_ABOUT = 1308;  // what the report holds
 
-constexpr const char* REPORT_TITLE = "Report";
+constexpr const char* REPORT_SCREEN_TITLE = "Report";
 constexpr const char* REPORT_SAVE_TITLE = "Save Report";
 constexpr const char* REPORT_PERIODS[] = {"Last 7 days", "Last 30 days", "Last 90 days", "Between two dates"};
 constexpr int REPORT_PERIOD_DAYS[] = {7, 30, 90};
 constexpr int REPORT_DEFAULT_PERIOD = 1;  // the last 30 days
+constexpr const char* REPORT_ABOUT_TEXT =
+    "A PDF for your doctor or pharmacist: your medications, how well you kept to each, a chart of every "
+    "day's rate and the log entries of the period.";
 constexpr const char* REPORT_BAD_PERIOD = "The first day must not come after the last.";
 constexpr const char* REPORT_SAVED_TEXT = "Report saved as\n";
 constexpr const char* REPORT_OPEN_QUESTION = "\n\nOpen it now?";

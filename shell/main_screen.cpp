@@ -25,6 +25,7 @@
 #include "prefs/alarm_mute.h"
 #include "prefs/preferences.h"
 #include "prefs/preferences_screen.h"
+#include "report/report_screen.h"
 #include "views/day_schedule_screen.h"
 #include "views/med_list_screen.h"
 #include "views/today_screen.h"
@@ -61,6 +62,7 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
              {"Edit 911", CMD_EDIT_911, {}},
              {"Help", CMD_HELP, {}},
              kit::menu_separator(),
+             {"Report...", CMD_REPORT, {}},
              {"Save Log As...", CMD_SAVE_LOG_AS, {}},
              kit::menu_separator(),
              {"Share DNV Info", CMD_SHARE_INFO, {}},
@@ -94,6 +96,7 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
 //   CMD_TODO_LIST     to-do list (dialog 124)
 //   CMD_EDIT_911      911 editor (emergency screen, edit mode)
 //   CMD_SHARE_INFO    share-note beam
+//   CMD_REPORT        the report screen (doctor's report, PDF)
 //   CMD_SAVE_LOG_AS   the log's export to a file chosen in the save dialog
 //   CMD_BEAM_LOG      confirm, export the log, beam it, delete the export
 //                     (kept, and where said, when it was not delivered)
@@ -120,6 +123,7 @@ bool open_command(int command) {
     case CMD_TODO_LIST: open_todo_list(); return true;
     case CMD_EDIT_911: emergency_screen(false); return true;
     case CMD_SHARE_INFO: share_dnv_info(); return true;
+    case CMD_REPORT: report_screen(); return true;
     case CMD_SAVE_LOG_AS: save_log_as(); return true;
     case CMD_BEAM_LOG: beam_log(); return true;
     case CMD_BEAM_ITEMS: beam_meds_and_todos(); return true;

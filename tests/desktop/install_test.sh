@@ -64,7 +64,7 @@ done
 # The modules the programs load on first use: in a folder of their own
 # beside bin/, where a program in the installed bin folder finds them (the
 # platform tests' check of that, run from there).
-for module in sound_qt notify_dbus_qt; do
+for module in sound_qt notify_dbus_qt pdf_qt; do
   found=$(find "$prefix" -name "$module.so" -path "*/dosanova/*" -not -path "$prefix/bin/*")
   [[ -n $found && $(wc -l <<<"$found") -eq 1 ]] || fail "the module $module.so is not installed once beside bin/: '$found'"
 done

@@ -1,4 +1,4 @@
-// The modules of sound and desktop notifications: found by the programs in
+// The modules of sound, desktop notifications and PDF drawing: found by the programs in
 // the build's or an installed bin folder, and missed without harm: a copy of this test binary with no
 // modules beside it sees no audio output and no notification service, even
 // with a notification server on its bus, and says once which module it
@@ -14,6 +14,7 @@
 #include "platform/module_loader.h"
 #include "platform/notify_dbus_module_qt.h"
 #include "platform/notify_dbus_qt.h"
+#include "platform/pdf_module_qt.h"
 #include "platform/sound_clips.h"
 #include "platform/sound_module_qt.h"
 #include "platform/sound_qt.h"
@@ -46,7 +47,8 @@ TEST(Modules, TheProgramsFindThemBesideTheirFolder) {
         const char* name;
         const char* entry;
     };
-    const Case cases[] = {{SOUND_MODULE, SOUND_MODULE_ENTRY}, {NOTICE_MODULE, NOTICE_MODULE_ENTRY}};
+    const Case cases[] = {
+        {SOUND_MODULE, SOUND_MODULE_ENTRY}, {NOTICE_MODULE, NOTICE_MODULE_ENTRY}, {PDF_MODULE, PDF_MODULE_ENTRY}};
     for (const Case& c : cases) {
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / (std::string(c.name) + ".so"))) << c.name;
         EXPECT_NE(module_entry(c.name, c.entry), nullptr) << c.name;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,8 +102,7 @@ TEST_F(ReportScreenTest, TheLast30DaysAreSavedByEnterAndOpenedInTheViewer) {
         .read(REPORT_PERIOD, "period")
         .read(REPORT_FROM, "from")
         .read(REPORT_TO, "to")
-        .key("Return")
-        .wait_for([&] { return hand.done(); }, "the save dialog answered");
+        .key("Return");
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);
     report_from_menu();
     EXPECT_EQ(hand.failures(), std::vector<std::string>{});
@@ -131,6 +131,19 @@ TEST_F(ReportScreenTest, TheLast30DaysAreSavedByEnterAndOpenedInTheViewer) {
         if (asked.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     EXPECT_NE(asked.find(pdf), std::string::npos) << asked;
+
+    // dnv writes the same report for the same data and clock, byte for
+    // byte but the creation date.
+    const std::string by_dnv = dir() + "/by-dnv.pdf";
+    const auto run = test::run_program(test::bin_dir() + "/dnv",
+                                       {"report", by_dnv, "--data-dir", dir(), "--now", "2026-03-01 12:00"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto stripped = [](const std::string& file) {
+        const Bytes bytes = test::read_bytes(file);
+        return std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex("/CreationDate \\(D:[^)]*\\)"),
+                                  "/CreationDate ()");
+    };
+    EXPECT_TRUE(stripped(pdf) == stripped(by_dnv)) << "the program's report and dnv's differ";
 }
 
 // Two dates of the person's own, a last day before the first refused, the
@@ -144,8 +157,7 @@ TEST_F(ReportScreenTest, TwoDatesOfTheirOwnWithTheEmergencyInformation) {
         .press(REPORT_SAVE)
         .press(REPORT_TO)
         .check(REPORT_EMERGENCY, true)
-        .press(REPORT_SAVE)
-        .wait_for([&] { return hand.done(); }, "the save dialog answered");
+        .press(REPORT_SAVE);
     driver.on(PICK_DATE_DIALOG).pick_date(PICK_DATE_CALENDAR, {2026, 2, 10});
     driver.on(PICK_DATE_DIALOG).pick_date(PICK_DATE_CALENDAR, {2026, 2, 5});
     driver.on(kit::MESSAGE_BOX).press(kit::ID_OK);  // the period refused

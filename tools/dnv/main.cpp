@@ -6,6 +6,7 @@
 //   dnv items [--json]
 //   dnv log [--json]
 //   dnv export [FILE]
+//   dnv report FILE.pdf [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--emergency]
 //   dnv emergency [--all] [--json]
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
@@ -56,6 +57,7 @@
 #include "platform/time_format.h"
 #include "platform/timed_start.h"
 #include "platform/transport_tcp.h"
+#include "report/report.h"
 #include "schedule/item.h"
 #include "schedule/item_draft.h"
 #include "schedule/master_file.h"
@@ -88,6 +90,10 @@ const char* const USAGE =
     "  export [FILE] [--csv]\n"
     "                      write the log as the spreadsheet export, or with --csv as CSV (UTF-8,\n"
     "                      ISO dates); default: its own name in the data folder\n"
+    "  report FILE.pdf [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--emergency]\n"
+    "                      write the doctor's report of the period (default: the last 30 days ending\n"
+    "                      today) as a PDF: medications, adherence, the daily rate, the log entries;\n"
+    "                      --emergency adds the emergency information that is not private\n"
     "  emergency [--all] [--json]\n"
     "                      the emergency information as the 911 view shows it (--all: private ones too)\n"
     "  next-due RECORD --at \"YYYY-MM-DD HH:MM\" [--json]\n"
@@ -112,7 +118,7 @@ struct Args {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;  // --name value
     bool json = false;
-    std::set<std::string> flags;  // --yes, --alarm, --no-alarm, --all, --peer, --once, --replace-log
+    std::set<std::string> flags;  // --yes, --alarm, --no-alarm, --all, --peer, --once, --replace-log, --emergency
 };
 
 int fail(int code, const std::string& message) {
@@ -123,13 +129,14 @@ int fail(int code, const std::string& message) {
 // Splits argv into the command, positional words and options. Options with
 // a value are named in `with_value`.
 bool parse_args(int argc, char** argv, Args& args, std::string& error) {
-    static const char* const WITH_VALUE[] = {"--data-dir", "--now", "--at", "--as", "--to"};
+    static const char* const WITH_VALUE[] = {"--data-dir", "--now", "--at", "--as", "--to", "--from"};
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--json") {
             args.json = true;
         } else if (word == "--yes" || word == "--alarm" || word == "--no-alarm" || word == "--all" || word == "--peer" ||
-                   word == "--once" || word == "--replace-log" || word == "--csv") {
+                   word == "--once" || word == "--replace-log" || word == "--csv" ||
+                   word == "--emergency") {
             args.flags.insert(word);
         } else if (word == "-h" || word == "--help") {
             args.command = "help";
@@ -522,6 +529,41 @@ int cmd_export(const Args& args) {
     return 0;
 }
 
+// A day given as "YYYY-MM-DD": true and its number.
+bool parse_day(const std::string& text, int& day) {
+    VariantTime moment = 0;
+    if (text.size() != 10 || !parse_moment(text, moment)) return false;
+    day = whole_day(moment);
+    return true;
+}
+
+// The doctor's report as a PDF, for the period given or the last 30 days.
+int cmd_report(const Args& args) {
+    if (args.positional.size() != 1) return fail(EXIT_USAGE, "report takes one FILE.pdf");
+    const VariantTime now = now_variant();
+    ReportOptions options = report_period_days(30, now);
+    const auto from = args.options.find("--from");
+    const auto to = args.options.find("--to");
+    if (to != args.options.end()) {
+        if (!parse_day(to->second, options.to_day))
+            return fail(EXIT_USAGE, "--to \"" + to->second + "\" is not a date (YYYY-MM-DD)");
+        options.from_day = options.to_day - 29;
+    }
+    if (from != args.options.end() && !parse_day(from->second, options.from_day))
+        return fail(EXIT_USAGE, "--from \"" + from->second + "\" is not a date (YYYY-MM-DD)");
+    if (options.from_day > options.to_day)
+        return fail(EXIT_USAGE, to == args.options.end() ? "--from is after today" : "--from is after --to");
+    if (options.to_day - options.from_day + 1 > REPORT_MAX_DAYS)
+        return fail(EXIT_USAGE, "the period is longer than a century");
+    options.include_emergency = args.flags.count("--emergency") > 0;
+    const std::string& file = args.positional[0];
+    int pages = 0;
+    std::string why;
+    if (!report_write_counted(file, options, now, pages, &why)) return fail(EXIT_DATA, why);
+    std::cout << "wrote " << file << " (" << pages << (pages == 1 ? " page" : " pages") << ")\n";
+    return 0;
+}
+
 // The 911 view's text, lines ended for a terminal.
 int cmd_emergency(const Args& args) {
     if (!args.positional.empty()) return fail(EXIT_USAGE, "emergency takes no arguments");
@@ -873,7 +915,7 @@ int main(int argc, char** argv) {
     }
     // Commands that work on the data folder need it to exist.
     if (args.command == "day" || args.command == "today" || args.command == "items" || args.command == "log" ||
-        args.command == "export" || args.command == "emergency" ||
+        args.command == "export" || args.command == "report" || args.command == "emergency" ||
         args.command == "next-due" || args.command == "next-alarm" || args.command == "take" ||
         args.command == "delete" ||
         args.command == "beam" || args.command == "receive") {
@@ -886,6 +928,7 @@ int main(int argc, char** argv) {
     if (args.command == "items") return cmd_items(args);
     if (args.command == "log") return cmd_log(args);
     if (args.command == "export") return cmd_export(args);
+    if (args.command == "report") return cmd_report(args);
     if (args.command == "emergency") return cmd_emergency(args);
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
