@@ -6,6 +6,7 @@
 //   dnv items [--json]
 //   dnv log [--json]
 //   dnv export [FILE]
+//   dnv ical [FILE]
 //   dnv emergency [--all] [--json]
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
@@ -56,6 +57,7 @@
 #include "platform/time_format.h"
 #include "platform/timed_start.h"
 #include "platform/transport_tcp.h"
+#include "schedule/ical_export.h"
 #include "schedule/item.h"
 #include "schedule/item_draft.h"
 #include "schedule/master_file.h"
@@ -86,6 +88,8 @@ const char* const USAGE =
     "  items [--json]      every medication and to-do: record, kind, name, next due, days of supply\n"
     "  log [--json]        the log newest first with the compliance rate\n"
     "  export [FILE]       write the log as the spreadsheet export (default: its own name in the data folder)\n"
+    "  ical [FILE]         write the schedule as an iCalendar file for other calendars\n"
+    "                      (default: DNV-Schedule.ics in the data folder)\n"
     "  emergency [--all] [--json]\n"
     "                      the emergency information as the 911 view shows it (--all: private ones too)\n"
     "  next-due RECORD --at \"YYYY-MM-DD HH:MM\" [--json]\n"
@@ -519,6 +523,18 @@ int cmd_export(const Args& args) {
     return 0;
 }
 
+// The schedule as an iCalendar file: FILE, or its own name in the data
+// folder.
+int cmd_ical(const Args& args) {
+    if (args.positional.size() > 1) return fail(EXIT_USAGE, "ical takes at most one FILE");
+    if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
+    const std::string written = args.positional.empty() ? data_path(ical_export_name()) : args.positional[0];
+    int series = 0;
+    if (!ical_export_to(written, now_variant(), &series)) return fail(EXIT_DATA, "cannot write " + written);
+    std::cout << "exported " << series << " series to " << written << "\n";
+    return 0;
+}
+
 // The 911 view's text, lines ended for a terminal.
 int cmd_emergency(const Args& args) {
     if (!args.positional.empty()) return fail(EXIT_USAGE, "emergency takes no arguments");
@@ -870,7 +886,7 @@ int main(int argc, char** argv) {
     }
     // Commands that work on the data folder need it to exist.
     if (args.command == "day" || args.command == "today" || args.command == "items" || args.command == "log" ||
-        args.command == "export" || args.command == "emergency" ||
+        args.command == "export" || args.command == "ical" || args.command == "emergency" ||
         args.command == "next-due" || args.command == "next-alarm" || args.command == "take" ||
         args.command == "delete" ||
         args.command == "beam" || args.command == "receive") {
@@ -883,6 +899,7 @@ int main(int argc, char** argv) {
     if (args.command == "items") return cmd_items(args);
     if (args.command == "log") return cmd_log(args);
     if (args.command == "export") return cmd_export(args);
+    if (args.command == "ical") return cmd_ical(args);
     if (args.command == "emergency") return cmd_emergency(args);
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
