@@ -19,6 +19,8 @@
 //   set_at      the moment the times were set, "YYYY-MM-DD HH:MM": the next
 //               due moment is worked out from it as the dose-time screen
 //               does; absent: the times were never set (a new to-do)
+//   next_due    "YYYY-MM-DD HH:MM": the next due moment as a dose taken
+//               leaves it (an hourly as-needed item's next allowed dose)
 //
 // The repeat fields go in as the repeat editor leaves them (the last day
 // is the end date), then the dose-time screen's values (apply_dose_times)
@@ -92,6 +94,12 @@ bool item_of(const json& in, ItemRecord& item) {
     VariantTime set_at = 0;
     if (!moment(in["set_at"], set_at)) return false;
     compute_next_due(item, set_at);
+    if (in.contains("next_due")) {
+        VariantTime due = 0;
+        if (!moment(in["next_due"], due)) return false;
+        item.next_due_day = whole_day(due);
+        item.next_due_time = due - item.next_due_day;
+    }
     return true;
 }
 

@@ -163,6 +163,10 @@ def random_items(rng):
             frequency = rng.choice([1, 3, 7, 8])
             item.update(kind="med", as_needed=1, frequency=frequency, times=random_times(rng, 1),
                         interval=rng.randint(0, 6))
+            if frequency == 7:
+                # A dose taken: the day lists show the next allowed one.
+                due = WINDOW_START + datetime.timedelta(days=rng.randint(0, WINDOW_DAYS - 1))
+                item["next_due"] = date_text(due) + " " + random_times(rng, 1)[0]
         elif pick < 0.62:
             item.update(kind="med", frequency=7, times=random_times(rng, 1), interval=rng.randint(0, 6),
                         span_24=rng.choice([0, 1, 1]))
