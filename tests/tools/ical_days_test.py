@@ -149,7 +149,7 @@ EDGE_ITEMS = [
 
 def random_items(rng):
     items = list(EDGE_ITEMS)
-    for i in range(ITEMS):
+    for _ in range(ITEMS):
         start = random_start(rng)
         item = {"name": "%d %s" % (len(items) + 1, rng.choice(NAME_PARTS)), "start": date_text(start),
                 "set_at": date_text(start) + " 00:00"}
