@@ -26,6 +26,7 @@
 #include "prefs/preferences.h"
 #include "prefs/preferences_screen.h"
 #include "report/report_screen.h"
+#include "views/calendar_export_screen.h"
 #include "views/day_schedule_screen.h"
 #include "views/med_list_screen.h"
 #include "views/today_screen.h"
@@ -64,6 +65,7 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
              kit::menu_separator(),
              {"Report...", CMD_REPORT, {}},
              {"Save Log As...", CMD_SAVE_LOG_AS, {}},
+             {"Export to Calendar...", CMD_EXPORT_CALENDAR, {}},
              kit::menu_separator(),
              {"Share DNV Info", CMD_SHARE_INFO, {}},
              {"Beam Log", CMD_BEAM_LOG, {}},
@@ -98,6 +100,7 @@ const std::vector<kit::MenuItem>& main_menu_bar() {
 //   CMD_SHARE_INFO    share-note beam
 //   CMD_REPORT        the report screen (doctor's report, PDF)
 //   CMD_SAVE_LOG_AS   the log's export to a file chosen in the save dialog
+//   CMD_EXPORT_CALENDAR  the schedule as an iCalendar file chosen in the save dialog
 //   CMD_BEAM_LOG      confirm, export the log, beam it, delete the export
 //                     (kept, and where said, when it was not delivered)
 //   CMD_BEAM_ITEMS    confirm, then beam "DNVMst.pdb" when it exists
@@ -125,6 +128,7 @@ bool open_command(int command) {
     case CMD_SHARE_INFO: share_dnv_info(); return true;
     case CMD_REPORT: report_screen(); return true;
     case CMD_SAVE_LOG_AS: save_log_as(); return true;
+    case CMD_EXPORT_CALENDAR: export_to_calendar(); return true;
     case CMD_BEAM_LOG: beam_log(); return true;
     case CMD_BEAM_ITEMS: beam_meds_and_todos(); return true;
     default: return false;

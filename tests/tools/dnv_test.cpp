@@ -21,6 +21,7 @@
 #include "platform/data_dir.h"
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
+#include "schedule/ical_export.h"
 #include "schedule/item.h"
 #include "schedule/next_alarm.h"
 #include "store/record_file.h"
@@ -408,6 +409,49 @@ TEST_F(DnvTest, ExportCsvIsReadBackByACsvReader) {
     EXPECT_EQ(rows[1][0].get<std::string>().substr(0, 11), "2026-03-01 ");
 }
 
+TEST_F(DnvTest, IcalWritesTheScheduleFileAndSaysHowManySeries) {
+    const auto empty = dnv({"ical"});
+    ASSERT_EQ(empty.status, 0) << empty.err << "a missing master file is an empty calendar";
+    EXPECT_EQ(empty.out, "exported 0 series to " + path(ICAL_EXPORT_FILE) + "\n");
+
+    ASSERT_GT(master_append(twice_daily("Aspirin 81mg")), 0);
+    const auto own = dnv({"ical", "--now", "2026-03-07 23:59"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.out, "exported 2 series to " + path(ICAL_EXPORT_FILE) + "\n");
+    std::string text;
+    ASSERT_EQ(ical_export_text(text, test::moment_of("2026-03-07 23:59")), 1);
+    const Bytes written = test::read_bytes(path(ICAL_EXPORT_FILE));
+    EXPECT_EQ(std::string(written.begin(), written.end()), text) << "byte for byte";
+
+    const std::string elsewhere = dir() + "/doses.ics";
+    ASSERT_EQ(dnv({"ical", elsewhere, "--now", "2026-03-07 23:59"}).status, 0);
+    EXPECT_EQ(test::read_bytes(elsewhere), written);
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } refusals[] = {
+        {{"ical", dir() + "/no-such-folder/out.ics"}, 1, "cannot write"},
+        {{"ical", "a.ics", "b.ics"}, 2, "at most one FILE"},
+    };
+    for (const auto& r : refusals) {
+        const auto run = dnv(r.args);
+        EXPECT_EQ(run.status, r.status) << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(file_exists("a.ics"));
+
+    // A master file that cannot be read is said, and nothing is written.
+    ASSERT_EQ(remove_file(path(MASTER_FILE)), 1);
+    ASSERT_TRUE(std::filesystem::create_directory(path(MASTER_FILE)));
+    const auto unreadable = dnv({"ical", dir() + "/other.ics"});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_NE(unreadable.err.find("cannot read " + path(MASTER_FILE)), std::string::npos) << unreadable.err;
+    EXPECT_FALSE(file_exists(dir() + "/other.ics"));
+}
+
 TEST_F(DnvTest, EmergencyPrintsTheViewAndHidesPrivateCategories) {
     EXPECT_EQ(dnv({"emergency"}).out, "(no emergency information)\n");
     ASSERT_EQ(emergency_save(4, "Penicillin\r\nPeanuts", false), 1);
@@ -515,7 +559,7 @@ TEST_F(DnvTest, NextAlarmThatCannotBeScheduledSaysSoAndFails) {
 TEST_F(DnvTest, AMissingDataFolderIsAnErrorAndStaysMissing) {
     const std::string missing = dir() + "/no-such-folder";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"day"}, {"today"}, {"items"}, {"log"}, {"export"}, {"emergency"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"},
+             {"day"}, {"today"}, {"items"}, {"log"}, {"export"}, {"ical"}, {"emergency"}, {"next-due", "1", "--at", "2026-03-01 08:00"}, {"next-alarm"},
              {"dump", "DNVMst.pdb"}}) {
         std::vector<std::string> words = args;
         words.insert(words.end(), {"--data-dir", missing});

@@ -7,6 +7,7 @@
 //   dnv log [--json]
 //   dnv export [FILE]
 //   dnv report FILE.pdf [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--emergency]
+//   dnv ical [FILE]
 //   dnv emergency [--all] [--json]
 //   dnv next-due RECORD --at "YYYY-MM-DD HH:MM" [--json]
 //   dnv next-alarm [--json]
@@ -58,6 +59,7 @@
 #include "platform/timed_start.h"
 #include "platform/transport_tcp.h"
 #include "report/report.h"
+#include "schedule/ical_export.h"
 #include "schedule/item.h"
 #include "schedule/item_draft.h"
 #include "schedule/master_file.h"
@@ -94,6 +96,8 @@ const char* const USAGE =
     "                      write the doctor's report of the period (default: the last 30 days ending\n"
     "                      today) as a PDF: medications, adherence, the daily rate, the log entries;\n"
     "                      --emergency adds the emergency information that is not private\n"
+    "  ical [FILE]         write the schedule as an iCalendar file for other calendars\n"
+    "                      (default: DNV-Schedule.ics in the data folder)\n"
     "  emergency [--all] [--json]\n"
     "                      the emergency information as the 911 view shows it (--all: private ones too)\n"
     "  next-due RECORD --at \"YYYY-MM-DD HH:MM\" [--json]\n"
@@ -564,6 +568,18 @@ int cmd_report(const Args& args) {
     return 0;
 }
 
+// The schedule as an iCalendar file: FILE, or its own name in the data
+// folder.
+int cmd_ical(const Args& args) {
+    if (args.positional.size() > 1) return fail(EXIT_USAGE, "ical takes at most one FILE");
+    if (unreadable(data_path(MASTER_FILE))) return fail(EXIT_DATA, "cannot read " + data_path(MASTER_FILE));
+    const std::string written = args.positional.empty() ? data_path(ical_export_name()) : args.positional[0];
+    int series = 0;
+    if (!ical_export_to(written, now_variant(), &series)) return fail(EXIT_DATA, "cannot write " + written);
+    std::cout << "exported " << series << " series to " << written << "\n";
+    return 0;
+}
+
 // The 911 view's text, lines ended for a terminal.
 int cmd_emergency(const Args& args) {
     if (!args.positional.empty()) return fail(EXIT_USAGE, "emergency takes no arguments");
@@ -915,7 +931,7 @@ int main(int argc, char** argv) {
     }
     // Commands that work on the data folder need it to exist.
     if (args.command == "day" || args.command == "today" || args.command == "items" || args.command == "log" ||
-        args.command == "export" || args.command == "report" || args.command == "emergency" ||
+        args.command == "export" || args.command == "report" || args.command == "ical" || args.command == "emergency" ||
         args.command == "next-due" || args.command == "next-alarm" || args.command == "take" ||
         args.command == "delete" ||
         args.command == "beam" || args.command == "receive") {
@@ -929,6 +945,7 @@ int main(int argc, char** argv) {
     if (args.command == "log") return cmd_log(args);
     if (args.command == "export") return cmd_export(args);
     if (args.command == "report") return cmd_report(args);
+    if (args.command == "ical") return cmd_ical(args);
     if (args.command == "emergency") return cmd_emergency(args);
     if (args.command == "next-due") return cmd_next_due(args);
     if (args.command == "next-alarm") return cmd_next_alarm(args);
