@@ -2,8 +2,8 @@
 // doses a day of five medications, about fourteen years) reported over its
 // whole period, written as a PDF through the PDF module; the pages as a
 // counter. Beside it, its parts on their own (the content read from the
-// files, the pages laid out) and the yardstick, one durable copy of the log
-// file.
+// files, the pages laid out); the yardstick, one durable copy of the same
+// log, is log_bench's BM_DurableCopyOfLog20000.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -107,15 +107,5 @@ void BM_ReportLayout20000(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(BM_ReportLayout20000)->Unit(benchmark::kMillisecond);
-
-// The yardstick: one durable copy of the log file.
-void BM_DurableCopyOfLog20000(benchmark::State& state) {
-    DataFolder dir;
-    const Bytes log = log_file();
-    const std::string file = dir.path + "/copy.pdb";
-    for (auto _ : state) benchmark::DoNotOptimize(replace_file_atomically(file, log));
-    state.counters["file_bytes"] = static_cast<double>(log.size());
-}
-BENCHMARK(BM_DurableCopyOfLog20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

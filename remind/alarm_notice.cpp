@@ -6,19 +6,10 @@
 
 #include "platform/text.h"
 #include "platform/time_format.h"
+#include "schedule/item_words.h"
 
 namespace dnv {
 namespace {
-
-// A stored text that holds nothing but spaces (the fields' "empty") counts
-// as empty.
-bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string plural(size_t n, const char* one, const char* many) {
     return n == 1 ? std::string(one) : std::to_string(n) + many;
@@ -65,18 +56,10 @@ bool notice_answer_of(const std::string& key, NoticeAnswer& answer) {
 
 NoticeDose notice_dose(const ItemRecord& item, VariantTime due) {
     NoticeDose d;
-    d.name = cp1252_to_utf8(trimmed(item.name));
+    d.name = cp1252_to_utf8(trimmed_text(item.name));
     d.is_medication = item.is_medication != 0;
     d.due = due;
-    if (d.is_medication) {
-        std::string words;
-        for (const std::string* part : {&item.dose_verb, &item.dose_text, &item.dose_unit}) {
-            if (blank(*part)) continue;
-            if (!words.empty()) words += ' ';
-            words += trimmed(*part);
-        }
-        d.dose = cp1252_to_utf8(words);
-    }
+    if (d.is_medication) d.dose = dose_sentence(item);
     return d;
 }
 

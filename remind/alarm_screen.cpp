@@ -15,6 +15,7 @@
 #include "platform/time_format.h"
 #include "prefs/pin_lock_screen.h"
 #include "remind/reminder.h"
+#include "schedule/item_words.h"
 
 namespace dnv {
 namespace {
@@ -35,16 +36,6 @@ struct AlarmWindow {
 // The one open alarm window, for the reminder's refreshes.
 AlarmWindow* g_open = nullptr;
 
-bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string shown(const std::string& stored) { return cp1252_to_utf8(trimmed(stored)); }
-
 bool same_dose(const Alarm& a, const Alarm& b) {
     return a.item.name == b.item.name && a.due_day == b.due_day && a.due_time == b.due_time;
 }
@@ -56,20 +47,10 @@ std::string due_words(VariantTime due) {
     return format_picture(due, "M/d h:mm tt");
 }
 
-std::string dose_words(const ItemRecord& item) {
-    std::string words;
-    for (const std::string* part : {&item.dose_verb, &item.dose_text, &item.dose_unit}) {
-        if (blank(*part)) continue;
-        if (!words.empty()) words += ' ';
-        words += trimmed(*part);
-    }
-    return cp1252_to_utf8(words);
-}
-
 // A "With:" or "For:" value that says something: not blank, and not the
 // "?" an entry leaves when nothing was chosen.
 bool says_something(const std::string& stored) {
-    const std::string value = trimmed(stored);
+    const std::string value = trimmed_text(stored);
     return !value.empty() && value != "?";
 }
 
@@ -77,7 +58,7 @@ bool says_something(const std::string& stored) {
 // shown only when the value says something.
 void show_line(kit::Screen& s, int id, bool medication, const std::string& stored) {
     const bool shows = medication && says_something(stored);
-    kit::set_text(s, id, shows ? shown(stored) : "");
+    kit::set_text(s, id, shows ? shown_text(stored) : "");
     kit::show_control(s, id - 100, shows);
     kit::show_control(s, id, shows);
 }
@@ -86,12 +67,12 @@ void show_chosen(kit::Screen& s, AlarmWindow& w) {
     if (w.alarms.empty()) return;
     const Alarm& a = w.alarms[static_cast<size_t>(w.chosen)];
     const bool medication = a.item.is_medication != 0;
-    kit::set_text(s, ALARM_NAME, shown(a.item.name));
-    kit::set_text(s, ALARM_DOSE, medication ? dose_words(a.item) : "");
+    kit::set_text(s, ALARM_NAME, shown_text(a.item.name));
+    kit::set_text(s, ALARM_DOSE, medication ? dose_sentence(a.item) : "");
     show_line(s, ALARM_WITH, medication, a.item.take_with);
     show_line(s, ALARM_FOR, medication, a.item.purpose);
     kit::set_text(s, ALARM_DUE, "Due " + due_words(a.due));
-    kit::show_control(s, ALARM_DETAILS, medication && !blank(a.item.directions));
+    kit::show_control(s, ALARM_DETAILS, medication && !trimmed_text(a.item.directions).empty());
     // A to-do is done or not; the answers are the same.
     kit::set_text(s, ALARM_TAKEN, medication ? ALARM_TAKEN_CAPTION : ALARM_DONE_CAPTION);
     kit::set_text(s, ALARM_NOT_TAKEN, medication ? ALARM_NOT_TAKEN_CAPTION : ALARM_NOT_DONE_CAPTION);
@@ -99,7 +80,7 @@ void show_chosen(kit::Screen& s, AlarmWindow& w) {
 
 void fill_list(kit::Screen& s, AlarmWindow& w) {
     kit::list_clear(s, ALARM_LIST);
-    for (const Alarm& a : w.alarms) kit::list_add(s, ALARM_LIST, due_words(a.due) + "  " + shown(a.item.name));
+    for (const Alarm& a : w.alarms) kit::list_add(s, ALARM_LIST, due_words(a.due) + "  " + shown_text(a.item.name));
     if (w.chosen >= static_cast<int>(w.alarms.size())) w.chosen = 0;
     if (!w.alarms.empty()) kit::list_select(s, ALARM_LIST, w.chosen);
     show_chosen(s, w);
@@ -171,8 +152,8 @@ void answer(AlarmWindow& w, AlarmAnswer a) {
 void show_details(const AlarmWindow& w) {
     if (w.alarms.empty()) return;
     const ItemRecord& item = w.alarms[static_cast<size_t>(w.chosen)].item;
-    if (blank(item.directions)) return;
-    kit::message_box(shown(item.directions), ALARM_DIRECTIONS_CAPTION, kit::MB_OK, kit::ICON_INFORMATION);
+    if (trimmed_text(item.directions).empty()) return;
+    kit::message_box(shown_text(item.directions), ALARM_DIRECTIONS_CAPTION, kit::MB_OK, kit::ICON_INFORMATION);
 }
 
 void command(kit::Screen& s, AlarmWindow& w, int id, int code) {

@@ -14,8 +14,8 @@
 #include "meds/repeat_text.h"
 #include "platform/text.h"
 #include "platform/time_format.h"
-#include "remind/alarm_notice.h"
 #include "schedule/item.h"
+#include "schedule/item_words.h"
 #include "schedule/master_file.h"
 #include "views/item_list.h"
 
@@ -26,19 +26,10 @@ void say(std::string* why, const std::string& text) {
     if (why) *why = text;
 }
 
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// A stored text as shown: trimmed and in UTF-8.
-std::string shown(const std::string& stored) { return cp1252_to_utf8(trimmed(stored)); }
-
 // A "With:" or "For:" value that says something: not blank, and not the "?"
 // an entry leaves when nothing was chosen.
 std::string choice_text(const std::string& stored) {
-    const std::string value = trimmed(stored);
+    const std::string value = trimmed_text(stored);
     return value == "?" ? "" : cp1252_to_utf8(value);
 }
 
@@ -52,7 +43,7 @@ std::string one_line(const std::string& text) {
         const size_t eol = text.find('\n', at);
         std::string line = text.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = trimmed(line);
+        line = trimmed_text(line);
         if (!line.empty()) out += (out.empty() ? "" : " / ") + line;
         if (eol == std::string::npos) return out;
         at = eol + 1;
@@ -91,17 +82,17 @@ std::string repeat_text(const ItemRecord& item) {
 
 ReportMedication medication_of(const ItemRecord& item) {
     ReportMedication m;
-    m.name = shown(item.name);
-    m.dose = notice_dose(item, NO_TIME).dose;
+    m.name = shown_text(item.name);
+    m.dose = dose_sentence(item);
     m.times = times_text(item);
     m.repeat = repeat_text(item);
     m.take_with = choice_text(item.take_with);
     m.purpose = choice_text(item.purpose);
-    m.rx_number = shown(item.rx_number);
-    const std::string doctor = shown(item.doctor);
-    const std::string phone = shown(item.doctor_phone);
+    m.rx_number = shown_text(item.rx_number);
+    const std::string doctor = shown_text(item.doctor);
+    const std::string phone = shown_text(item.doctor_phone);
     m.doctor = doctor.empty() ? phone : (phone.empty() ? doctor : doctor + " (" + phone + ")");
-    m.pharmacy_phone = shown(item.pharmacy_phone);
+    m.pharmacy_phone = shown_text(item.pharmacy_phone);
     m.pill_count = pill_count_text(item.pill_count);
     m.days_supply = days_supply_text(item);
     m.refill_label = item.otc_or_no_log ? "Use by" : "Refill by";
@@ -120,7 +111,7 @@ std::string report_person_name() {
         const size_t eol = patient.text.find('\n', at);
         std::string line = patient.text.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = trimmed(line);
+        line = trimmed_text(line);
         if (!line.empty()) return cp1252_to_utf8(line);
         if (eol == std::string::npos) break;
         at = eol + 1;
@@ -186,9 +177,9 @@ int report_content(const ReportOptions& options, VariantTime now, ReportContent&
         row.date = format_picture(e.dose_day, "M/d/yy");
         row.dose_time = clock_text(e.dose_time);
         row.taken_time = e.taken_time >= 0 ? clock_text(e.taken_time) : "";
-        row.name = shown(e.name);
+        row.name = shown_text(e.name);
         row.status = log_status_word(e.status);
-        row.reason = shown(e.reason);
+        row.reason = shown_text(e.reason);
         row.notes = cp1252_to_utf8(one_line(e.notes));
         oldest_first.push_back(std::move(row));
     });
@@ -209,7 +200,7 @@ int report_content(const ReportOptions& options, VariantTime now, ReportContent&
     for (auto& [name, tally] : by_name) {
         if (std::find(stored_names.begin(), stored_names.end(), name) != stored_names.end()) continue;
         ReportAdherence a = tally;
-        a.name = shown(name);
+        a.name = shown_text(name);
         a.listed = false;
         c.adherence.push_back(a);
     }

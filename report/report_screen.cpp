@@ -3,14 +3,13 @@
 #include <string>
 
 #include "kit/controls.h"
-#include "kit/cursor.h"
-#include "kit/files.h"
 #include "kit/message_box.h"
 #include "kit/notify.h"
 #include "kit/screen.h"
 #include "platform/clock.h"
 #include "platform/time_format.h"
 #include "prompts/pick_date_screen.h"
+#include "prompts/save_as_screen.h"
 #include "report/report.h"
 
 namespace dnv {
@@ -70,21 +69,19 @@ void save(kit::Screen& s, ReportScreen& st) {
     request.title = REPORT_SAVE_TITLE;
     request.name = offered_name(st);
     request.types = {{"PDF", "pdf"}};
-    const kit::SaveAnswer answer = kit::ask_save_path(request);
-    if (answer.path.empty()) return;  // back to the screen, to change or cancel
-    const kit::Cursor before = kit::show_wait_cursor();
-    std::string why;
-    const int written = report_write(answer.path, st.options, now_variant(), &why);
-    kit::restore_cursor(before);
-    if (!written) {
-        kit::message_box(kit::shown_as_is(why), REPORT_SCREEN_TITLE, kit::MB_OK, kit::ICON_ERROR);
+    SaveAsWords words;
+    words.caption = REPORT_SCREEN_TITLE;
+    words.saved = REPORT_SAVED_TEXT;
+    words.failed = REPORT_FAILED_TEXT;
+    words.no_viewer = REPORT_NO_VIEWER;
+    const ReportOptions options = st.options;
+    // A cancelled dialog or a report not written: back to the screen, to
+    // change something or cancel.
+    if (!save_as(request, words, [&options](const std::string& path, int, std::string& why) {
+            return report_write(path, options, now_variant(), &why);
+        }))
         return;
-    }
     st.saved = true;
-    const int open = kit::message_box(REPORT_SAVED_TEXT + kit::shown_as_is(answer.path) + REPORT_OPEN_QUESTION,
-                                      REPORT_SCREEN_TITLE, kit::MB_OK_CANCEL, kit::ICON_QUESTION);
-    if (open == kit::ID_OK && !kit::open_in_viewer(answer.path))
-        kit::message_box(REPORT_NO_VIEWER, REPORT_SCREEN_TITLE, kit::MB_OK, kit::ICON_WARNING);
     kit::end_screen(s, REPORT_SAVE);
 }
 

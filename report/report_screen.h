@@ -40,7 +40,7 @@ constexpr const char* REPORT_ABOUT_TEXT =
     "day's rate and the log entries of the period.";
 constexpr const char* REPORT_BAD_PERIOD = "The first day must not come after the last.";
 constexpr const char* REPORT_SAVED_TEXT = "Report saved as\n";
-constexpr const char* REPORT_OPEN_QUESTION = "\n\nOpen it now?";
+constexpr const char* REPORT_FAILED_TEXT = "The report could not be saved as\n";
 constexpr const char* REPORT_NO_VIEWER = "No program could be found to open the report.";
 
 // Runs the screen; returns REPORT_SAVE once a report was written, else

@@ -9,8 +9,8 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/text.h"
-#include "remind/alarm_notice.h"
 #include "schedule/item.h"
+#include "schedule/item_words.h"
 #include "schedule/master_file.h"
 #include "schedule/occurrence.h"
 
@@ -27,12 +27,6 @@ constexpr long long EPOCH_DAY = 25569;
 constexpr int DATES_PER_LINE = 4;
 
 constexpr const char* WEEKDAY_CODES[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
-
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // FNV-1a of the stored name: a short stable tag of the item in its UIDs.
 std::uint32_t name_hash(const std::string& name) {
@@ -332,9 +326,9 @@ int ical_item_events(const ItemRecord& item, int record, const std::string& stam
     std::snprintf(tag, sizeof tag, "%08x", name_hash(item.name));
     e.uid_tag = tag;
     e.stamp = stamp;
-    const std::string name = cp1252_to_utf8(trimmed(item.name));
+    const std::string name = cp1252_to_utf8(trimmed_text(item.name));
     e.summary = ical_escape_text(name);
-    const std::string words = medication ? notice_dose(item, NO_TIME).dose : cp1252_to_utf8(trimmed(item.directions));
+    const std::string words = medication ? dose_sentence(item) : cp1252_to_utf8(trimmed_text(item.directions));
     e.description = ical_escape_text(words);
     e.alarm = ical_escape_text(words.empty() ? name : name + ": " + words);
 

@@ -15,7 +15,6 @@ constexpr const char* CALENDAR_EXPORT_TITLE = "Export to Calendar";
 constexpr const char* CALENDAR_NOTHING_TEXT = "There is nothing scheduled to put in a calendar.";
 constexpr const char* CALENDAR_SAVED_TEXT = "Calendar file saved as\n";
 constexpr const char* CALENDAR_FAILED_TEXT = "The calendar file could not be saved as\n";
-constexpr const char* CALENDAR_OPEN_QUESTION = "\n\nOpen it now?";
 constexpr const char* CALENDAR_NO_VIEWER = "No calendar program could be found to open it.";
 
 // Runs the command; 1 when a file was written, else 0.
