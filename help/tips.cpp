@@ -198,11 +198,18 @@ const HelpString kStrings[] = {
      "ToDoList: your to-dos, such as checking your blood sugar or filling your pill box.\r\n"
      "Edit 911: enter and change your emergency information.\r\n"
      "Help: this text.\r\n"
+     "Report...: a PDF for your doctor or pharmacist with your medications, how well you kept to them and "
+     "the log of the last 7, 30 or 90 days or of two dates you choose.\r\n"
+     "Save Log As...: save the log as a spreadsheet file or as CSV, wherever you choose.\r\n"
+     "Export to Calendar...: save your schedule as a file that your calendar program can import.\r\n"
      "Share DNV Info: beam a short note about Dosanova to another device.\r\n"
-     "Beam Log: send the log as a spreadsheet file to another device.\r\n"
+     "Beam Log: send the log as a spreadsheet file to another device. If it cannot be sent, the file is "
+     "kept and you are told where.\r\n"
      "Beam Meds & ToDos: send all your medications and to-dos to another device running Dosanova.\r\n"
      "About Dosanova: the version.\r\n"
      "Options, Preference...: the alarm sound, the start and end of your day, and the PIN.\r\n"
+     "Options, Larger Text and Smaller Text: make the whole window and its text bigger or smaller "
+     "(also Ctrl and + or -).\r\n"
      "Exit: close Dosanova. Your alarms still ring."},
 
     // ---- Day schedule (tip 15) ----
