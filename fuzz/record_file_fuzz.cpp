@@ -2,12 +2,14 @@
 // hold them. The container is parsed; every record is decoded by every
 // kind's field table, and what each kind's readers then do with a record
 // follows: an item's next due moment is worked out and its times are
-// formatted, a log entry becomes its list row and its export line, the
+// formatted and its calendar events written, a log entry becomes its list
+// row and its export lines (the spreadsheet text and CSV), the
 // texts are turned into UTF-8, and `dnv dump` describes the record as each
 // kind. The same bytes are decoded as "Access.pdb". Nothing is written.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "emergency/emergency_info.h"
@@ -20,6 +22,7 @@
 #include "platform/variant_time.h"
 #include "prefs/preferences.h"
 #include "remind/alarm_file.h"
+#include "schedule/ical_export.h"
 #include "schedule/item.h"
 #include "schedule/next_alarm.h"
 #include "schedule/occurrence.h"
@@ -48,6 +51,8 @@ void exercise_item(const std::uint8_t* data, size_t size) {
         compute_next_due(copy, from);
         (void)format_moment(copy.next_due_day + copy.next_due_time);
     }
+    std::string events;
+    (void)ical_item_events(item, 1, "20260301T120000Z", events);
     (void)record_bytes(ITEM_FIELDS, item);
 }
 
@@ -56,6 +61,7 @@ void exercise_log_entry(const std::uint8_t* data, size_t size) {
     record_read(LOG_FIELDS, data, size, entry);
     (void)log_row_text(entry);
     (void)log_export_line(entry);
+    (void)log_csv_line(entry);
     (void)log_status_word(entry.status);
 }
 

@@ -52,7 +52,7 @@ std::string leak_sanitizer_options() {
         ~File() { std::remove(path.c_str()); }
     };
     static const File file;
-    return "suppressions=" + file.path;
+    return "suppressions=" + file.path + ":print_suppressions=0";
 }
 
 std::string make_temp_dir() {
@@ -235,6 +235,11 @@ std::vector<std::string> program_environment(const std::vector<std::string>& env
         if (!replaced) environment.push_back(entry);
     }
     environment.insert(environment.end(), env.begin(), env.end());
+    // A sanitizer build's program (one that loads Qt's fonts, say) gets the
+    // test binaries' leak suppressions unless `env` says otherwise.
+    bool lsan = false;
+    for (const std::string& entry : environment) lsan = lsan || entry.rfind("LSAN_OPTIONS=", 0) == 0;
+    if (!lsan) environment.push_back("LSAN_OPTIONS=" + leak_sanitizer_options());
     return environment;
 }
 

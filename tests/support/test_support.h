@@ -106,7 +106,8 @@ std::vector<std::string> unprivileged_prefix();
 // The environment a program started by a test gets: ours less every
 // DOSANOVA_* setting but the harmless reminder (DOSANOVA_REMINDER: what the
 // program hands its alarms to) and less every name `env` sets, then `env`
-// ("NAME=value").
+// ("NAME=value"), and the test binaries' leak suppressions
+// (LSAN_OPTIONS) unless one of them sets it.
 std::vector<std::string> program_environment(const std::vector<std::string>& env);
 
 // How long a program run by a test may take before it is killed.
