@@ -27,7 +27,9 @@ QString start_folder() {
     return QDir::homePath();
 }
 
-QString filter_of(const FileType& t) { return qs(t.label) + QStringLiteral(" (*.") + qs(t.suffix) + QStringLiteral(")"); }
+QString filter_of(const FileType& t) {
+    return qs(t.label) + QStringLiteral(" (*.") + qs(t.suffix) + QStringLiteral(")");
+}
 
 // The offered type whose suffix the name ends in, or -1.
 int type_of_name(const QString& name, const std::vector<FileType>& types) {

@@ -5,7 +5,7 @@
 //   dnv today [YYYY-MM-DD] [--json]
 //   dnv items [--json]
 //   dnv log [--json]
-//   dnv export [FILE]
+//   dnv export [FILE] [--csv]
 //   dnv report FILE.pdf [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--emergency]
 //   dnv ical [FILE]
 //   dnv emergency [--all] [--json]
@@ -122,7 +122,8 @@ struct Args {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;  // --name value
     bool json = false;
-    std::set<std::string> flags;  // --yes, --alarm, --no-alarm, --all, --peer, --once, --replace-log, --emergency
+    // --yes, --alarm, --no-alarm, --all, --peer, --once, --replace-log, --csv, --emergency
+    std::set<std::string> flags;
 };
 
 int fail(int code, const std::string& message) {
@@ -523,7 +524,8 @@ int cmd_export(const Args& args) {
         // The export's own name in the data folder, made from the day.
         const VariantTime now = now_variant();
         std::string name;
-        if (!log_export(name, now, format)) return fail(EXIT_DATA, "cannot write " + data_path(log_export_name(now, format)));
+        if (!log_export(name, now, format))
+            return fail(EXIT_DATA, "cannot write " + data_path(log_export_name(now, format)));
         written = data_path(name);
     } else {
         written = args.positional[0];
