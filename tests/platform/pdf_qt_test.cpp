@@ -19,12 +19,11 @@ namespace {
 
 constexpr const char* PDFTOTEXT = "/usr/bin/pdftotext";
 
+// The program's application object, on the offscreen platform unless the
+// run says otherwise: the module draws in a process that has one.
 void start_app() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "platform_qt_tests";
-    static char* argv[] = {name, nullptr};
-    kit::init_app(argc, argv);
+    kit::init_app();
 }
 
 PdfText text_at(double x, double y, const std::string& s, double max_width = 0, TextAlign align = TextAlign::LEFT) {
