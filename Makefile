@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup configure build run test check bench screens sanitize fuzz clean
+.PHONY: setup configure build run test check deb bench screens sanitize fuzz clean
 
 setup:
 	./scripts/setup
@@ -24,11 +24,19 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) deb
+	./tests/desktop/deb_check.sh $(BUILD)
 	$(MAKE) fuzz
 
 # The tests alone, without the fuzzing.
 check: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package $(BUILD)/dosanova_<version>_<arch>.deb, stripped, its
+# library dependencies found by dpkg-shlibdeps.
+deb: build
+	rm -f $(BUILD)/dosanova_*.deb
+	cd $(BUILD) && cpack -G DEB
 
 # The screenshot tour: a PNG of every screen in $(BUILD)/screens.
 screens: build
