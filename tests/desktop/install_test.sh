@@ -82,7 +82,9 @@ fi
 app=$prefix/share/applications/dosanova.desktop
 autostart=$prefix/etc/xdg/autostart/dosanova-alarm.desktop
 icon=$prefix/share/icons/hicolor/scalable/apps/dosanova.svg
-for f in "$app" "$autostart" "$icon"; do
+metainfo=$prefix/share/metainfo/dosanova.metainfo.xml
+docs=$prefix/share/doc/dosanova
+for f in "$app" "$autostart" "$icon" "$metainfo" "$docs/copyright" "$docs/changelog.gz"; do
   [[ -f $f ]] || fail "${f#"$prefix"/} is not installed"
 done
 
