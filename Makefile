@@ -1,6 +1,7 @@
 # Quick start:
 #   make run    installs what is missing, builds and starts Dosanova
-#   make test   installs what is missing, builds and runs every test, then
+#   make test   installs what is missing, builds and runs every test, builds
+#               and checks the Debian package (make deb), then
 #               each fuzz target for FUZZ_SECONDS (60 s) from its seeds
 BUILD ?= build
 JOBS ?= $(shell nproc)
