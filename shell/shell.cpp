@@ -20,6 +20,7 @@
 #include "platform/single_instance.h"
 #include "platform/start_options.h"
 #include "platform/variant_time.h"
+#include "platform/version.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"
 
@@ -29,12 +30,14 @@ namespace {
 namespace kit = dnv::kit;
 
 constexpr const char* USAGE =
-    "usage: dosanova [--log] [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]";
+    "usage: dosanova [--log] [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]\n"
+    "       dosanova --help | --version";
 
 struct Options {
     std::optional<double> scale;
     StartOptions start;
     bool help = false;
+    bool version = false;
     bool log = false;  // opens on the log list (a running program is asked to)
 };
 
@@ -54,6 +57,10 @@ int parse_options(int argc, char** argv, Options& opts, std::string& error) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             opts.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            opts.version = true;
             continue;
         }
         if (arg == "--log") {
@@ -97,8 +104,13 @@ int dosanova_main(int argc, char** argv) {
         std::fprintf(stderr, "dosanova: %s\n", error.c_str());
         return 2;
     }
+    // Both answer before anything else: no display, no data folder.
     if (opts.help) {
         std::printf("%s\n", USAGE);
+        return 0;
+    }
+    if (opts.version) {
+        std::printf("dosanova %s\n", dnv_version());
         return 0;
     }
     apply_start_options(opts.start);
