@@ -30,8 +30,8 @@ namespace {
 namespace kit = dnv::kit;
 
 constexpr const char* USAGE =
-    "usage: dosanova [--log] [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]\n"
-    "       dosanova --help | --version";
+    "usage: dosanova [--log] [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]"
+    " [--help] [--version]";
 
 struct Options {
     std::optional<double> scale;

@@ -19,8 +19,8 @@ namespace {
 constexpr const char* DESKTOP_NAME = "dosanova";
 
 constexpr const char* USAGE =
-    "usage: dosanova-remind [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]\n"
-    "       dosanova-remind --help | --version";
+    "usage: dosanova-remind [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]"
+    " [--help] [--version]";
 
 // What the command line asks for besides the reminder itself.
 enum class Ask { REMIND, HELP, VERSION };
