@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "kit/app.h"
 #include "kit/desktop.h"
@@ -53,6 +55,7 @@ bool parse_scale(const std::string& text, double& out) {
 
 // 1 when the options are good; 0 with a one-line message in `error`.
 int parse_options(int argc, char** argv, Options& opts, std::string& error) {
+    std::vector<std::pair<std::string, std::string>> start;  // --data-dir, --now, read last
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -83,10 +86,15 @@ int parse_options(int argc, char** argv, Options& opts, std::string& error) {
                 return 0;
             }
             opts.scale = factor;
-        } else if (read_start_option(arg, value, opts.start, error) != 1) {
-            return 0;
+        } else {
+            start.emplace_back(arg, value);
         }
     }
+    // --help and --version leave the data folder alone: --data-dir would
+    // create it.
+    if (opts.help || opts.version) return 1;
+    for (const auto& [name, value] : start)
+        if (read_start_option(name, value, opts.start, error) != 1) return 0;
     return 1;
 }
 

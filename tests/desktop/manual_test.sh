@@ -91,6 +91,10 @@ for program in dosanova dosanova-remind dnv; do
   [ "$status" -eq 0 ] || fail "$program --help exits $status: $(cat "$tmp/err")"
   [[ $out == "usage: $program "* ]] || fail "$program --help does not print its usage: $out"
   grep -qF -- "--version" <<<"$out" || fail "$program --help does not list --version"
+  for option in --version --help; do
+    run --data-dir "$data" "$option" >/dev/null 2>"$tmp/err"; status=$?
+    [ "$status" -eq 0 ] || fail "$program --data-dir DIR $option exits $status: $(cat "$tmp/err")"
+  done
   [ -e "$data" ] && fail "$program --version or --help created the data folder"
   [ -e "$tmp/home" ] && fail "$program --version or --help wrote into the home folder"
   run --bogus >/dev/null 2>&1; status=$?

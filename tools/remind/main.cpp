@@ -6,6 +6,8 @@
 // name on the desktop.
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/app.h"
 #include "platform/start_options.h"
@@ -27,6 +29,7 @@ enum class Ask { REMIND, HELP, VERSION };
 
 // 1 when the options are good; 0 with a one-line message in `error`.
 int parse_options(int argc, char** argv, dnv::StartOptions& opts, Ask& ask, std::string& error) {
+    std::vector<std::pair<std::string, std::string>> start;  // --data-dir, --now, read last
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -45,8 +48,13 @@ int parse_options(int argc, char** argv, dnv::StartOptions& opts, Ask& ask, std:
             error = arg + " needs a value; " + USAGE;
             return 0;
         }
-        if (dnv::read_start_option(arg, argv[++i], opts, error) != 1) return 0;
+        start.emplace_back(arg, argv[++i]);
     }
+    // --help and --version leave the data folder alone: --data-dir would
+    // create it.
+    if (ask != Ask::REMIND) return 1;
+    for (const auto& [name, value] : start)
+        if (dnv::read_start_option(name, value, opts, error) != 1) return 0;
     return 1;
 }
 
