@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "kit/app.h"
 #include "kit/desktop.h"
@@ -20,6 +22,7 @@
 #include "platform/single_instance.h"
 #include "platform/start_options.h"
 #include "platform/variant_time.h"
+#include "platform/version.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"
 
@@ -29,12 +32,14 @@ namespace {
 namespace kit = dnv::kit;
 
 constexpr const char* USAGE =
-    "usage: dosanova [--log] [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]";
+    "usage: dosanova [--log] [--scale N] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]"
+    " [--help] [--version]";
 
 struct Options {
     std::optional<double> scale;
     StartOptions start;
     bool help = false;
+    bool version = false;
     bool log = false;  // opens on the log list (a running program is asked to)
 };
 
@@ -50,10 +55,15 @@ bool parse_scale(const std::string& text, double& out) {
 
 // 1 when the options are good; 0 with a one-line message in `error`.
 int parse_options(int argc, char** argv, Options& opts, std::string& error) {
+    std::vector<std::pair<std::string, std::string>> start;  // --data-dir, --now, read last
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             opts.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            opts.version = true;
             continue;
         }
         if (arg == "--log") {
@@ -76,10 +86,15 @@ int parse_options(int argc, char** argv, Options& opts, std::string& error) {
                 return 0;
             }
             opts.scale = factor;
-        } else if (read_start_option(arg, value, opts.start, error) != 1) {
-            return 0;
+        } else {
+            start.emplace_back(arg, value);
         }
     }
+    // --help and --version leave the data folder alone: --data-dir would
+    // create it.
+    if (opts.help || opts.version) return 1;
+    for (const auto& [name, value] : start)
+        if (read_start_option(name, value, opts.start, error) != 1) return 0;
     return 1;
 }
 
@@ -97,8 +112,13 @@ int dosanova_main(int argc, char** argv) {
         std::fprintf(stderr, "dosanova: %s\n", error.c_str());
         return 2;
     }
+    // Both answer before anything else: no display, no data folder.
     if (opts.help) {
         std::printf("%s\n", USAGE);
+        return 0;
+    }
+    if (opts.version) {
+        std::printf("dosanova %s\n", dnv_version());
         return 0;
     }
     apply_start_options(opts.start);

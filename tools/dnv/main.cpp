@@ -15,6 +15,7 @@
 //   dnv delete RECORD [--yes] [--json]
 //   dnv beam FILE [--peer] [--to HOST[:PORT]]
 //   dnv receive [--once] [--replace-log] [--yes]
+//   dnv --help | --version
 //
 // Every subcommand takes --data-dir DIR and --now "YYYY-MM-DD HH:MM[:SS]"
 // (optionally with a UTC offset, "+01:00", naming one pass of a repeated
@@ -58,6 +59,7 @@
 #include "platform/time_format.h"
 #include "platform/timed_start.h"
 #include "platform/transport_tcp.h"
+#include "platform/version.h"
 #include "report/report.h"
 #include "schedule/ical_export.h"
 #include "schedule/item.h"
@@ -81,6 +83,7 @@ constexpr int EXIT_USAGE = 2;
 
 const char* const USAGE =
     "usage: dnv COMMAND [ARGS] [--data-dir DIR] [--now \"YYYY-MM-DD HH:MM[+HH:MM]\"]\n"
+    "       dnv --help | --version\n"
     "  dump FILE [--as items|log|prefs|picks|emergency|alarms|access] [--json]\n"
     "                      decode a data file field by field\n"
     "  day [YYYY-MM-DD] [--json]\n"
@@ -145,6 +148,9 @@ bool parse_args(int argc, char** argv, Args& args, std::string& error) {
             args.flags.insert(word);
         } else if (word == "-h" || word == "--help") {
             args.command = "help";
+            return true;
+        } else if (word == "--version") {
+            args.command = "version";
             return true;
         } else if (word.rfind("--", 0) == 0) {
             std::string name = word, value;
@@ -916,6 +922,10 @@ int main(int argc, char** argv) {
     if (!parse_args(argc, argv, args, error)) {
         std::fputs(USAGE, stderr);
         return fail(EXIT_USAGE, error);
+    }
+    if (args.command == "version") {
+        std::printf("dnv %s\n", dnv_version());
+        return 0;
     }
     if (args.command.empty() || args.command == "help") {
         std::fputs(USAGE, args.command.empty() ? stderr : stdout);
